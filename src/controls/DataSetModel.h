@@ -14,6 +14,9 @@ public:
     ~DataSetModel() override;
     TDataSet* dataSet() const { return dataSet_; }
     TField* fieldAt(int column) const;
+    int columnOf(const QString& fieldName) const;  // -1 when not a column
+    // Every field becomes a column (the grids hide columns themselves).
+    void setAllFields(bool all);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -22,16 +25,20 @@ public:
 
 Q_SIGNALS:
     void currentRowChanged(int row);
+    // The data set opened, closed or gained or lost rows.
+    void dataSetReloaded();
 
 private:
     void dataSetChanged(TDataSet&) override;
     void recordChanged(TDataSet&, int row) override;
     void scrolled(TDataSet&) override;
     void dataSetDestroyed(TDataSet&) override;
-    void rebuildColumns();
+    QList<int> wantedColumns() const;
 
     TDataSet* dataSet_;
-    QList<int> columns_;  // field indexes of the visible fields
+    QList<int> columns_;  // field indexes of the shown fields
+    int rows_ = 0;        // the row count the views were last told
+    bool allFields_ = false;
 };
 
 }  // namespace kv

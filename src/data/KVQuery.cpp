@@ -114,9 +114,8 @@ void TKVQuery::open() {
     }
     applyFieldsData();
     opening_ = false;
-    enableControls();
+    enableControls();  // delivers the scroll of the open: the links and the window's handler
     if (view) view->prepareGrids(*this);
-    run(AfterScroll);
 }
 
 void TKVQuery::applyFieldsData() {

@@ -192,6 +192,23 @@ private Q_SLOTS:
         QCOMPARE(m.recordCount(), masters);
     }
 
+    void scrollLinkFollowsTheRow() {
+        TestDatabase t;
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE) VALUES('1','R''1','入库'),('2','R2','入库')")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_DETAIL_TABLE(DETAIL_RECORD_ID,BILL_RECORD_ID) VALUES(1,'R''1'),(2,'R''1'),(1,'R2')")));
+        TKVQuery m;
+        TQuery lines;
+        m.setSql(QStringLiteral("SELECT * FROM KV_STOCK_MASTER_TABLE ORDER BY BILL_ID"));
+        m.ScrollLink = true;
+        m.ScrollLinkEntries = {{.FieldName = "BILL_RECORD_ID", .ColumnName = "BILL_RECORD_ID"}};
+        m.ScrollLinkSqlHead = QStringLiteral("SELECT * FROM KV_STOCK_DETAIL_TABLE WHERE ");
+        m.ScrollLinkTarget = &lines;
+        m.open();
+        QCOMPARE(lines.recordCount(), 2);
+        m.next();
+        QCOMPARE(lines.recordCount(), 1);
+    }
+
     void deleteAnsweredNoChangesNothing() {
         TestDatabase t;
         QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE(ENDPRODUCT_UNIT) VALUES('个')")));
