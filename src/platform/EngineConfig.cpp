@@ -34,6 +34,10 @@ QString CreateDatabase(const QString& directory, const QString& alias) {
         return QStringLiteral("数据目录不是空目录: ") + dir.absolutePath();
     if (QFileInfo(directory).exists() && !QFileInfo(directory).isDir())
         return QStringLiteral("数据目录不是目录: ") + directory;
+    // The parent becomes our installation folder only when it is new or empty: start-up
+    // clean-up deletes table files there, so a shared folder (a home, /tmp) is never marked.
+    const QDir parent = QFileInfo(dir.absolutePath()).dir();
+    const bool parentIsOurs = !parent.exists() || parent.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     if (!QDir().mkpath(directory)) return QStringLiteral("不能建立数据目录: ") + directory;
     try {
         Database db(QStringLiteral("create"));
@@ -44,9 +48,8 @@ QString CreateDatabase(const QString& directory, const QString& alias) {
         QDir(directory).removeRecursively();
         return QStringLiteral("数据库建立错误: ") + e.message();
     }
-    // The installation folder is ours: start-up clean-up may work only inside it.
-    QFile marker(QFileInfo(dir.absolutePath()).dir().filePath(QString::fromUtf8(kInstallMarker)));
-    if (!marker.exists() && marker.open(QIODevice::WriteOnly)) marker.write("kvshop\n");
+    QFile marker(parent.filePath(QString::fromUtf8(kInstallMarker)));
+    if (parentIsOurs && !marker.exists() && marker.open(QIODevice::WriteOnly)) marker.write("kvshop\n");
     if (!RegisterAlias(alias, directory)) return QStringLiteral("不能写入数据库连接参数: ") + EngineConfigFile();
     return {};
 }
