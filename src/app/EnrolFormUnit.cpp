@@ -1,6 +1,6 @@
 #include "app/EnrolFormUnit.h"
 
-#include "app/NumberingFormUnit.h"
+#include "app/SetAutoIDFormUnit.h"
 #include "controls/Colors.h"
 #include "controls/KVEdit.h"
 #include "controls/KVThreadUnit.h"
@@ -71,7 +71,7 @@ TEnrolForm::TEnrolForm(QWidget* parent) : TKVDialog(parent) {
     showNumberingWindow = [this] {
         raise();
         activateWindow();
-        TNumberingForm numbering(this);
+        TSetAutoIDForm numbering(this);
         numbering.exec();
     };
 }

@@ -3,7 +3,7 @@
 #include "Typing.h"
 #include "app/EnrolFormUnit.h"
 #include "app/EnrolLogic.h"
-#include "app/NumberingFormUnit.h"
+#include "app/SetAutoIDFormUnit.h"
 #include "controls/KVEdit.h"
 #include "data/AppValues.h"
 #include "data/SqlFunctions.h"
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
     void numberingWindowSavesEverySwitch() {
         TestDatabase t;
-        TNumberingForm form;
+        TSetAutoIDForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(!form.box(0)->isChecked());

@@ -1,4 +1,4 @@
-#include "app/NumberingFormUnit.h"
+#include "app/SetAutoIDFormUnit.h"
 
 #include "data/Switches.h"
 
@@ -24,7 +24,7 @@ constexpr Choice kChoices[5] = {
 
 }  // namespace
 
-TNumberingForm::TNumberingForm(QWidget* parent) : TKVDialog(parent) {
+TSetAutoIDForm::TSetAutoIDForm(QWidget* parent) : TKVDialog(parent) {
     setWindowTitle(QStringLiteral("编号方式设置窗口"));
     auto* layout = new QVBoxLayout(this);
     for (int i = 0; i < 5; ++i) {
@@ -40,17 +40,17 @@ TNumberingForm::TNumberingForm(QWidget* parent) : TKVDialog(parent) {
     });
 }
 
-void TNumberingForm::showEvent(QShowEvent* e) {
+void TSetAutoIDForm::showEvent(QShowEvent* e) {
     load();
     TKVDialog::showEvent(e);
 }
 
-void TNumberingForm::load() {
+void TSetAutoIDForm::load() {
     for (int i = 0; i < 5; ++i)
         boxes_[i]->setChecked(IsAutoNumbered(QString::fromUtf8(kChoices[i].switchName)) != kChoices[i].inverted);
 }
 
-void TNumberingForm::save() {
+void TSetAutoIDForm::save() {
     for (int i = 0; i < 5; ++i) {
         const bool on = boxes_[i]->isChecked() != kChoices[i].inverted;
         SaveAutoNumbered(QString::fromUtf8(kChoices[i].switchName), QString::fromUtf8(on ? kYes : kNo));

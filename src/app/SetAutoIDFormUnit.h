@@ -7,10 +7,10 @@ class QPushButton;
 namespace kv {
 
 // "编号方式设置窗口": which numbers the system fills in, and the automatic backup.
-class TNumberingForm : public TKVDialog {
+class TSetAutoIDForm : public TKVDialog {
     Q_OBJECT
 public:
-    explicit TNumberingForm(QWidget* parent = nullptr);
+    explicit TSetAutoIDForm(QWidget* parent = nullptr);
     QCheckBox* box(int i) const { return boxes_[i]; }
     QPushButton* okButton() const { return ok_; }
     void load();
