@@ -1,6 +1,9 @@
 #include "controls/KVDataSource.h"
 
+#include "controls/KVComboEdit.h"
 #include "controls/Tag.h"
+
+#include <QAbstractButton>
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -20,7 +23,25 @@ TKVDataSource::~TKVDataSource() {
 
 void TKVDataSource::setButton(ButtonRole role, QObject* button) { buttons_.append({role, button}); }
 
-void TKVDataSource::addControl(QWidget* control, ControlKind kind) { controls_.append({control, kind}); }
+void TKVDataSource::addControl(QWidget* control, ControlKind kind, const QString& field) {
+    for (Control& c : controls_)
+        if (c.widget == control) {
+            c.kind = kind;
+            c.field = field;
+            return;
+        }
+    controls_.append({control, kind, field});
+}
+
+QWidget* TKVDataSource::controlFor(const QString& field) const {
+    for (const Control& c : controls_) {
+        const int tag = Tag(c.widget);
+        if (c.widget && c.field.compare(field, Qt::CaseInsensitive) == 0 &&
+            (tag == 0 || tag == 2 || tag == 500 || tag == 502))
+            return c.widget;
+    }
+    return nullptr;
+}
 
 bool TKVDataSource::editLook() const { return dataSet_ && dataSet_->editing(); }
 
@@ -30,6 +51,11 @@ void TKVDataSource::stateChanged(TDataSet&) {
 }
 
 static void paint(QWidget* w, const QColor& c) {
+    // A focus-coloured control keeps showing its focus colour and takes this one on exit.
+    if (auto* f = dynamic_cast<FocusColouring*>(w)) {
+        f->setEditColor(w, c);
+        return;
+    }
     QPalette p = w->palette();
     p.setColor(QPalette::Base, c);
     w->setPalette(p);
@@ -37,7 +63,9 @@ static void paint(QWidget* w, const QColor& c) {
 
 void TKVDataSource::applyLook() {
     const bool edit = editLook();
-    for (const auto& [control, kind] : controls_) {
+    for (const Control& c : controls_) {
+        QWidget* control = c.widget;
+        const ControlKind kind = c.kind;
         if (!control || !RestyledBy(Tag(control), IS_MASTER_CHANGE, IS_DETAIL_CHANGE)) continue;
         const ControlLook look = LookFor(kind, Tag(control), edit);
         if (!look.touched) continue;
@@ -45,13 +73,19 @@ void TKVDataSource::applyLook() {
             control->setEnabled(look.enabled);
             continue;
         }
-        if (auto* e = qobject_cast<QLineEdit*>(control)) e->setReadOnly(look.readOnly);
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(control)) m->setReadOnly(look.readOnly);
-        else if (auto* c = qobject_cast<QComboBox*>(control)) c->setEnabled(!look.readOnly);
+        if (auto* b = dynamic_cast<TKVCustomComboEdit*>(control)) {
+            b->setReadOnly(look.readOnly);
+            b->setButtonEnabled(look.buttonEnabled);
+        } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
+            e->setReadOnly(look.readOnly);
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(control)) {
+            m->setReadOnly(look.readOnly);
+        } else if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractButton*>(control)) {
+            control->setEnabled(!look.readOnly);
+        }
         control->setFocusPolicy(look.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        control->setProperty("buttonEnabled", look.buttonEnabled);
         paint(control, look.editColors ? EditColor : BrowseColor);
-        if (control->property("ColorOnFocus").isValid()) control->setProperty("ColorOnFocus", edit ? ColorOnFocus : BrowseColor);
+        if (auto* f = dynamic_cast<FocusColouring*>(control)) f->ColorOnFocus = edit ? ColorOnFocus : BrowseColor;
     }
     for (const auto& [role, button] : buttons_)
         if (button) button->setProperty("enabled", ButtonEnabled(role, edit, rights));

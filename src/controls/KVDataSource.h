@@ -32,8 +32,11 @@ public:
 
     // A tool or push button (any QObject with an "enabled" property: buttons, actions).
     void setButton(ButtonRole role, QObject* button);
-    // The controls that show this data set; without a list, every control of the owner.
-    void addControl(QWidget* control, ControlKind kind);
+    // The controls that show this data set and follow its looks; a data-bound control
+    // names its field, so a failed check can put the focus on it.
+    void addControl(QWidget* control, ControlKind kind, const QString& field = {});
+    // The first control bound to the field whose tag is 0, 2, 500 or 502; null when none.
+    QWidget* controlFor(const QString& field) const;
     std::function<void()> OnStateChange;
 
     void applyLook();
@@ -45,7 +48,12 @@ private:
     TDataSet* dataSet_;
     QPointer<QWidget> owner_;
     QList<QPair<ButtonRole, QPointer<QObject>>> buttons_;
-    QList<QPair<QPointer<QWidget>, ControlKind>> controls_;
+    struct Control {
+        QPointer<QWidget> widget;
+        ControlKind kind;
+        QString field;
+    };
+    QList<Control> controls_;
 };
 
 }  // namespace kv

@@ -374,8 +374,14 @@ void TDataSet::postToCache() {
     notifyRecord(recNo_);
 }
 
+void TDataSet::updateRecord() {
+    if (!editing()) return;
+    for (DataSetObserver* o : QList<DataSetObserver*>(observers_)) o->updateData(*this);
+}
+
 void TDataSet::post() {
     if (!editing()) return;
+    updateRecord();
     doBeforePost();
     const bool inserting = state_ == DataSetState::Insert;
     postToCache();

@@ -77,6 +77,8 @@ public:
     virtual void recordChanged(TDataSet&, int /*row*/) {}
     virtual void scrolled(TDataSet&) {}
     virtual void stateChanged(TDataSet&) {}
+    // Before a post: controls hand over text they still hold (may throw ConvertError).
+    virtual void updateData(TDataSet&) {}
     // The data set goes away (a window's query may die before its grids).
     virtual void dataSetDestroyed(TDataSet&) {}
 };
@@ -134,6 +136,8 @@ public:
     virtual void post();
     virtual void cancel();
     virtual void deleteRecord();
+    // Asks the controls to write what they hold into the edit buffer.
+    void updateRecord();
 
     // Cached updates: changes stay in the data set until applied.
     bool cachedUpdates = false;

@@ -308,6 +308,7 @@ void TKVQuery::postSaved() {
 
 void TKVQuery::post() {
     if (!editing()) AbortAction();
+    updateRecord();
     const bool inserting = state() == DataSetState::Insert;
     if (AutoFillOnPost && inserting) {
         bool ok = false;
