@@ -3,6 +3,7 @@
 // field's text whenever the row, the state or the value changes, and what the user
 // types goes into the field while the row is being edited.
 
+#include "controls/KVDataSource.h"
 #include "data/DataSet.h"
 
 #include <QPointer>
@@ -12,8 +13,6 @@
 
 namespace kv {
 
-class TKVDataSource;
-enum class ControlKind;
 
 class FieldLink : private DataSetObserver {
 public:

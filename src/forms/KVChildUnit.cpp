@@ -1,0 +1,153 @@
+#include "forms/KVChildUnit.h"
+
+#include "controls/KVEdit.h"
+#include "controls/Tag.h"
+#include "data/Errors.h"
+#include "data/MessageService.h"
+#include "forms/FormLook.h"
+#include "forms/FormMessages.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QWidget>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+bool IsMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
+bool IsGrid(const QWidget* w) { return qobject_cast<const QAbstractItemView*>(w); }
+bool PopupOpen(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (auto* c = qobject_cast<const QComboBox*>(p)) return c->view() && c->view()->isVisible();
+    return false;
+}
+// The next or previous control in the window's tab order that can take the focus.
+void MoveFocus(QWidget* window, QWidget* from, bool forward) {
+    QWidget* w = from ? from : window;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from) return;
+        if (from && from->isAncestorOf(w)) continue;  // the line edit inside a combo box
+        if (w->window() == window && w != window && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isVisibleTo(window) && w->isEnabled()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+}  // namespace
+
+TKVChild::TKVChild(QWidget* form) : QObject(form), form_(form) {
+    for (TKVChild* other : form->findChildren<TKVChild*>(Qt::FindDirectChildrenOnly))
+        if (other != this) throw Exception(QStringLiteral("TKVChild控件只能有一个"));
+    DataBaseName = QString::fromUtf8("RORareDidoZuvi");
+    qApp->installEventFilter(this);
+}
+
+TKVChild::~TKVChild() = default;
+
+std::optional<int> TKVChild::show(int mode) {
+    if (!form_) return std::nullopt;
+    if (windowId_ < 0) windowId_ = FormMessages::newWindowId();
+    const int id = windowId_;
+    try {
+        const QWidget* main = form_->parentWidget() ? form_->parentWidget()->window() : nullptr;
+        const QRect area = main ? main->geometry()
+                                : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
+        const QSize size = form_->frameGeometry().size().isValid() ? form_->size() : form_->sizeHint();
+        const int top = std::min(90, int(std::lround((area.height() - size.height()) / 2.0 + 5)));
+        const int left = std::max(2, int(std::lround((area.width() - size.width()) / 2.0 - 1)));
+        form_->move(area.left() + left, area.top() + std::max(0, top));
+        FormMessages::instance().postShow(id);
+        if (!form_->isVisible()) {
+            if (mode != 1 && !NotTopShow && !(form_->windowFlags() & Qt::WindowStaysOnTopHint))
+                form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            if (Tag(form_) == 10) form_->showMaximized();
+            else form_->show();
+        }
+        return id;
+    } catch (...) {
+        FormMessages::instance().postClose(id);
+        windowId_ = -1;
+        return std::nullopt;
+    }
+}
+
+void TKVChild::applyLook() {
+    if (!form_) return;
+    if (!SqlKind) {
+        ShowWarning(QStringLiteral("没有FSqlType"));
+        return;
+    }
+    ApplyFormLook(form_, {Color, LabelColor, EditColor, ColorOnFocus}, Language);
+}
+
+TFormRights TKVChild::loadRights(const QString& group, const QString& program, const QString& userId) const {
+    return LoadRights(group, program, userId);
+}
+
+QString TKVChild::readRight(const QString& userId, int groupId, int programId, int index) const {
+    return ReadRight(userId, groupId, programId, index);
+}
+
+bool TKVChild::writeRight(const QString& userId, int groupId, int programId, const QString& value, int index) const {
+    if (DataBaseName.isEmpty()) {
+        ShowWarning(QStringLiteral("DataBaseName必须有一个值"));
+        return false;
+    }
+    return WriteRight(userId, groupId, programId, value, index);
+}
+
+// Keys reach the component before the focused control, as a form that previews its keys.
+bool TKVChild::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && form_) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // Propagation to the parents passes the filter again: only the first receiver counts.
+        QWidget* focused = QApplication::focusWidget();
+        if (w && w->window() == form_ && (w == focused || (!focused && w == form_)))
+            return handleKey(w, static_cast<QKeyEvent*>(e));
+    } else if (e->type() == QEvent::WindowStateChange && watched == form_) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+        const bool wasMin = change->oldState() & Qt::WindowMinimized;
+        const bool isMin = form_->windowState() & Qt::WindowMinimized;
+        if (windowId_ > 0 && !wasMin && isMin) FormMessages::instance().postHide(windowId_);
+        if (windowId_ > 0 && wasMin && !isMin) FormMessages::instance().postShow(windowId_);
+    }
+    return false;
+}
+
+bool TKVChild::selectOrMove(QWidget* focused, bool forward) {
+    if (auto* s = dynamic_cast<Selectable*>(focused))
+        if (s->runSelect()) return true;
+    MoveFocus(form_, focused, forward);
+    return true;
+}
+
+bool TKVChild::handleKey(QWidget* focused, QKeyEvent* key) {
+    const int k = key->key();
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    bool used = false;
+    if (plain && (k == Qt::Key_Return || k == Qt::Key_Enter) && (Options & moEnter) && EnterMove) {
+        // Buttons click and open lists choose on Enter; memos take it as a line break.
+        if (!IsMemo(focused) && !qobject_cast<QAbstractButton*>(focused) && !PopupOpen(focused))
+            used = selectOrMove(focused, true);
+    } else if (plain && k == Qt::Key_Down && (Options & moUpDn)) {
+        if (!IsGrid(focused) && !IsMemo(focused) && !PopupOpen(focused)) used = selectOrMove(focused, true);
+    } else if (plain && k == Qt::Key_Up && (Options & moUpDn)) {
+        if (!IsGrid(focused) && !IsMemo(focused) && !PopupOpen(focused)) {
+            MoveFocus(form_, focused, false);
+            used = true;
+        }
+    }
+    if (OnKeyDown && OnKeyDown(key)) used = true;
+    return used;
+}
+
+}  // namespace kv

@@ -1,0 +1,126 @@
+#include "forms/KVDFormUnit.h"
+
+#include "data/AppValues.h"
+#include "data/Errors.h"
+#include "data/MessageService.h"
+
+#include <QToolButton>
+
+namespace kv {
+
+namespace {
+void RequireOpen(const TDataSet& ds) {
+    if (!ds.active()) AbortAction();
+}
+bool WarnEmpty(const TDataSet& ds) {
+    if (ds.active() && !ds.isEmpty()) return false;
+    ShowWarning(QStringLiteral("没有数据记录"));
+    return true;
+}
+}  // namespace
+
+void NavigateFirst(TDataSet& ds) {
+    if (!WarnEmpty(ds)) ds.first();
+}
+
+void NavigateLast(TDataSet& ds) {
+    if (!WarnEmpty(ds)) ds.last();
+}
+
+void NavigatePrior(TDataSet& ds, bool warnAtEnd) {
+    if (WarnEmpty(ds)) return;
+    ds.prior();
+    if (ds.bof() && warnAtEnd) ShowWarning(QStringLiteral("已到第一个纪录"));
+}
+
+void NavigateNext(TDataSet& ds, bool warnAtEnd) {
+    if (WarnEmpty(ds)) return;
+    ds.next();
+    if (ds.eof() && warnAtEnd) ShowWarning(QStringLiteral("已到最后一个纪录"));
+}
+
+TKVDForm::TKVDForm(QWidget* owner) : TKVAppForm(owner) {
+    Query.name = QStringLiteral("Query");
+    Query.cachedUpdates = true;
+    Query.addStatusEditValue(QStringLiteral("未审核"));
+    DS = new TKVDataSource(&Query, this);
+    const std::pair<ButtonRole, QToolButton*> buttons[] = {
+        {ButtonRole::Add, button_add},       {ButtonRole::Edit, button_edit},    {ButtonRole::Delete, button_delete},
+        {ButtonRole::Save, button_save},     {ButtonRole::Cancel, button_cancel}, {ButtonRole::Find, button_find},
+        {ButtonRole::First, button_First},   {ButtonRole::Prior, button_Prior},  {ButtonRole::Next, button_next},
+        {ButtonRole::Last, button_Last},     {ButtonRole::Other, Button_Other},  {ButtonRole::Check, button_check},
+        {ButtonRole::Print, button_print},   {ButtonRole::Close, button_close}};
+    for (const auto& [role, button] : buttons) DS->setButton(role, button);
+    button_check->hide();
+    // Arrow keys move between rows while browsing and between fields while editing.
+    stateWatch_.onChange = [this] { KVChild->Options = Query.editing() ? moEnter : moEnter | moUpDn; };
+    Query.addObserver(&stateWatch_);
+    addDataSet(&Query);
+}
+
+TKVDForm::~TKVDForm() { Query.removeObserver(&stateWatch_); }
+
+void TKVDForm::firstShow() {
+    TKVAppForm::firstShow();
+    if (!RightGroupName.isEmpty() && !RightProgramName.isEmpty()) {
+        FormRights = KVChild->loadRights(RightGroupName, RightProgramName, AppUserId);
+    } else {
+        FormRights = TFormRights{};
+        FormRights.value[riAdd] = true;
+    }
+    button_add->setEnabled(FormRights.add());
+    button_edit->setEnabled(FormRights.add());
+    button_delete->setEnabled(FormRights.add());
+    button_print->setEnabled(FormRights.print());
+    button_check->setEnabled(FormRights.verify());
+    prepareQuery(Query);
+    prepareDataSource(*DS);
+}
+
+void TKVDForm::addClick() {
+    RequireOpen(Query);
+    LoadToday();
+    Query.append();
+    adding = true;
+}
+
+void TKVDForm::editClick() {
+    RequireOpen(Query);
+    if (Query.isEmpty()) return;
+    LoadToday();
+    Query.edit();
+    editing = true;
+}
+
+void TKVDForm::deleteClick() {
+    RequireOpen(Query);
+    if (Query.isEmpty()) return;
+    Query.deleteRecord();
+}
+
+void TKVDForm::saveClick() {
+    TKVAppForm::saveClick();
+    RequireOpen(Query);
+    if (Query.editing()) Query.post();
+    adding = editing = false;
+}
+
+void TKVDForm::cancelClick() {
+    RequireOpen(Query);
+    Query.cancel();
+    adding = editing = false;
+}
+
+void TKVDForm::firstClick() { NavigateFirst(Query); }
+void TKVDForm::lastClick() { NavigateLast(Query); }
+void TKVDForm::priorClick() { NavigatePrior(Query); }
+void TKVDForm::nextClick() { NavigateNext(Query); }
+
+void TKVDForm::checkClick() {
+    RequireOpen(Query);
+    if (Query.isEmpty()) return;
+    adding = editing = false;
+    confirmFlag = true;
+}
+
+}  // namespace kv
