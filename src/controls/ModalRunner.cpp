@@ -1,0 +1,37 @@
+#include "controls/ModalRunner.h"
+
+namespace kv {
+
+namespace {
+ModalRunner& runner() {
+    static ModalRunner r;
+    return r;
+}
+}  // namespace
+
+int RunModal(QDialog& dialog) {
+    if (runner()) return runner()(dialog);
+    return dialog.exec();
+}
+
+ModalRunner SetModalRunner(ModalRunner r) {
+    ModalRunner previous = std::move(runner());
+    runner() = std::move(r);
+    return previous;
+}
+
+ScopedModalScript::ScopedModalScript(std::function<void(QDialog&)> script) {
+    previous_ = SetModalRunner([this, script = std::move(script)](QDialog& d) {
+        ++runs_;
+        d.setResult(QDialog::Rejected);
+        d.show();
+        script(d);
+        const int result = d.result();
+        d.hide();
+        return result;
+    });
+}
+
+ScopedModalScript::~ScopedModalScript() { SetModalRunner(std::move(previous_)); }
+
+}  // namespace kv
