@@ -3,6 +3,7 @@
 #include "data/SqlText.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace kv {
 
@@ -23,17 +24,20 @@ bool digits(const QString& s) {
     return !s.isEmpty();
 }
 
+// Plain decimal notation only: "inf", "nan" or "1e5" would pass toDouble() yet are
+// no number literal (or no number at all) in SQL.
+bool isNumber(const QString& s) {
+    static const QRegularExpression number(QStringLiteral("^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)$"));
+    return number.match(s).hasMatch();
+}
+
 QString extra(const TFieldsData& f) { return f.Extra.isEmpty() ? f.FindExtra : f.Extra; }
 
 // A value as the relation and the data kind want it. Numbers go in as typed, but a
 // text that is no number is quoted so that it can never break the statement.
 QString valueText(const TFieldsData& f, const QString& relation, const QString& value) {
     if (relation == kLike) return QStringLiteral("'%") + Escaped(value) + QStringLiteral("%'");
-    if (f.Kind == QLatin1String("N")) {
-        bool ok = false;
-        value.trimmed().toDouble(&ok);
-        if (ok) return value.trimmed();
-    }
+    if (f.Kind == QLatin1String("N") && isNumber(value.trimmed())) return value.trimmed();
     return Quoted(value);
 }
 
@@ -132,7 +136,7 @@ QString FindCheck(const TFieldsData* f, const QString& relation, const TFindValu
         if (v.year.size() != 4 || !digits(v.year))
             return QStringLiteral("错误的年份,正确的年份如2000年是:“2000”");
         if (v.month.trimmed().isEmpty()) return QStringLiteral("必须有一个查找的月份");
-        if (v.month.size() != 2 || !digits(v.month))
+        if (v.month.size() != 2 || !digits(v.month) || v.month.toInt() < 1 || v.month.toInt() > 12)
             return QStringLiteral("错误的月份,正确的月份如8月是:“08”");
         return {};
     case TFindEntry::Date:
@@ -231,7 +235,7 @@ void TFindConditionList::remove(int index) {
     if (index != 0 || lines_.isEmpty()) return;
     for (const char* word : {" and ", " or "})
         if (lines_[0].startsWith(QLatin1String(word))) lines_[0].remove(0, int(qstrlen(word)));
-    for (const QString word : {QStringLiteral(" 并且 "), QStringLiteral(" 或着 ")})
+    for (const QString& word : {QStringLiteral(" 并且 "), QStringLiteral(" 或着 ")})
         if (display_[0].startsWith(word)) display_[0].remove(0, word.size());
 }
 

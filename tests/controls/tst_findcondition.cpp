@@ -98,6 +98,8 @@ void TestFindCondition::condition_data() {
     QTest::newRow("T N >=") << T_N << "大于等于" << text("3") << "PRICE >= 3";
     QTest::newRow("T N like") << T_N << "相似" << text("12") << "PRICE Like '%12%'";
     QTest::newRow("T N not a number") << T_N << "等于" << text("1' OR '1") << "PRICE = '1'' OR ''1'";
+    QTest::newRow("T N inf is no number") << T_N << "等于" << text("inf") << "PRICE = 'inf'";
+    QTest::newRow("T N negative decimal") << T_N << "小于等于" << text("-.5") << "PRICE <= -.5";
     QTest::newRow("T D equal") << T_D << "等于" << text("2000-08-08") << "DAY = '2000-08-08'";
     QTest::newRow("LS") << field("ID IN (SELECT ID FROM B WHERE NAME", "C", "LS") << "等于" << text("x")
                         << "ID IN (SELECT ID FROM B WHERE NAME = 'x') ";
@@ -188,6 +190,8 @@ void TestFindCondition::check_data() {
     QTest::newRow("year not digits") << Y << "等于" << yearMonth("20a0", "08") << "错误的年份,正确的年份如2000年是:“2000”";
     QTest::newRow("no month") << Y << "等于" << yearMonth("2000", "") << "必须有一个查找的月份";
     QTest::newRow("month of one") << Y << "等于" << yearMonth("2000", "8") << "错误的月份,正确的月份如8月是:“08”";
+    QTest::newRow("month 13") << Y << "等于" << yearMonth("2000", "13") << "错误的月份,正确的月份如8月是:“08”";
+    QTest::newRow("month 00") << Y << "等于" << yearMonth("2000", "00") << "错误的月份,正确的月份如8月是:“08”";
     QTest::newRow("no date") << D << "等于" << date("") << "必须有一个查找的日期";
     QTest::newRow("short date") << D << "等于" << date("2000-8-8") << "错误的日期格式,正确的日期格式如2000年8月8日是:“2000-08-08”";
     QTest::newRow("no such date") << D << "等于" << date("2000-02-30") << "错误的日期格式,正确的日期格式如2000年8月8日是:“2000-08-08”";
@@ -258,6 +262,7 @@ void TestFindCondition::againstRows_data() {
     QTest::newRow("quote like") << field("NAME", "C", "T", "F") << "相似" << text("'B") << "O'Brien";
     QTest::newRow("number") << field("AMOUNT", "N", "T") << "大于等于" << text("2.5") << "dec,feb";
     QTest::newRow("number text quoted") << field("AMOUNT", "N", "T") << "等于" << text("x'") << "";
+    QTest::newRow("inf runs and finds nothing") << field("AMOUNT", "N", "T") << "等于" << text("inf") << "";
 }
 
 void TestFindCondition::againstRows() {
