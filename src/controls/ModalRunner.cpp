@@ -25,6 +25,7 @@ ScopedModalScript::ScopedModalScript(std::function<void(QDialog&)> script) {
         ++runs_;
         d.setResult(QDialog::Rejected);
         d.show();
+        d.activateWindow();
         script(d);
         const int result = d.result();
         d.hide();
