@@ -11,6 +11,7 @@
 #include "data/MessageService.h"
 #include "forms/FormLook.h"
 #include "forms/FormMessages.h"
+#include "forms/FormSetup.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -21,13 +22,7 @@ TKVBaseForm::TKVBaseForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     KVSetForm.DataBaseName = QString::fromUtf8(kDatabaseName);
     KVChild = new TKVChild(this);
-    KVChild->DataBaseName = QString::fromUtf8(kDatabaseName);
-    KVChild->Language = AppLanguage;
-    KVChild->Color = ColorFromBgr(AppBrowseColor);
-    KVChild->LabelColor = ColorFromBgr(AppLabelColor);
-    KVChild->EditColor = ColorFromBgr(AppEditColor);
-    KVChild->ColorOnFocus = ColorFromBgr(AppFocusColor);
-    KVChild->SqlKind = AppSqlType;
+    SetupChild(*KVChild);
     KVChild->OnKeyDown = [this](QKeyEvent* key) { return formKeyDown(key); };
     KVSetForm.ScreenWidth = AppScreenWidth;
     SetLastInputMethod(QString());
@@ -37,27 +32,11 @@ TKVBaseForm::TKVBaseForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 TKVBaseForm::~TKVBaseForm() { finish(); }
 
 void TKVBaseForm::prepareQuery(TKVQuery& query) {
-    const QDate today = QDate::fromString(AppToday, Qt::ISODate);
-    query.setWorkingDate(AppToday, AppUserName);
-    query.MonthKey = today.toString(QStringLiteral("yyyyMM"));
-    query.DayKey = today.toString(QStringLiteral("yyyyMMdd"));
-    hooks_.collectGrids(this);
-    query.view = &hooks_;
+    PrepareFormQuery(query, hooks_, this);
     addDataSet(&query);
 }
 
-void TKVBaseForm::prepareDataSource(TKVDataSource& source) {
-    source.rights.add = FormRights.add();
-    source.rights.edit = FormRights.add();
-    source.rights.del = FormRights.add();
-    source.rights.print = FormRights.print();
-    source.rights.check = FormRights.verify();
-    source.EditColor = ColorFromBgr(AppEditColor);
-    source.BrowseColor = ColorFromBgr(AppBrowseColor);
-    source.ColorOnFocus = ColorFromBgr(AppFocusColor);
-    hooks_.addDataSource(&source);
-    source.applyLook();
-}
+void TKVBaseForm::prepareDataSource(TKVDataSource& source) { PrepareFormDataSource(source, FormRights, hooks_); }
 
 TKVBaseForm::OwnDataSets::~OwnDataSets() {
     for (const Entry& e : entries) e.dataSet->removeObserver(this);
