@@ -5,6 +5,7 @@
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/UserRights.h"
 #include "platform/Settings.h"
 
 namespace kv {
@@ -37,16 +38,27 @@ std::optional<LogonUser> FindLogonUser(const QString& userText, const QString& p
                      q->fieldByName(QStringLiteral("SYS_USER")).asString() == QStringLiteral("是")};
 }
 
-void ApplyLogon(const LogonUser& user) {
+void SetCurrentUser(const LogonUser& user) {
     AppUserName = user.name;
     AppUserId = user.id;
     AppIsAdmin = user.isAdmin;
+}
+
+void ApplyLogon(const LogonUser& user) {
+    SetCurrentUser(user);
     AppImeName = ReadSetting(QStringLiteral("ZOZuviImes"));
+}
+
+bool AdmitOperator(const LogonUser& user, const QString& group, const QString& program) {
+    if (LoadRights(group, program, user.id).add()) return true;
+    ShowWarning(QStringLiteral("您没有操作《门店商品销售管理窗口》的权限，请您与系统管理员联系，给您授权"));
+    return false;
 }
 
 LogonAttempts::Outcome LogonAttempts::attempt(const QString& user, const QString& password) {
     if (const auto found = FindLogonUser(user, password)) {
-        ApplyLogon(*found);
+        if (Admit && !Admit(*found)) return Outcome::NotAdmitted;
+        if (Apply) Apply(*found);
         return Outcome::LoggedOn;
     }
     if (failures_ < 3) {
