@@ -3,11 +3,13 @@
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "controls/KVNDBGridUnit.h"
+#include "controls/FindFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "data/Errors.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/Switches.h"
 #include "data/UserRights.h"
 #include "forms/FieldPanel.h"
 #include "forms/KVBillFormUnit.h"
@@ -38,7 +40,8 @@ public:
     TKVDBEdit* goods;
     TKVDBEdit* number;
 
-    StockDocForm() {
+    // ownFind: a find that takes every document instead of the find window.
+    explicit StockDocForm(bool ownFind = true) {
         RightGroupName = kGroup;
         RightProgramName = kProgram;
         DocumentName = QStringLiteral("商品采购入库单");
@@ -83,9 +86,10 @@ public:
         detailLayout()->insertWidget(0, head);
         detailLayout()->insertWidget(1, line);
         QyMaster.activeControlObject = provider;
-        FindDocuments = [](const QString& sqlHead, const QString& tail) {
-            return std::optional<QString>(sqlHead + QStringLiteral("(BILL_ID <> '')") + tail);
-        };
+        if (ownFind)
+            FindDocuments = [](const QString& sqlHead, const QString& tail) {
+                return std::optional<QString>(sqlHead + QStringLiteral("(BILL_ID <> '')") + tail);
+            };
         resize(760, 520);
     }
 
@@ -377,6 +381,64 @@ private Q_SLOTS:
         QCOMPARE(::heads(), 1);
         QVERIFY(!w->QyMaster.editing() && !w->QyDetail.editing());
         QVERIFY(rec->texts().isEmpty());
+    }
+
+    // Automatically numbered documents keep the number out of reach: the head's first
+    // entry field takes the focus instead.
+    void numberField_data() {
+        QTest::addColumn<QString>("automatic");
+        QTest::newRow("typed numbers") << "否";
+        QTest::newRow("automatic numbers") << "是";
+    }
+    void numberField() {
+        QFETCH(QString, automatic);
+        TestDatabase t;
+        grant(QStringLiteral("U1"), kGroup, kProgram, QStringLiteral("是"));
+        QVERIFY(SaveAutoNumbered(kProgram, automatic));
+        RecordMessages rec;
+        auto* w = new StockDocForm;
+        w->setNumberField(w->billId, w->provider);
+        std::unique_ptr<StockDocForm> owner(w);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(w, Qt::Key_F3);
+        const bool typed = automatic == QStringLiteral("否");
+        QCOMPARE(QApplication::focusWidget(), typed ? static_cast<QWidget*>(w->billId) : w->provider);
+        QCOMPARE(w->billId->isReadOnly(), !typed);
+        QCOMPARE(w->billId->focusPolicy() == Qt::StrongFocus, typed);
+        QCOMPARE(w->billId->palette().color(QPalette::Text) == QColor(Qt::red), !typed);
+        key(w, Qt::Key_F9);
+        QCOMPARE(::heads(), 0);
+    }
+
+    // "查找F10" runs the find window over the list and reopens the list with its answer.
+    void findWindow() {
+        TestDatabase t;
+        grant(QStringLiteral("U1"), kGroup, kProgram, QStringLiteral("是"));
+        addDocument(QStringLiteral("B000001"), QStringLiteral("RK0001"), 1);
+        addDocument(QStringLiteral("B000002"), QStringLiteral("RK0002"), 0);
+        QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE) "
+                                            "VALUES('TH0001','B000003','商品采购退货单')")));
+        RecordMessages rec;
+        std::unique_ptr<StockDocForm> w(new StockDocForm(false));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->FindFormDialog->AllRowsSql = w->ListSqlHead + QStringLiteral("(1=1)") + w->ListSqlOrder;
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QString title;
+        ScopedModalScript script([&](QDialog& d) {
+            title = d.windowTitle();
+            static_cast<TFindForm&>(d).allButton()->click();
+        });
+        key(w.get(), Qt::Key_F10);
+        QCOMPARE(script.runs(), 1);
+        QCOMPARE(title, QStringLiteral("商品采购入库单查找窗口"));
+        QCOMPARE(w->QyMaster.recordCount(), 2);
+        QCOMPARE(w->QyDetail.recordCount(), 1);
     }
 
     // With an empty list the detail page is still reached, and the first document made there.
