@@ -106,7 +106,7 @@ private:
     const TFieldsData* currentField() const;
     QString relationCaption() const;
     TFindValue enteredValue() const;
-    // The warning "增加" / "确定[F3]" shows, or the condition and its list line.
+    // The condition and its list line; false after showing the warning of the checks.
     bool buildCondition(QString& condition, QString& display);
     void fieldChosen();
     void clearValue();
