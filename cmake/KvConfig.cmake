@@ -1,7 +1,9 @@
 # One shared configuration target: every library and executable links it.
 add_library(kv_config INTERFACE)
 target_compile_features(kv_config INTERFACE cxx_std_20)
-target_compile_options(kv_config INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+target_compile_options(kv_config INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  # Rule arrays are written with designated initializers that name only what they set.
+  -Wno-missing-field-initializers)
 target_include_directories(kv_config INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 # kv_add_library(name DIR sources... LINK libs...)

@@ -109,9 +109,10 @@ bool TKVChild::writeRight(const QString& userId, int groupId, int programId, con
 bool TKVChild::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && form_) {
         auto* w = qobject_cast<QWidget*>(watched);
-        // Propagation to the parents passes the filter again: only the first receiver counts.
+        // Propagation to the parents passes the filter again: the focused control counts,
+        // and the window itself for keys no control took.
         QWidget* focused = QApplication::focusWidget();
-        if (w && w->window() == form_ && (w == focused || (!focused && w == form_)))
+        if (w && w->window() == form_ && (w == focused || w == form_))
             return handleKey(w, static_cast<QKeyEvent*>(e));
     } else if (e->type() == QEvent::WindowStateChange && watched == form_) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(e);

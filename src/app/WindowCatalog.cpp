@@ -1,0 +1,40 @@
+#include "app/WindowCatalog.h"
+
+#include "app/DecimalFormUnit.h"
+#include "app/PasswordChangeFormUnit.h"
+#include "app/SetAutoIDFormUnit.h"
+#include "app/UserFormUnit.h"
+#include "controls/ModalRunner.h"
+
+namespace kv {
+
+WindowCatalog& WindowCatalog::instance() {
+    static WindowCatalog catalog;
+    return catalog;
+}
+
+// Every window of this build, by the names the menu table uses.
+WindowCatalog::WindowCatalog() {
+    addWindow(QStringLiteral("DecimalForm"), [](QWidget* owner) { return new TDecimalForm(owner); });
+    addWindow(QStringLiteral("UserForm"), [](QWidget* owner) { return new TUserForm(owner); });
+    addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
+        TPasswordChangeForm form(owner);
+        RunModal(form);
+    });
+    addModal(QStringLiteral("SetAutoIDForm"), [](QWidget* owner) {
+        TSetAutoIDForm form(owner);
+        RunModal(form);
+    });
+}
+
+void WindowCatalog::addWindow(const QString& name, WindowFactory make) { windows_.insert(name, std::move(make)); }
+void WindowCatalog::addModal(const QString& name, ModalWindowRunner run) { modals_.insert(name, std::move(run)); }
+WindowFactory WindowCatalog::window(const QString& name) const { return windows_.value(name); }
+ModalWindowRunner WindowCatalog::modal(const QString& name) const { return modals_.value(name); }
+bool WindowCatalog::has(const QString& name) const { return windows_.contains(name) || modals_.contains(name); }
+
+QString NotBuiltText(const QString& command) {
+    return QStringLiteral("“") + command + QStringLiteral("”窗口在这个版本中还没有完成，暂时不能使用");
+}
+
+}  // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+// Which business windows this build has, by registration name, and how to make them.
+// A command whose window is not here tells the user so and opens nothing.
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kv {
+
+class TKVBaseForm;
+
+using WindowFactory = std::function<TKVBaseForm*(QWidget* owner)>;
+using ModalWindowRunner = std::function<void(QWidget* owner)>;
+
+class WindowCatalog {
+public:
+    static WindowCatalog& instance();
+    void addWindow(const QString& name, WindowFactory make);
+    void addModal(const QString& name, ModalWindowRunner run);
+    WindowFactory window(const QString& name) const;
+    ModalWindowRunner modal(const QString& name) const;
+    bool has(const QString& name) const;
+
+private:
+    WindowCatalog();
+    QHash<QString, WindowFactory> windows_;
+    QHash<QString, ModalWindowRunner> modals_;
+};
+
+// The text shown for a command whose window this build does not have yet.
+QString NotBuiltText(const QString& command);
+
+}  // namespace kv
