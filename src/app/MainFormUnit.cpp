@@ -187,6 +187,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    if (auto* help = findChild<THelpForm*>()) help->close();  // the program ends with this window
     e->accept();
 }
 
