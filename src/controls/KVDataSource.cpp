@@ -50,17 +50,6 @@ void TKVDataSource::stateChanged(TDataSet&) {
     if (OnStateChange) OnStateChange();
 }
 
-static void paint(QWidget* w, const QColor& c) {
-    // A focus-coloured control keeps showing its focus colour and takes this one on exit.
-    if (auto* f = dynamic_cast<FocusColouring*>(w)) {
-        f->setEditColor(w, c);
-        return;
-    }
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-}
-
 void TKVDataSource::applyLook() {
     const bool edit = editLook();
     for (const Control& c : controls_) {
@@ -84,7 +73,7 @@ void TKVDataSource::applyLook() {
             control->setEnabled(!look.readOnly);
         }
         control->setFocusPolicy(look.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        paint(control, look.editColors ? EditColor : BrowseColor);
+        SetFieldColor(control, look.editColors ? EditColor : BrowseColor);
         if (auto* f = dynamic_cast<FocusColouring*>(control)) f->ColorOnFocus = edit ? ColorOnFocus : BrowseColor;
     }
     for (const auto& [role, button] : buttons_)

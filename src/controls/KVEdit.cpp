@@ -20,6 +20,16 @@ void FocusColouring::setEditColor(QWidget* w, const QColor& c) {
     else paint(w, c);
 }
 
+void SetFieldColor(QWidget* w, const QColor& c) {
+    if (auto* f = dynamic_cast<FocusColouring*>(w)) {
+        f->setEditColor(w, c);
+        return;
+    }
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
 bool FocusColouring::enter(QWidget* w) {
     if (inside_) return false;
     inside_ = true;

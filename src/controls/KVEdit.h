@@ -39,6 +39,10 @@ private:
     bool switched_ = false;
 };
 
+// The background of any field: a focus-coloured control keeps showing its focus colour
+// and takes this one on exit; other widgets take it at once.
+void SetFieldColor(QWidget* w, const QColor& c);
+
 // The select event fired by the window's Enter handling.
 class Selectable {
 public:

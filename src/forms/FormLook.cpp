@@ -35,16 +35,6 @@ QFont LanguageFont(const QString& language) {
 
 namespace {
 
-void setBase(QWidget* w, const QColor& c) {
-    if (auto* f = dynamic_cast<FocusColouring*>(w)) {
-        f->setEditColor(w, c);
-        return;
-    }
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    w->setPalette(p);
-}
-
 void setFont(QWidget* w, const QFont& font) {
     if (Tag(w) == 10) {
         QFont f = font;
@@ -57,7 +47,7 @@ void setFont(QWidget* w, const QFont& font) {
 
 // Normal and focus colour of a focus-coloured control.
 void colour(QWidget* w, const QColor& normal, const QColor& focus) {
-    setBase(w, normal);
+    SetFieldColor(w, normal);
     if (auto* f = dynamic_cast<FocusColouring*>(w)) f->ColorOnFocus = focus;
 }
 
@@ -68,11 +58,11 @@ void ApplyFormLook(QWidget* window, const FormColors& c, const QString& language
     for (QWidget* w : window->findChildren<QWidget*>()) {
         const int tag = Tag(w);
         if (auto* grid = qobject_cast<TKVNDBGrid*>(w)) {
-            setBase(grid, c.browse);
+            SetFieldColor(grid, c.browse);
             grid->viewport()->setCursor(Qt::PointingHandCursor);
             if (tag != 100) setFont(grid, font);
         } else if (qobject_cast<QTreeView*>(w)) {
-            setBase(w, c.browse);
+            SetFieldColor(w, c.browse);
             setFont(w, font);
         } else if (qobject_cast<QLabel*>(w)) {
             if (tag == 0) setFont(w, font);
