@@ -11,6 +11,7 @@
 #include "app/WindowCatalog.h"
 #include "controls/KVDBEdit.h"
 #include "data/AppValues.h"
+#include "data/Errors.h"
 #include "data/SqlFunctions.h"
 #include "data/Switches.h"
 #include "forms/ExclusionGroups.h"
@@ -296,6 +297,18 @@ private Q_SLOTS:
         QCOMPARE(QueryString(kDb, QStringLiteral("SELECT EDIT_NAME FROM KV_DECIMAL_TABLE WHERE FORM_NAME = '商品销售单'")),
                  QStringLiteral("张三"));
         QCOMPARE(DecimalNumberRefusal(QStringLiteral("-1")), QStringLiteral("金额小数位数不能小于零"));
+    }
+
+    void secondCopyHandsOverToTheFirst() {
+        QTemporaryDir home;
+        qputenv("KVSHOP_HOME", home.path().toUtf8());
+        RecordMessages rec;
+        QMainWindow first, second;
+        TKVMain a(&first, QString()), b(&second, QString());
+        QVERIFY(a.singleInstanceCheck(QStringLiteral("丰和超市收银管理系统")));
+        QVERIFY(!b.singleInstanceCheck(QStringLiteral("丰和超市收银管理系统")));
+        QCOMPARE(rec->texts(), QStringList{"程序已经运行"});
+        QVERIFY_THROWS_EXCEPTION(kv::Exception, TKVMain(&first, QString()));
     }
 
     void helpOpensTheTopic() {
