@@ -136,9 +136,14 @@ bool TKVChild::handleKey(QWidget* focused, QKeyEvent* key) {
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     bool used = false;
     if (plain && (k == Qt::Key_Return || k == Qt::Key_Enter) && (Options & moEnter) && EnterMove) {
-        // Buttons click and open lists choose on Enter; memos take it as a line break.
-        if (!IsMemo(focused) && !qobject_cast<QAbstractButton*>(focused) && !PopupOpen(focused))
+        // A focused button is pressed; open lists choose and memos break the line.
+        auto* button = qobject_cast<QAbstractButton*>(focused);
+        if (button && !button->isCheckable()) {  // check boxes move on like fields
+            if (button->isEnabled()) button->click();
+            used = true;
+        } else if (!IsMemo(focused) && !PopupOpen(focused)) {
             used = selectOrMove(focused, true);
+        }
     } else if (plain && k == Qt::Key_Down && (Options & moUpDn)) {
         if (!IsGrid(focused) && !IsMemo(focused) && !PopupOpen(focused)) used = selectOrMove(focused, true);
     } else if (plain && k == Qt::Key_Up && (Options & moUpDn)) {

@@ -126,6 +126,12 @@ private Q_SLOTS:
         QCOMPARE(rec->texts().last(), QStringLiteral("请确认是否删除 ?"));
         QCOMPARE(units(), QString());
 
+        // Enter on a focused command button presses it.
+        w->button_add->setFocus();
+        QTest::keyClick(w->button_add, Qt::Key_Return);
+        QVERIFY(w->Query.state() == DataSetState::Insert);
+        key(w, Qt::Key_F9);
+
         QSignalSpy closed(&FormMessages::instance(), &FormMessages::TKVCloseFormMessage);
         key(w, Qt::Key_F12);
         QVERIFY(closed.wait(1000));
