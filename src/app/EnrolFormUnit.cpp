@@ -16,14 +16,14 @@ namespace kv {
 
 TEnrolForm::TEnrolForm(QWidget* parent) : TKVDialog(parent) {
     setWindowTitle(QStringLiteral("注册窗口"));
-    struct Spec {
+    struct FieldSetup {
         const char* label;
         int bytes;
         EnrolField field;  // None: the fax
         bool upper;
         bool password;
     };
-    const Spec specs[] = {
+    const FieldSetup fields[] = {
         {"商店名称", 40, EnrolField::StoreName, false, false}, {"邮编", 6, EnrolField::Postcode, true, false},
         {"传真", 20, EnrolField::None, false, false},          {"电话", 40, EnrolField::Phone, false, false},
         {"商店地址", 40, EnrolField::Address, false, false},   {"用户编号", 6, EnrolField::UserId, true, false},
@@ -32,7 +32,7 @@ TEnrolForm::TEnrolForm(QWidget* parent) : TKVDialog(parent) {
     };
     auto* form = new QFormLayout;
     QWidget* previous = nullptr;
-    for (const Spec& s : specs) {
+    for (const FieldSetup& s : fields) {
         auto* edit = new TKVEdit(this);
         edit->setMaxBytes(s.bytes);
         edit->setUpperCase(s.upper);

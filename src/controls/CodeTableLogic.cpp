@@ -13,8 +13,8 @@ TFieldsData FieldRule(const QString& field, const QString& label, const QString&
     return d;
 }
 
-const std::vector<CodeTableSpec>& CodeTables() {
-    static const std::vector<CodeTableSpec> tables = {
+const std::vector<CodeTableInfo>& CodeTables() {
+    static const std::vector<CodeTableInfo> tables = {
         {"INVOICE_TYPE", "发票类别", "KV_INVOICE_TYPE_TABLE"},
         {"BILL_TYPE", "帐款名称", "KV_STOCK_BILL_TYPE_TABLE"},
         {"PAY_MODE", "付款方式", "KV_STOCK_PAY_MODE_TABLE"},
@@ -33,26 +33,26 @@ const std::vector<CodeTableSpec>& CodeTables() {
     return tables;
 }
 
-const CodeTableSpec* FindCodeTable(const QString& column) {
-    for (const CodeTableSpec& s : CodeTables())
+const CodeTableInfo* FindCodeTable(const QString& column) {
+    for (const CodeTableInfo& s : CodeTables())
         if (s.column.compare(column, Qt::CaseInsensitive) == 0) return &s;
     return nullptr;
 }
 
-QString CodeTableListSql(const CodeTableSpec& spec) {
-    return QStringLiteral("SELECT *  FROM ") + spec.table + QStringLiteral(" ORDER BY ") + spec.column;
+QString CodeTableListSql(const CodeTableInfo& info) {
+    return QStringLiteral("SELECT *  FROM ") + info.table + QStringLiteral(" ORDER BY ") + info.column;
 }
 
-QString CodeTableSearchSql(const CodeTableSpec& spec, const QString& text) {
-    return QStringLiteral("SELECT * FROM ") + spec.table + QStringLiteral(" WHERE ") + spec.column +
-           LikeContains(text.trimmed()) + QStringLiteral(" ORDER BY ") + spec.column;
+QString CodeTableSearchSql(const CodeTableInfo& info, const QString& text) {
+    return QStringLiteral("SELECT * FROM ") + info.table + QStringLiteral(" WHERE ") + info.column +
+           LikeContains(text.trimmed()) + QStringLiteral(" ORDER BY ") + info.column;
 }
 
-void SetUpCodeTableQuery(TKVQuery& query, const CodeTableSpec& spec) {
-    const QString& c = spec.column;
-    const QString& t = spec.table;
+void SetUpCodeTableQuery(TKVQuery& query, const CodeTableInfo& info) {
+    const QString& c = info.column;
+    const QString& t = info.table;
     query.setTableName(t);
-    query.setSql(CodeTableListSql(spec));
+    query.setSql(CodeTableListSql(info));
     query.modifySql = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + c + QStringLiteral(" = :") + c +
                       QStringLiteral(", EDIT_NAME = :EDIT_NAME, EDIT_DATE = :EDIT_DATE, CREATE_NAME = :CREATE_NAME, "
                                      "CREATE_DATE = :CREATE_DATE WHERE ") +
@@ -62,7 +62,7 @@ void SetUpCodeTableQuery(TKVQuery& query, const CodeTableSpec& spec) {
                       QStringLiteral(", :EDIT_NAME, :EDIT_DATE, :CREATE_NAME, :CREATE_DATE)");
     query.deleteSql = QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE ") + c + QStringLiteral(" = :OLD_") + c;
     // An empty value would make a row nobody can pick or find again: it is required.
-    query.FieldsData = {FieldRule(c, spec.caption), FieldRule("CREATE_NAME", "建档人员"), FieldRule("CREATE_DATE", "建档日期", "D"),
+    query.FieldsData = {FieldRule(c, info.caption), FieldRule("CREATE_NAME", "建档人员"), FieldRule("CREATE_DATE", "建档日期", "D"),
                         FieldRule("EDIT_NAME", "修改人员"), FieldRule("EDIT_DATE", "修改日期", "D")};
     query.FieldsData.front().DisplayWidth = 60;
     query.FieldsData.front().Required = true;
@@ -72,7 +72,7 @@ void SetUpCodeTableQuery(TKVQuery& query, const CodeTableSpec& spec) {
 
     TCheckData duplicate;
     duplicate.Fields.push_back(TCheckFieldsData{c, c, {}, {}, QStringLiteral("C")});
-    duplicate.Message = spec.caption + QStringLiteral("重复");
+    duplicate.Message = info.caption + QStringLiteral("重复");
     duplicate.KeyField = c;
     duplicate.SqlHead = QStringLiteral("SELECT ") + c + QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE ");
     duplicate.IsDuplicateCheck = true;

@@ -13,22 +13,22 @@ struct TFieldsData;
 // A field description with a label and kind ("C", "N", "D"), everything else default.
 TFieldsData FieldRule(const QString& field, const QString& label, const QString& kind = QStringLiteral("C"));
 
-struct CodeTableSpec {
+struct CodeTableInfo {
     QString column;   // the value column, which is also the row's key
     QString caption;
     QString table;
 };
 
 // The code tables the window serves, in the order of the system's list.
-const std::vector<CodeTableSpec>& CodeTables();
+const std::vector<CodeTableInfo>& CodeTables();
 // The entry of a value column, null when the column is no code table's.
-const CodeTableSpec* FindCodeTable(const QString& column);
+const CodeTableInfo* FindCodeTable(const QString& column);
 
-QString CodeTableListSql(const CodeTableSpec& spec);
+QString CodeTableListSql(const CodeTableInfo& info);
 // The rows whose value contains the trimmed text, found as typed.
-QString CodeTableSearchSql(const CodeTableSpec& spec, const QString& text);
+QString CodeTableSearchSql(const CodeTableInfo& info, const QString& text);
 
 // Field rules, duplicate check, audit values and update statements of the table.
-void SetUpCodeTableQuery(TKVQuery& query, const CodeTableSpec& spec);
+void SetUpCodeTableQuery(TKVQuery& query, const CodeTableInfo& info);
 
 }  // namespace kv

@@ -7,14 +7,14 @@
 namespace kv {
 
 int PickFromTable(PickerKind kind, QString& text, QString& marker, QWidget* parent) {
-    const PickerSpec& spec = PickerSpecFor(kind);
+    const PickerInfo& info = PickerInfoFor(kind);
     TSelectDataForm form(parent);
-    if (!form.openData(PickerSql(spec, text), spec.titles)) {
-        ShowWarning(spec.notFound);
+    if (!form.openData(PickerSql(info, text), info.titles)) {
+        ShowWarning(info.notFound);
         return 1;
     }
     if (RunModal(form) != QDialog::Accepted) return 1;
-    ApplyPick(spec, form.currentRow(), text, marker);
+    ApplyPick(info, form.currentRow(), text, marker);
     return 0;
 }
 

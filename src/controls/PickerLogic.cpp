@@ -42,10 +42,10 @@ std::vector<int> FitColumnWidths(const std::vector<int>& widths, int total) {
     return out;
 }
 
-const std::vector<PickerSpec>& AllPickerSpecs() {
+const std::vector<PickerInfo>& AllPickerInfos() {
     using K = PickerKind;
     using M = PickMarker;
-    static const std::vector<PickerSpec> specs = {
+    static const std::vector<PickerInfo> infos = {
         {K::UserName, "SYS_USER_TABLE", {}, "USE_NAME", {"用户姓名"}, M::G, "员工数据库中找不到符合查找条件的员工资料"},
         {K::GoodsByName, "BOM_ENDPRODUCT_TABLE", "ENDPRODUCT_ID", "ENDPRODUCT_NAME", {"商品编码", "商品名称"}, M::Id,
          "商品数据库中找不到符合查找条件的商品"},
@@ -69,27 +69,27 @@ const std::vector<PickerSpec>& AllPickerSpecs() {
         {K::BillType, "KV_STOCK_BILL_TYPE_TABLE", {}, "BILL_TYPE", {"帐款名称"}, M::G,
          "商品采购收付款的帐款名称数据库中找不到帐款名称资料"},
     };
-    return specs;
+    return infos;
 }
 
-const PickerSpec& PickerSpecFor(PickerKind kind) {
-    for (const PickerSpec& s : AllPickerSpecs())
+const PickerInfo& PickerInfoFor(PickerKind kind) {
+    for (const PickerInfo& s : AllPickerInfos())
         if (s.kind == kind) return s;
-    return AllPickerSpecs().front();
+    return AllPickerInfos().front();
 }
 
-QString PickerSql(const PickerSpec& spec, const QString& text) {
-    const QString columns = spec.idColumn.isEmpty() ? spec.nameColumn : spec.idColumn + QStringLiteral(", ") + spec.nameColumn;
-    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + spec.table;
-    if (!spec.allRows) sql += QStringLiteral(" WHERE ") + spec.nameColumn + LikeContains(text);
-    return sql + QStringLiteral(" ORDER BY ") + spec.nameColumn;
+QString PickerSql(const PickerInfo& info, const QString& text) {
+    const QString columns = info.idColumn.isEmpty() ? info.nameColumn : info.idColumn + QStringLiteral(", ") + info.nameColumn;
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + info.table;
+    if (!info.allRows) sql += QStringLiteral(" WHERE ") + info.nameColumn + LikeContains(text);
+    return sql + QStringLiteral(" ORDER BY ") + info.nameColumn;
 }
 
-void ApplyPick(const PickerSpec& spec, const QStringList& row, QString& text, QString& marker) {
-    const bool twoColumns = !spec.idColumn.isEmpty();
+void ApplyPick(const PickerInfo& info, const QStringList& row, QString& text, QString& marker) {
+    const bool twoColumns = !info.idColumn.isEmpty();
     const QString name = row.value(twoColumns ? 1 : 0);
     text = name;
-    switch (spec.marker) {
+    switch (info.marker) {
     case PickMarker::G: marker = QStringLiteral("G"); break;
     case PickMarker::SameValue: marker = name; break;
     case PickMarker::Id: marker = row.value(0); break;

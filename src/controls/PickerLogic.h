@@ -40,7 +40,7 @@ enum class PickMarker {
     Id,         // the chosen row's code column
 };
 
-struct PickerSpec {
+struct PickerInfo {
     PickerKind kind;
     QString table;
     QString idColumn;      // empty for one-column pickers
@@ -51,13 +51,13 @@ struct PickerSpec {
     bool allRows = false;  // lists every row, whatever the search text
 };
 
-const PickerSpec& PickerSpecFor(PickerKind kind);
-const std::vector<PickerSpec>& AllPickerSpecs();
+const PickerInfo& PickerInfoFor(PickerKind kind);
+const std::vector<PickerInfo>& AllPickerInfos();
 
 // SELECT <columns> FROM <table> [WHERE <name> LIKE '%text%' ...] ORDER BY <name>.
-QString PickerSql(const PickerSpec& spec, const QString& text);
+QString PickerSql(const PickerInfo& info, const QString& text);
 
 // The chosen row (values in the statement's column order) into the two results.
-void ApplyPick(const PickerSpec& spec, const QStringList& row, QString& text, QString& marker);
+void ApplyPick(const PickerInfo& info, const QStringList& row, QString& text, QString& marker);
 
 }  // namespace kv

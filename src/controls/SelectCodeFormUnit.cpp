@@ -32,9 +32,9 @@ private:
     TSelectCodeForm& form_;
 };
 
-TSelectCodeForm::TSelectCodeForm(const CodeTableSpec& spec, QWidget* parent) : TKVDialog(parent), spec_(spec) {
-    setWindowTitle(spec.caption + QStringLiteral("数据选择编辑窗口"));
-    SetUpCodeTableQuery(query_, spec);
+TSelectCodeForm::TSelectCodeForm(const CodeTableInfo& info, QWidget* parent) : TKVDialog(parent), info_(info) {
+    setWindowTitle(info.caption + QStringLiteral("数据选择编辑窗口"));
+    SetUpCodeTableQuery(query_, info);
 
     grid_ = new TKVNDBGrid(this);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
@@ -50,8 +50,8 @@ TSelectCodeForm::TSelectCodeForm(const CodeTableSpec& spec, QWidget* parent) : T
     boxes_ = new QStackedWidget(input_);
     search_ = new TKVEdit(boxes_);
     data_ = new TKVEdit(boxes_);
-    if (const TableDef* def = FindTable(spec.table))
-        if (const ColumnDef* c = def->column(spec.column)) data_->setMaxBytes(c->width);
+    if (const TableDef* def = FindTable(info.table))
+        if (const ColumnDef* c = def->column(info.column)) data_->setMaxBytes(c->width);
     boxes_->addWidget(search_);
     boxes_->addWidget(data_);
     auto* inputLayout = new QHBoxLayout(input_);
@@ -122,7 +122,7 @@ TSelectCodeForm::~TSelectCodeForm() {
 
 QString TSelectCodeForm::currentValue() const {
     if (!query_.active() || query_.isEmpty()) return {};
-    const TField* f = query_.findField(spec_.column);
+    const TField* f = query_.findField(info_.column);
     return f ? f->asString() : QString();
 }
 
@@ -134,12 +134,12 @@ void TSelectCodeForm::run(void (*action)(TSelectCodeForm*)) {
     }
 }
 
-void TSelectCodeForm::search() { ReopenQuery(query_, CodeTableSearchSql(spec_, search_->text())); }
+void TSelectCodeForm::search() { ReopenQuery(query_, CodeTableSearchSql(info_, search_->text())); }
 
-void TSelectCodeForm::showAll() { ReopenQuery(query_, CodeTableListSql(spec_)); }
+void TSelectCodeForm::showAll() { ReopenQuery(query_, CodeTableListSql(info_)); }
 
 void TSelectCodeForm::save() {
-    query_.fieldByName(spec_.column).setValue(data_->text());
+    query_.fieldByName(info_.column).setValue(data_->text());
     query_.post();
     showCurrent();
 }
@@ -163,7 +163,7 @@ void TSelectCodeForm::done(int r) {
 // Browsing shows the search box, changing a row the value being typed.
 void TSelectCodeForm::followState() {
     const bool editing = query_.editing();
-    label_->setText(editing ? spec_.caption : QStringLiteral("按回车键进行查找"));
+    label_->setText(editing ? info_.caption : QStringLiteral("按回车键进行查找"));
     boxes_->setCurrentWidget(editing ? data_ : search_);
     if (editing) {
         data_->setText(query_.state() == DataSetState::Insert ? QString() : currentValue());
@@ -198,17 +198,17 @@ bool TSelectCodeForm::eventFilter(QObject* watched, QEvent* e) {
     return TKVDialog::eventFilter(watched, e);
 }
 
-std::optional<QString> SelectCodeValue(const CodeTableSpec& spec, const QString& current, QWidget* parent) {
-    TSelectCodeForm form(spec, parent);
-    if (!current.isEmpty()) form.query().locate({spec.column}, {current});
+std::optional<QString> SelectCodeValue(const CodeTableInfo& info, const QString& current, QWidget* parent) {
+    TSelectCodeForm form(info, parent);
+    if (!current.isEmpty()) form.query().locate({info.column}, {current});
     if (RunModal(form) != QDialog::Accepted) return std::nullopt;
     return form.currentValue();
 }
 
 std::optional<QString> SelectCodeValue(const QString& column, const QString& current, QWidget* parent) {
-    const CodeTableSpec* spec = FindCodeTable(column);
-    if (!spec) return std::nullopt;
-    return SelectCodeValue(*spec, current, parent);
+    const CodeTableInfo* info = FindCodeTable(column);
+    if (!info) return std::nullopt;
+    return SelectCodeValue(*info, current, parent);
 }
 
 }  // namespace kv

@@ -23,11 +23,11 @@ class TKVNDBGrid;
 class TSelectCodeForm : public TKVDialog, private DataSetObserver {
     Q_OBJECT
 public:
-    explicit TSelectCodeForm(const CodeTableSpec& spec, QWidget* parent = nullptr);
+    explicit TSelectCodeForm(const CodeTableInfo& info, QWidget* parent = nullptr);
     ~TSelectCodeForm() override;
 
     TKVQuery& query() { return query_; }
-    const CodeTableSpec& spec() const { return spec_; }
+    const CodeTableInfo& info() const { return info_; }
     // The current row's value; empty on an empty list.
     QString currentValue() const;
 
@@ -62,7 +62,7 @@ private:
     void scrolled(TDataSet&) override { showCurrent(); }
     void dataSetChanged(TDataSet&) override { showCurrent(); }
 
-    CodeTableSpec spec_;
+    CodeTableInfo info_;
     TKVQuery query_;
     std::unique_ptr<FocusHooks> focusHooks_;
     std::unique_ptr<GridViewHooks> hooks_;
@@ -77,7 +77,7 @@ private:
 };
 
 // Shows the window for a code table; the value chosen with OK, nothing when closed.
-std::optional<QString> SelectCodeValue(const CodeTableSpec& spec, const QString& current = {}, QWidget* parent = nullptr);
+std::optional<QString> SelectCodeValue(const CodeTableInfo& info, const QString& current = {}, QWidget* parent = nullptr);
 // The same for one of the system's code tables by its value column (INVOICE_TYPE ...).
 std::optional<QString> SelectCodeValue(const QString& column, const QString& current = {}, QWidget* parent = nullptr);
 

@@ -15,9 +15,9 @@
 
 namespace kv {
 
-TSelectTreeForm::TSelectTreeForm(const TreePickSpec& spec, const QString& caption, const QString& rootText,
+TSelectTreeForm::TSelectTreeForm(const TreePickInfo& info, const QString& caption, const QString& rootText,
                                  QWidget* parent)
-    : TKVDialog(parent), spec_(spec) {
+    : TKVDialog(parent), info_(info) {
     setWindowTitle(caption);
     tree_ = new TKVTreeView(this);
     tree_->DataBaseName = QString::fromUtf8(kDatabaseName);
@@ -84,13 +84,13 @@ QCheckBox* TSelectTreeForm::addCheckBox(const QString& caption, bool ticked) {
 
 // The statements of the level being opened; set before the tree reads it.
 void TSelectTreeForm::setLevel(QTreeWidgetItem* node) {
-    const TreeLevel l = TreeLevelFor(spec_, TKVTreeView::NodeLevel(node));
+    const TreeLevel l = TreeLevelFor(info_, TKVTreeView::NodeLevel(node));
     tree_->SetLevelSql(TreeLevelQuery::Child, l.childHead, 0, {}, l.childKeyKind, l.childTail);
     tree_->SetLevelSql(TreeLevelQuery::Count, l.countHead, 0, {}, QStringLiteral("C"), {});
 }
 
 void TSelectTreeForm::rebuild() {
-    const TreeLevel top = TreeLevelFor(spec_, 0);
+    const TreeLevel top = TreeLevelFor(info_, 0);
     tree_->SetLevelSql(TreeLevelQuery::Count, top.countHead, 0, {}, QStringLiteral("C"), {});
     QTreeWidgetItem* root = tree_->BuildTree();
     if (!root) return;

@@ -18,7 +18,7 @@ class TKVTreeView;
 class TSelectTreeForm : public TKVDialog {
     Q_OBJECT
 public:
-    TSelectTreeForm(const TreePickSpec& spec, const QString& caption, const QString& rootText, QWidget* parent = nullptr);
+    TSelectTreeForm(const TreePickInfo& info, const QString& caption, const QString& rootText, QWidget* parent = nullptr);
     ~TSelectTreeForm() override;
 
     // Whether OK takes the root; otherwise it is refused with RootRefusal.
@@ -29,7 +29,7 @@ public:
     QCheckBox* checkBox() const { return check_; }  // null when the window has none
     QPushButton* okButton() const { return ok_; }
     QPushButton* closeButton() const { return close_; }
-    const TreePickSpec& spec() const { return spec_; }
+    const TreePickInfo& info() const { return info_; }
 
     // The node chosen with OK (the current node).
     QString chosenId() const;
@@ -49,7 +49,7 @@ protected:
 
 private:
     void setLevel(QTreeWidgetItem* node);
-    TreePickSpec spec_;
+    TreePickInfo info_;
     TKVTreeView* tree_;
     QCheckBox* check_ = nullptr;
     QVBoxLayout* left_;

@@ -4,24 +4,24 @@
 
 namespace kv {
 
-TreePickSpec GoodsTypeTree() {
+TreePickInfo GoodsTypeTree() {
     return {TreeTable::GoodsType, QStringLiteral("BOM_ENDPRODUCT_TYPE_TABLE"), QStringLiteral("ENDPRODUCT_TYPE_ID"),
             QStringLiteral("ENDPRODUCT_TYPE_NAME"), 4};
 }
 
-TreePickSpec ProviderRegionTree() {
+TreePickInfo ProviderRegionTree() {
     return {TreeTable::ProviderRegion, QStringLiteral("KV_PROVIDER_REGION_TABLE"), QStringLiteral("PROVIDER_REGION_ID"),
             QStringLiteral("PROVIDER_REGION_NAME"), 4};
 }
 
-TreePickSpec DepartmentTree() {
+TreePickInfo DepartmentTree() {
     return {TreeTable::Company, QStringLiteral("SYS_COMPANY_TABLE"), QStringLiteral("COMPANY_ID"),
             QStringLiteral("COMPANY_NAME"), 0};
 }
 
-TreeLevel TreeLevelFor(const TreePickSpec& spec, int level) {
-    const QString select = QStringLiteral("SELECT ") + spec.idColumn + QLatin1Char(',') + spec.nameColumn +
-                           QStringLiteral(",ORDER_ID FROM ") + spec.tableName + QStringLiteral(" WHERE PRIOR_ID = ");
+TreeLevel TreeLevelFor(const TreePickInfo& info, int level) {
+    const QString select = QStringLiteral("SELECT ") + info.idColumn + QLatin1Char(',') + info.nameColumn +
+                           QStringLiteral(",ORDER_ID FROM ") + info.tableName + QStringLiteral(" WHERE PRIOR_ID = ");
     TreeLevel l;
     if (level == 0) {
         l.childHead = select + Quoted(QString::fromLatin1(kTreeRootId));
@@ -32,8 +32,8 @@ TreeLevel TreeLevelFor(const TreePickSpec& spec, int level) {
     l.childTail = QStringLiteral(" ORDER BY ORDER_ID");
     // A node opened at leafLevel reads its children without asking whether they have
     // any, so the tree ends one level below it.
-    if (spec.leafLevel == 0 || level < spec.leafLevel)
-        l.countHead = QStringLiteral("SELECT Count(") + spec.idColumn + QStringLiteral(") FROM ") + spec.tableName +
+    if (info.leafLevel == 0 || level < info.leafLevel)
+        l.countHead = QStringLiteral("SELECT Count(") + info.idColumn + QStringLiteral(") FROM ") + info.tableName +
                       QStringLiteral(" WHERE PRIOR_ID = ");
     return l;
 }

@@ -11,7 +11,7 @@ namespace kv {
 
 inline constexpr const char* kTreeRootId = "G001";
 
-struct TreePickSpec {
+struct TreePickInfo {
     TreeTable table;
     QString tableName;
     QString idColumn;
@@ -20,9 +20,9 @@ struct TreePickSpec {
     int leafLevel = 0;
 };
 
-TreePickSpec GoodsTypeTree();       // four levels of categories below the root
-TreePickSpec ProviderRegionTree();  // four levels of regions below the root
-TreePickSpec DepartmentTree();      // departments below the store, any depth
+TreePickInfo GoodsTypeTree();       // four levels of categories below the root
+TreePickInfo ProviderRegionTree();  // four levels of regions below the root
+TreePickInfo DepartmentTree();      // departments below the store, any depth
 
 // The statements a node of the given level reads when it is opened:
 // the children of the root are asked for by the root's own id written in the head.
@@ -32,7 +32,7 @@ struct TreeLevel {
     QString childTail;
     QString countHead;     // empty: the children are leaves
 };
-TreeLevel TreeLevelFor(const TreePickSpec& spec, int level);
+TreeLevel TreeLevelFor(const TreePickInfo& info, int level);
 
 // The employees listed for a department node: with onlyThisDepartment the node's own
 // employees, otherwise the node's and those of every department below it; at the root

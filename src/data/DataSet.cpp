@@ -183,7 +183,7 @@ TField& TDataSet::addCalculatedField(const QString& name, ColumnType type) {
     return f;
 }
 
-void TDataSet::setFields(const QList<FieldSpec>& columns) {
+void TDataSet::setFields(const QList<FieldDef>& columns) {
     std::vector<std::unique_ptr<TField>> old = std::move(fields_);
     fields_.clear();
     const auto take = [&](const QString& n, bool calculated) -> std::unique_ptr<TField> {
@@ -191,7 +191,7 @@ void TDataSet::setFields(const QList<FieldSpec>& columns) {
             if (f && f->calculated == calculated && f->fieldName().compare(n, Qt::CaseInsensitive) == 0) return std::move(f);
         return nullptr;
     };
-    for (const FieldSpec& c : columns) {
+    for (const FieldDef& c : columns) {
         std::unique_ptr<TField> f = take(c.name, false);
         if (f) {
             f->type_ = c.type;

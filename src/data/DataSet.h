@@ -201,7 +201,7 @@ protected:
     // Binds :COL / :OLD_COL of a statement from a record.
     void runStatement(const QString& sql, const DataRecord& rec);
 
-    struct FieldSpec {
+    struct FieldDef {
         QString name;
         ColumnType type;
         int size;
@@ -210,7 +210,7 @@ protected:
     // The columns of a new open: fields of the same name are kept with their
     // display settings, so pointers held by windows stay valid; calculated fields
     // follow the columns.
-    void setFields(const QList<FieldSpec>& columns);
+    void setFields(const QList<FieldDef>& columns);
     TField& addField(const QString& name, ColumnType type, int size);
 
     std::vector<std::unique_ptr<TField>> fields_;

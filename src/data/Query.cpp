@@ -44,11 +44,11 @@ void TQuery::open() {
     Statement st = database().prepare(sql_, paramCheck);
     for (const QString& p : st.parameters()) st.bind(p, params_.value(p));
     const int columns = st.columnCount();
-    QList<FieldSpec> specs;
+    QList<FieldDef> defs;
     QList<bool> typed;
     for (int i = 0; i < columns; ++i) {
         const ColumnDef* def = st.columnDef(i);
-        specs.append({st.columnName(i), def ? def->type : ColumnType::Text, def ? def->width : 0,
+        defs.append({st.columnName(i), def ? def->type : ColumnType::Text, def ? def->width : 0,
                       def && def->label ? QString::fromUtf8(def->label) : QString()});
         typed << (def != nullptr);
     }
@@ -65,11 +65,11 @@ void TQuery::open() {
         if (typed[i]) continue;
         for (const auto& row : values)
             if (!row[i].isNull()) {
-                specs[i].type = typeOfValue(row[i]);
+                defs[i].type = typeOfValue(row[i]);
                 break;
             }
     }
-    setFields(specs);
+    setFields(defs);
     const int width = fieldCount();
     rows_.reserve(values.size());
     for (auto& v : values) {

@@ -27,7 +27,7 @@ QString values(const QString& table, const QString& column) {
 QStringList listed(TSelectCodeForm& w) {
     QStringList out;
     TKVQuery& q = w.query();
-    const int c = q.fieldByName(w.spec().column).index();
+    const int c = q.fieldByName(w.info().column).index();
     for (int r = 0; r < q.recordCount(); ++r) out << q.valueAt(r, c).toString();
     return out;
 }
@@ -38,7 +38,7 @@ void typeInto(TKVEdit* box, const QString& text) {
     kvtest::TypeText(box, text);
 }
 
-const CodeTableSpec& invoiceTypes() { return *FindCodeTable(QStringLiteral("INVOICE_TYPE")); }
+const CodeTableInfo& invoiceTypes() { return *FindCodeTable(QStringLiteral("INVOICE_TYPE")); }
 
 void seedInvoiceTypes() {
     for (const char* v : {"普通发票", "增值税发票", "收据"})
@@ -172,22 +172,22 @@ private Q_SLOTS:
     // Every code table the window serves takes a value through it.
     void everyCodeTable_data() {
         QTest::addColumn<QString>("column");
-        for (const CodeTableSpec& s : CodeTables()) QTest::newRow(qPrintable(s.table)) << s.column;
+        for (const CodeTableInfo& s : CodeTables()) QTest::newRow(qPrintable(s.table)) << s.column;
     }
     void everyCodeTable() {
         QFETCH(QString, column);
         TestDatabase t;
         RecordMessages rec;
-        const CodeTableSpec& spec = *FindCodeTable(column);
-        TSelectCodeForm w(spec);
+        const CodeTableInfo& info = *FindCodeTable(column);
+        TSelectCodeForm w(info);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.windowTitle(), spec.caption + QStringLiteral("数据选择编辑窗口"));
+        QCOMPARE(w.windowTitle(), info.caption + QStringLiteral("数据选择编辑窗口"));
         QTest::keyClick(&w, Qt::Key_F5);
         kvtest::TypeText(w.dataBox(), QStringLiteral("甲'乙"));
         QTest::keyClick(&w, Qt::Key_F8);
         QCOMPARE(rec->texts(), QStringList{});
-        QCOMPARE(values(spec.table, spec.column), QStringLiteral("甲'乙"));
+        QCOMPARE(values(info.table, info.column), QStringLiteral("甲'乙"));
         QCOMPARE(w.currentValue(), QStringLiteral("甲'乙"));
     }
 };

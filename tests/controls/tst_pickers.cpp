@@ -174,7 +174,7 @@ private Q_SLOTS:
         TestDatabase t;
         exec({"INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_ID,ENDPRODUCT_TYPE_ID,ENDPRODUCT_NAME) VALUES('1','T','茶')"});
         TSelectDataForm form;
-        QVERIFY(form.openData(PickerSql(PickerSpecFor(PickerKind::GoodsByName), QString()), {"商品编码", "商品名称"}));
+        QVERIFY(form.openData(PickerSql(PickerInfoFor(PickerKind::GoodsByName), QString()), {"商品编码", "商品名称"}));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // code 16 and name 50 characters: each grows by 17
