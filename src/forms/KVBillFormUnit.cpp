@@ -1,5 +1,7 @@
 #include "forms/KVBillFormUnit.h"
 
+#include "forms/ListNavigation.h"
+
 #include "controls/KVNDBGridUnit.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "controls/Tag.h"
@@ -374,10 +376,10 @@ void TKVBillForm::findClick() {
     if (const auto sql = FindDocuments(ListSqlHead, ListSqlOrder)) ReopenQuery(QyMaster, *sql);
 }
 
-void TKVBillForm::firstClick() { NavigateFirst(*NavigationSet); }
-void TKVBillForm::priorClick() { NavigatePrior(*NavigationSet); }
-void TKVBillForm::nextClick() { NavigateNext(*NavigationSet); }
-void TKVBillForm::lastClick() { NavigateLast(*NavigationSet); }
+void TKVBillForm::firstClick() { MoveInList(*NavigationSet, ListMove::First, EmptyList::Warn); }
+void TKVBillForm::priorClick() { MoveInList(*NavigationSet, ListMove::Prior, EmptyList::Warn); }
+void TKVBillForm::nextClick() { MoveInList(*NavigationSet, ListMove::Next, EmptyList::Warn); }
+void TKVBillForm::lastClick() { MoveInList(*NavigationSet, ListMove::Last, EmptyList::Warn); }
 
 void TKVBillForm::checkClick() {
     if (QyMaster.active() && !QyMaster.isEmpty()) confirmFlag = true;

@@ -1,8 +1,9 @@
 #include "forms/KVDFormUnit.h"
 
+#include "forms/ListNavigation.h"
+
 #include "data/AppValues.h"
 #include "data/Errors.h"
-#include "data/MessageService.h"
 
 #include <QToolButton>
 
@@ -12,32 +13,7 @@ namespace {
 void RequireOpen(const TDataSet& ds) {
     if (!ds.active()) AbortAction();
 }
-bool WarnEmpty(const TDataSet& ds) {
-    if (ds.active() && !ds.isEmpty()) return false;
-    ShowWarning(QStringLiteral("没有数据记录"));
-    return true;
-}
 }  // namespace
-
-void NavigateFirst(TDataSet& ds) {
-    if (!WarnEmpty(ds)) ds.first();
-}
-
-void NavigateLast(TDataSet& ds) {
-    if (!WarnEmpty(ds)) ds.last();
-}
-
-void NavigatePrior(TDataSet& ds, bool warnAtEnd) {
-    if (WarnEmpty(ds)) return;
-    ds.prior();
-    if (ds.bof() && warnAtEnd) ShowWarning(QStringLiteral("已到第一个纪录"));
-}
-
-void NavigateNext(TDataSet& ds, bool warnAtEnd) {
-    if (WarnEmpty(ds)) return;
-    ds.next();
-    if (ds.eof() && warnAtEnd) ShowWarning(QStringLiteral("已到最后一个纪录"));
-}
 
 TKVDForm::TKVDForm(QWidget* owner) : TKVAppForm(owner) {
     Query.name = QStringLiteral("Query");
@@ -111,10 +87,10 @@ void TKVDForm::cancelClick() {
     adding = editing = false;
 }
 
-void TKVDForm::firstClick() { NavigateFirst(Query); }
-void TKVDForm::lastClick() { NavigateLast(Query); }
-void TKVDForm::priorClick() { NavigatePrior(Query); }
-void TKVDForm::nextClick() { NavigateNext(Query); }
+void TKVDForm::firstClick() { MoveInList(Query, ListMove::First, EmptyList::Warn); }
+void TKVDForm::lastClick() { MoveInList(Query, ListMove::Last, EmptyList::Warn); }
+void TKVDForm::priorClick() { MoveInList(Query, ListMove::Prior, EmptyList::Warn); }
+void TKVDForm::nextClick() { MoveInList(Query, ListMove::Next, EmptyList::Warn); }
 
 void TKVDForm::checkClick() {
     RequireOpen(Query);

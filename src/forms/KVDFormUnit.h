@@ -41,10 +41,4 @@ private:
     StateWatch stateWatch_;
 };
 
-// The navigation of the windows: messages on an empty list and at the ends.
-void NavigateFirst(TDataSet& ds);
-void NavigateLast(TDataSet& ds);
-void NavigatePrior(TDataSet& ds, bool warnAtEnd = true);
-void NavigateNext(TDataSet& ds, bool warnAtEnd = true);
-
 }  // namespace kv

@@ -5,8 +5,11 @@
 
 namespace kv {
 
-void MoveInList(TDataSet& ds, ListMove move) {
-    if (!ds.active() || ds.isEmpty()) return;
+void MoveInList(TDataSet& ds, ListMove move, EmptyList empty) {
+    if (!ds.active() || ds.isEmpty()) {
+        if (empty == EmptyList::Warn) ShowWarning(QStringLiteral("没有数据记录"));
+        return;
+    }
     switch (move) {
     case ListMove::First: ds.first(); break;
     case ListMove::Last: ds.last(); break;
