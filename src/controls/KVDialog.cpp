@@ -15,7 +15,7 @@ TKVDialog::TKVDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void TKVDialog::bindKey(int key, QAbstractButton* button) {
-    keys_.insert(key, button);
+    keys_.bind(key, button);
     if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
 }
 
@@ -24,7 +24,7 @@ bool TKVDialog::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || w == this) return false;
     auto* key = static_cast<QKeyEvent*>(e);
-    if (keys_.contains(key->key())) {
+    if (keys_.button(key->key())) {
         keyPressEvent(key);
         return true;
     }
@@ -40,10 +40,7 @@ bool TKVDialog::eventFilter(QObject* watched, QEvent* e) {
 bool TKVDialog::enterPressed(QWidget*) { return false; }
 
 void TKVDialog::keyPressEvent(QKeyEvent* e) {
-    if (QAbstractButton* b = keys_.value(e->key())) {
-        if (b->isEnabled() && b->isVisible()) b->click();
-        return;
-    }
+    if (keys_.press(e->key())) return;
     if (e->key() == Qt::Key_Escape) return;  // closing goes through the close button only
     QDialog::keyPressEvent(e);
 }

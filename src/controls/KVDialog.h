@@ -3,7 +3,7 @@
 // keys click the button that carries them.
 
 #include <QDialog>
-#include <QHash>
+#include "controls/ButtonKeys.h"
 
 class QAbstractButton;
 
@@ -23,7 +23,7 @@ protected:
     virtual bool enterPressed(QWidget* field);
 
 private:
-    QHash<int, QAbstractButton*> keys_;
+    ButtonKeys keys_;
 };
 
 }  // namespace kv

@@ -28,15 +28,10 @@ QToolButton* CommandBar::addCommand(const QString& caption, int key, QObject* co
     b->setMinimumWidth(64);
     connect(b, &QToolButton::clicked, context, [context, handler] { RunGuarded(context, handler); });
     layout_->insertWidget(layout_->count() - 1, b);
-    if (key) keys_.insert(key, b);
+    if (key) keys_.bind(key, b);
     return b;
 }
 
-bool CommandBar::pressKey(int key) {
-    QToolButton* b = keys_.value(key);
-    if (!b) return false;
-    if (b->isEnabled() && b->isVisibleTo(window())) b->click();
-    return true;
-}
+bool CommandBar::pressKey(int key) { return keys_.press(key); }
 
 }  // namespace kv

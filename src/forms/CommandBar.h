@@ -2,7 +2,8 @@
 // A window's row of command buttons: each button carries its caption with its key, and
 // the key clicks it only while it is enabled and visible.
 
-#include <QHash>
+#include "controls/ButtonKeys.h"
+
 #include <QFrame>
 #include <functional>
 
@@ -20,14 +21,13 @@ public:
     QToolButton* addCommand(const QString& caption, int key, QObject* context, const std::function<void()>& handler);
     // Clicks the button bound to the key when it is enabled and visible; true when bound.
     bool pressKey(int key);
-    QToolButton* buttonFor(int key) const { return keys_.value(key); }
 
     // Room for a window's own controls at the right end (the analysis windows' panel).
     void addTrailingWidget(QWidget* w);
 
 private:
     QHBoxLayout* layout_;
-    QHash<int, QToolButton*> keys_;
+    ButtonKeys keys_;
 };
 
 }  // namespace kv

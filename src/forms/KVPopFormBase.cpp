@@ -47,17 +47,14 @@ QPushButton* TKVPopFormBase::addButton(const QString& caption, int key, const st
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded(this, handler); });
     buttons_->insertWidget(buttons_->count() - 1, b);
-    if (key) keys_.insert(key, b);
+    if (key) keys_.bind(key, b);
     return b;
 }
 
 bool TKVPopFormBase::popKeyDown(QKeyEvent* key) {
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     if (key->key() == Qt::Key_Escape) return true;  // closing goes through the close button
-    QPushButton* b = keys_.value(key->key());
-    if (!b) return false;
-    if (b->isEnabled() && b->isVisibleTo(this)) b->click();
-    return true;
+    return keys_.press(key->key());
 }
 
 void TKVPopFormBase::prepare(const TFormRights& rights) {

@@ -5,6 +5,7 @@
 // refusal to close while the row is being edited. Closing only hides the window; the
 // caller reads the chosen row and frees it.
 
+#include "controls/ButtonKeys.h"
 #include "controls/KVDataSource.h"
 #include "data/KVQuery.h"
 #include "data/UserRights.h"
@@ -61,7 +62,7 @@ protected:
 private:
     QVBoxLayout* bodyLayout_;
     QHBoxLayout* buttons_;
-    QHash<int, QPushButton*> keys_;
+    ButtonKeys keys_;
 };
 
 }  // namespace kv
