@@ -35,8 +35,6 @@ namespace kv {
 
 namespace {
 
-const QString DB = QString::fromUtf8("RORareDidoZuvi");
-
 // The toolbar's pictures: a coloured tile with the command's character.
 QIcon ToolIcon(const QString& glyph, const QColor& tile) {
     QPixmap pm(32, 32);
@@ -83,7 +81,7 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
         createFailed_ = true;
         return;
     }
-    AppStoreName = QueryString(DB, QStringLiteral("SELECT COMPANY_NAME FROM  SYS_COMPANY_TABLE WHERE COMPANY_ID = 'G001'"));
+    AppStoreName = ReadStoreName();
 
     buildMenu();
     buildToolBar();

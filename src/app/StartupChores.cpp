@@ -12,6 +12,10 @@ namespace {
 const QString DB = QString::fromUtf8(kDatabaseName);
 }
 
+QString ReadStoreName() {
+    return QueryString(DB, QStringLiteral("SELECT COMPANY_NAME FROM  SYS_COMPANY_TABLE WHERE COMPANY_ID = 'G001'"));
+}
+
 QStringList StockLimitWarnings(bool mayOpenGoods) {
     QStringList out;
     if (!mayOpenGoods) return out;

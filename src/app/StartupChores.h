@@ -1,11 +1,15 @@
 #pragma once
-// The reminders the main window gives after a logon: goods at or past their stock limits
-// and members whose birthday is today. Widget-free; the main window shows the texts.
+// What the main window reads when it starts, and the reminders it gives after a logon:
+// goods at or past their stock limits and members whose birthday is today. Widget-free;
+// the main window shows the texts.
 
 #include <QString>
 #include <QStringList>
 
 namespace kv {
+
+// The store's name (empty when the store row is missing).
+QString ReadStoreName();
 
 // The stock-limit warnings, in order (minimum, then maximum), for the switches that are
 // on; none when the user may not open the goods window.

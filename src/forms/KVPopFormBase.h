@@ -12,7 +12,6 @@
 #include "forms/FormQueryHooks.h"
 
 #include <QDialog>
-#include <QHash>
 #include <functional>
 
 class QHBoxLayout;
