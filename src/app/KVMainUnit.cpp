@@ -35,6 +35,12 @@ TKVMain::Record* TKVMain::find(int id) {
     return nullptr;
 }
 
+const TKVMain::Record* TKVMain::recordOf(const QString& name) const {
+    for (const Record& r : records_)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
 bool TKVMain::anyShowing() const {
     for (const Record& r : records_)
         if (r.showing) return true;

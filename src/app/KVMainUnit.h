@@ -42,6 +42,7 @@ public:
         QPointer<QAction> menuItem;
     };
     const QList<Record>& records() const { return records_; }  // newest first
+    const Record* recordOf(const QString& name) const;
 
     // True when the window is open: brought forward and restored. A record whose window
     // is gone is dropped.

@@ -228,12 +228,12 @@ void TMainForm::openWindow(const MenuCommand& c) {
         ShowWarningOn(this, QStringLiteral("当数据备份与恢复窗口打开时,不能打开其它的窗口"));
         return;
     }
-    for (const TKVMain::Record& r : kvMain_->records())
-        if (r.name == c.window && kvMain_->isOpen(c.window)) {
-            if (auto* form = qobject_cast<TKVBaseForm*>(r.window.data())) form->KVChild->show(90);
-            kvMain_->reShow(r.id);
-            return;
-        }
+    if (kvMain_->isOpen(c.window)) {
+        const TKVMain::Record* r = kvMain_->recordOf(c.window);
+        if (auto* form = qobject_cast<TKVBaseForm*>(r->window.data())) form->KVChild->show(90);
+        kvMain_->reShow(r->id);
+        return;
+    }
     if (!c.exclusive && refusedByAccess(c)) return;
     const WindowFactory make = WindowCatalog::instance().window(c.window);
     if (!make) {

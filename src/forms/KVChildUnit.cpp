@@ -61,7 +61,7 @@ std::optional<int> TKVChild::show(int mode) {
         const QWidget* main = form_->parentWidget() ? form_->parentWidget()->window() : nullptr;
         const QRect area = main ? main->geometry()
                                 : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
-        const QSize size = form_->frameGeometry().size().isValid() ? form_->size() : form_->sizeHint();
+        const QSize size = form_->size();
         const int top = std::min(90, int(std::lround((area.height() - size.height()) / 2.0 + 5)));
         const int left = std::max(2, int(std::lround((area.width() - size.width()) / 2.0 - 1)));
         form_->move(area.left() + left, area.top() + std::max(0, top));

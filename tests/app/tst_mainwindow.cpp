@@ -156,6 +156,21 @@ private Q_SLOTS:
         QVERIFY(rec->texts().isEmpty());
     }
 
+    // A window that went without telling the manager leaves a stale record: the next
+    // choice drops it and opens a new window, listed once.
+    void staleRecordIsDropped() {
+        Shop s;
+        grantAll(QStringLiteral("U1"));
+        RecordMessages rec;
+        s.start();
+        s.choose("会员资料管理");
+        delete s.window("ClientForm");
+        s.choose("会员资料管理");
+        QVERIFY(s.window("ClientForm"));
+        QCOMPARE(s.openItems(), QStringList{"会员资料管理"});
+        QCOMPARE(s.kv().records().size(), 1);
+    }
+
     void groupAItemsComeBackWithTheLastWindow() {
         Shop s;
         grantAll(QStringLiteral("U1"));
