@@ -1,9 +1,7 @@
 #include "forms/KVBaseFormUnit.h"
 
-#include "controls/Colors.h"
 #include "controls/CommandGuard.h"
 #include "controls/InputMethod.h"
-#include "controls/KVDataSource.h"
 #include "controls/KVNDBGridUnit.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
@@ -14,7 +12,6 @@
 #include "forms/FormSetup.h"
 
 #include <QCloseEvent>
-#include <QDate>
 
 namespace kv {
 
