@@ -254,7 +254,7 @@ bool TFindForm::buildCondition(QString& condition, QString& display) {
     if (!warning.isEmpty()) {
         ShowWarningOn(this, warning);
         if (!f) fieldBox_->setFocus();
-        else if (warning == QLatin1String("必须有一个查找关系")) relationBox_->setFocus();
+        else if (warning == QStringLiteral("必须有一个查找关系")) relationBox_->setFocus();
         else if (warning.contains(QStringLiteral("月份"))) monthEdit_->setFocus();
         else valueFocus()->setFocus();
         return false;

@@ -5,12 +5,14 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QScopeGuard>
 
 namespace kv {
 
 QString NumberText(double v) {
     if (v == 0) return QStringLiteral("0");
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+    // Plain decimals only: grids, SQL text and reports never show an exponent.
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
 }
 
 QString ValueText(const QVariant& v, ColumnType type) {
@@ -416,6 +418,12 @@ void TDataSet::cancel() {
 }
 
 void TDataSet::deleteRecord() {
+    deleteRecordWith([this] {
+        if (!cachedUpdates && !deleteSql.isEmpty()) applyUpdates();
+    });
+}
+
+void TDataSet::deleteRecordWith(const std::function<void()>& write) {
     if (state_ == DataSetState::Insert) {
         cancel();
         return;
@@ -423,23 +431,22 @@ void TDataSet::deleteRecord() {
     if (!active() || rows_.isEmpty()) throw DatabaseError(name + QStringLiteral(": Cannot perform this operation on an empty dataset"));
     if (editing()) cancel();
     doBeforeDelete();
-    DataRecord removed = rows_.takeAt(recNo_);
+    const int at = recNo_;
+    const qsizetype deletedBefore = deleted_.size();
+    DataRecord removed = rows_.takeAt(at);
     if (removed.status != UpdateStatus::Inserted) deleted_.append(removed);
     if (recNo_ >= rows_.size()) recNo_ = int(rows_.size()) - 1;
+    try {
+        write();
+    } catch (...) {
+        // nothing was deleted: the row stays where it was
+        while (deleted_.size() > deletedBefore) deleted_.removeLast();
+        rows_.insert(at, removed);
+        recNo_ = at;
+        throw;
+    }
     eof_ = rows_.isEmpty();
     notifyData();
-    if (!cachedUpdates && !deleteSql.isEmpty()) {
-        try {
-            applyUpdates();
-        } catch (...) {
-            // nothing was deleted: show the row again
-            deleted_.removeLast();
-            rows_.insert(qMax(0, recNo_), removed);
-            if (recNo_ < 0) recNo_ = 0;
-            notifyData();
-            throw;
-        }
-    }
     doAfterDelete();
     notifyScrolled();
 }
@@ -534,14 +541,17 @@ void TDataSet::calculate(int row) {
     if (!any) return;
     const int saved = recNo_;
     const DataSetState savedState = state_;
+    // A handler that throws must not leave the set writing into raw rows.
+    const auto restore = qScopeGuard([&] {
+        calcRow_ = -1;
+        state_ = savedState;
+        recNo_ = saved;
+    });
     recNo_ = row;
     // Calculated values are written straight into the row, outside the edit states.
     state_ = DataSetState::Browse;
     calcRow_ = row;
     OnCalcFields(*this);
-    calcRow_ = -1;
-    state_ = savedState;
-    recNo_ = saved;
 }
 
 void TDataSet::addObserver(DataSetObserver* o) {

@@ -192,6 +192,9 @@ protected:
     virtual void doUpdateError(const std::exception& e) { if (OnUpdateError) OnUpdateError(*this, e); }
     void run(const Handler& h) { if (h) h(*this); }
 
+    // Runs the before-delete handler, takes the current row out of the list and calls
+    // write(); when write() throws, the row comes back where it was.
+    void deleteRecordWith(const std::function<void()>& write);
     // Posts the edit buffer into the rows without events or statements.
     void postToCache();
     void calculate(int row);

@@ -265,7 +265,7 @@ void TKVQuery::append() {
 
 void TKVQuery::snapshot() {
     snapshot_.clear();
-    for (int i = 0; i < fieldCount(); ++i) snapshot_.insert(field(i)->fieldName().toUpper(), field(i)->asString());
+    for (int i = 0; i < fieldCount(); ++i) snapshot_.insert(field(i)->fieldName().toUpper(), field(i)->value());
 }
 
 void TKVQuery::edit() {
@@ -326,16 +326,20 @@ void TKVQuery::post() {
         if (!shadowSave()) AbortAction();
         postSaved();
     } else {
+        // The row as it was before this change, so a cancel after a refused save can put it back.
+        if (!rejectedPending_) rejectedBefore_ = state() == DataSetState::Edit ? rows_[recNo_] : DataRecord();
         TQuery::post();
         try {
             applyUpdates();
         } catch (...) {
             // Back into edit with the user's values: nothing was written.
             NotEdit = true;
+            rejectedPending_ = true;
             buffer_ = rows_[recNo_];
             setState(buffer_.status == UpdateStatus::Inserted ? DataSetState::Insert : DataSetState::Edit);
             throw;
         }
+        rejectedPending_ = false;
     }
     afterSave();
 }
@@ -406,6 +410,12 @@ bool TKVQuery::shadowSave() {
 
 void TKVQuery::cancel() {
     if (LocalOnly && DropCacheOnCancel && cachedUpdates) cancelUpdates();
+    if (rejectedPending_) {
+        // A change the database refused leaves the cache too; the next edit is stamped again.
+        rejectedPending_ = false;
+        NotEdit = false;
+        if (state() == DataSetState::Edit && recNo_ >= 0 && recNo_ < rows_.size()) rows_[recNo_] = rejectedBefore_;
+    }
     TQuery::cancel();
     afterSave();
 }
@@ -436,28 +446,29 @@ void TKVQuery::deleteRecord() {
                                        QStringLiteral(" = ") + Quoted(key)))
             refuse(DetailDError + QStringLiteral("删除过程发生错误"));
     };
+    // The window's before-delete handler runs first and may refuse; the rows go only then,
+    // inside the transaction, and a failure puts the row back in the list.
     const bool shadow = cachedUpdates && !LocalOnly && !tableName_.isEmpty() && !where.isEmpty();
     if (shadow) {
-        if (!ExecSql(databaseName, QStringLiteral("DELETE FROM ") + tableName_ + QStringLiteral("  WHERE ") + where))
-            refuse(QStringLiteral("数据删除过程发生错误"));
-        deleteDetails();
-        tx.commit();
-        TQuery::deleteRecord();
-        if (!deleted_.isEmpty()) deleted_.removeLast();  // written already
+        deleteRecordWith([&] {
+            if (!ExecSql(databaseName, QStringLiteral("DELETE FROM ") + tableName_ + QStringLiteral("  WHERE ") + where))
+                refuse(QStringLiteral("数据删除过程发生错误"));
+            deleteDetails();
+            tx.commit();
+            if (!deleted_.isEmpty()) deleted_.removeLast();  // written already
+        });
     } else if (!cachedUpdates || LocalOnly) {
-        TQuery::deleteRecord();
-        deleteDetails();
-        tx.commit();
+        deleteRecordWith([&] {
+            if (!cachedUpdates && !deleteSql.isEmpty()) applyUpdates();
+            deleteDetails();
+            tx.commit();
+        });
     } else {
-        TQuery::deleteRecord();
-        try {
+        deleteRecordWith([&] {
             applyUpdates();
             deleteDetails();
-        } catch (...) {
-            cancelUpdates();
-            throw;
-        }
-        tx.commit();
+            tx.commit();
+        });
     }
     SilentChange = false;
     LocalOnly = false;
@@ -525,9 +536,13 @@ QString TKVQuery::KeyWhere() {
         column.remove(QLatin1Char('"'));
         TField* f = findField(m.captured(2));
         if (!f) continue;
-        QString value = inserting ? f->asString() : snapshot_.value(f->fieldName().toUpper(), ValueText(f->oldValue(), f->dataType()));
-        if (!inserting && !snapshot_.contains(f->fieldName().toUpper())) value = ValueText(f->oldValue(), f->dataType());
-        parts << (value.isEmpty() ? column + QStringLiteral(" IS NULL") : column + QStringLiteral(" = ") + literalFor(*f, value));
+        const QString name = f->fieldName().toUpper();
+        const QVariant value = inserting ? f->value() : snapshot_.contains(name) ? snapshot_.value(name) : f->oldValue();
+        // Only a real NULL is matched with IS NULL: an empty text is stored as '' and matched as such.
+        if (!value.isValid() || value.isNull())
+            parts << column + QStringLiteral(" IS NULL");
+        else
+            parts << column + QStringLiteral(" = ") + literalFor(*f, ValueText(value, f->dataType()));
     }
     return parts.join(QStringLiteral(" AND "));
 }

@@ -208,10 +208,12 @@ private:
 
     QString tableName_;
     QStringList allowList_, denyList_;
-    QHash<QString, QString> snapshot_;  // field texts at edit or delete
+    QHash<QString, QVariant> snapshot_;  // field values at edit or delete
     QString allowedCheckSql_;
     bool opening_ = false;
     bool shadowPosting_ = false;
+    bool rejectedPending_ = false;  // a save the database refused is still in the cache
+    DataRecord rejectedBefore_;
 };
 
 }  // namespace kv

@@ -26,14 +26,14 @@ bool TKVQuery::fillInsertData(bool generatorsOnly, const QString& onlyField) {
         if (generatorsOnly && !isGenerator(kind)) continue;
         TField* f = findField(e.FieldName);
         const auto fail = [&] {
-            ShowWarning(QStringLiteral("数据插入错误"));
+            ShowError(QStringLiteral("数据插入错误"));
             return false;
         };
         if (kind == QLatin1String("A") || kind == QLatin1String("L")) {
             if (e.Value.isEmpty()) {
                 ShowWarning(e.Label + QStringLiteral("字段需插入的值是空的"));
                 if (editing()) TQuery::cancel();
-                return false;
+                return fail();
             }
             if (!f) continue;
             if (kind == QLatin1String("A")) f->setValue(e.Value);

@@ -1,21 +1,33 @@
 #include "data/Numbering.h"
 
-#include "data/GbkText.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QThread>
 
 namespace kv {
 
+QString TimeStampText(const QDateTime& now) { return now.toString(QStringLiteral("yyMMddHHmmss")); }
+
 QString TimeStampId(const QString& prefix, const QDateTime& now) {
     static QMutex mutex;
-    static QDateTime last;
+    static QHash<QString, QDateTime> last;  // per prefix: ids of other prefixes never clash
     QMutexLocker lock(&mutex);
     QDateTime stamp = now;
-    if (last.isValid() && stamp <= last) stamp = last.addSecs(1);
-    last = stamp;
-    return prefix + stamp.toString(QStringLiteral("yyMMddHHmmss"));
+    stamp.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const auto it = last.constFind(prefix);
+    if (it != last.constEnd() && stamp <= *it) {
+        // The same prefix again within one second: wait for the clock rather than run
+        // ahead of it, so ids stay unique after a restart too. Callers that make many
+        // rows at once put a counter into the prefix.
+        stamp = it->addSecs(1);
+        const qint64 wait = QDateTime::currentDateTime().msecsTo(stamp);
+        if (wait > 0) QThread::msleep(quint64(qMin<qint64>(wait, 1000)));
+    }
+    last.insert(prefix, stamp);
+    return prefix + TimeStampText(stamp);
 }
 
 static int keyLength(const QString& kind) {
@@ -33,7 +45,8 @@ static QString keyText(const SerialRequest& r) {
 }
 
 QString SerialStatement(const SerialRequest& r) {
-    const int p = GbkLength(r.prefix);
+    // SubString counts characters, not bytes: a prefix of Chinese characters is as long as it looks.
+    const int p = int(r.prefix.toUcs4().size());
     const int k = keyLength(r.kind);
     const auto n = [](int v) { return QString::number(v); };
     QString sql;

@@ -8,8 +8,11 @@
 
 namespace kv {
 
-// Prefix + "yymmddhhnnss". Two stamps of the same second within this process get
-// distinct values (the later one moves on by a second): a line id must never repeat.
+// "yymmddhhnnss" of the moment, for ids that carry a counter of their own.
+QString TimeStampText(const QDateTime& now = QDateTime::currentDateTime());
+// Prefix + "yymmddhhnnss", never repeated within this process for one prefix and never
+// ahead of the clock: a second id of one prefix within the same second waits for the
+// next second (at most one second).
 QString TimeStampId(const QString& prefix = {}, const QDateTime& now = QDateTime::currentDateTime());
 
 struct SerialRequest {

@@ -55,7 +55,7 @@ void TQuery::open() {
     rows_.clear();
     deleted_.clear();
     QList<QVector<QVariant>> values;
-    while (st.next()) {
+    while (!appendOnly && st.next()) {
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i) row[i] = st.value(i);
         values.append(std::move(row));

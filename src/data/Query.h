@@ -26,6 +26,13 @@ public:
     const QVariantHash& params() const { return params_; }
 
     void open() override;
+    // Opens with the columns but no rows: a query that only appends never reads a
+    // whole history table. Stays so for later opens until set back.
+    void openForAppend() {
+        appendOnly = true;
+        open();
+    }
+    bool appendOnly = false;
     // Runs the text as a statement; rows changed.
     int execSql();
 

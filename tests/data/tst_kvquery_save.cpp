@@ -220,6 +220,142 @@ private Q_SLOTS:
         QCOMPARE(q.recordCount(), 1);
         QCOMPARE(unitsInTable(), QStringLiteral("个="));
     }
+
+    void editsAfterAThrowingCalcHandlerAreSaved() {
+        TestDatabase t;
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE(ENDPRODUCT_UNIT,DECIMAL_NUMBER) VALUES('个',0)")));
+        TKVQuery q;
+        bool fail = false;
+        q.OnCalcFields = [&](TDataSet& d) {
+            if (fail) throw Abort();
+            d.fieldByName(QStringLiteral("SHOWN")).setValue(d.fieldByName(QStringLiteral("DECIMAL_NUMBER")).asString());
+        };
+        q.addCalculatedField(QStringLiteral("SHOWN"), ColumnType::Text);
+        units(q);
+        q.edit();
+        q.fieldByName("DECIMAL_NUMBER").setValue(2);
+        fail = true;
+        QVERIFY_THROWS_EXCEPTION(Abort, q.post());
+        fail = false;
+        // The set is still editing its buffer: the next value and save are not lost.
+        QVERIFY(q.editing());
+        q.fieldByName("DECIMAL_NUMBER").setValue(3);
+        q.post();
+        QCOMPARE(unitsInTable(), QStringLiteral("个=3"));
+        QCOMPARE(q.fieldByName("SHOWN").asString(), QStringLiteral("3"));
+    }
+
+    void emptyTextKeyIsARowLikeAnyOther() {
+        TestDatabase t;
+        TKVQuery q;
+        q.setTableName(QStringLiteral("KV_ENDPRODUCT_UNIT_TABLE"));
+        q.useTableStatements();
+        q.open();
+        RecordMessages rec;
+        q.append();
+        q.fieldByName("ENDPRODUCT_UNIT").setValue(QString(""));
+        q.fieldByName("DECIMAL_NUMBER").setValue(1);
+        q.post();
+        QCOMPARE(q.state(), DataSetState::Browse);
+        QCOMPARE(unitsInTable(), QStringLiteral("=1"));
+        q.edit();
+        q.fieldByName("DECIMAL_NUMBER").setValue(2);
+        QCOMPARE(q.KeyWhere(), QStringLiteral("ENDPRODUCT_UNIT = ''"));
+        q.post();
+        QCOMPARE(unitsInTable(), QStringLiteral("=2"));
+        QCOMPARE(rec->texts(), QStringList());
+        // A real NULL still matches with IS NULL.
+        q.edit();
+        q.fieldByName("ENDPRODUCT_UNIT").setValue(QVariant());
+        q.fieldByName("DECIMAL_NUMBER").setValue(3);
+        q.post();
+        q.edit();
+        QCOMPARE(q.KeyWhere(), QStringLiteral("ENDPRODUCT_UNIT IS NULL"));
+        q.cancel();
+        q.SkipDeleteQuestion = true;
+        q.deleteRecord();
+        QCOMPARE(unitsInTable(), QString());
+    }
+
+    void cancelDropsAChangeTheDatabaseRefused() {
+        TestDatabase t;
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE(ENDPRODUCT_UNIT,DECIMAL_NUMBER,EDIT_NAME) VALUES('个',0,'')")));
+        TKVQuery q;
+        q.setSql(QStringLiteral("SELECT * FROM KV_ENDPRODUCT_UNIT_TABLE"));  // no table: saved through the cache
+        q.modifySql = QStringLiteral("update KV_ENDPRODUCT_UNIT_TABLE set ENDPRODUCT_UNIT = :ENDPRODUCT_UNIT, "
+                                     "DECIMAL_NUMBER = :DECIMAL_NUMBER, EDIT_NAME = :EDIT_NAME where ENDPRODUCT_UNIT = :OLD_ENDPRODUCT_UNIT");
+        q.EditData = {{.FieldName = "EDIT_NAME", .Value = "张三"}};
+        q.open();
+        RecordMessages rec;
+        q.edit();
+        q.fieldByName("ENDPRODUCT_UNIT").setValue(QStringLiteral("一二三四五六"));  // wider than the column
+        QVERIFY_THROWS_EXCEPTION(std::exception, q.post());
+        QCOMPARE(q.state(), DataSetState::Edit);
+        q.cancel();
+        QVERIFY(!q.updatesPending());
+        QCOMPARE(q.fieldByName("ENDPRODUCT_UNIT").asString(), QStringLiteral("个"));
+        QCOMPARE(q.fieldByName("EDIT_NAME").asString(), QString());
+        // The next edit is stamped and saved on its own.
+        q.edit();
+        QCOMPARE(q.fieldByName("EDIT_NAME").asString(), QStringLiteral("张三"));
+        q.fieldByName("DECIMAL_NUMBER").setValue(1);
+        q.post();
+        QCOMPARE(unitsInTable(), QStringLiteral("个=1"));
+    }
+
+    void refusedDeleteLeavesTheRow_data() {
+        QTest::addColumn<bool>("shadow");
+        QTest::newRow("table and key") << true;
+        QTest::newRow("through the cache") << false;
+    }
+    void refusedDeleteLeavesTheRow() {
+        QFETCH(bool, shadow);
+        TestDatabase t;
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE(ENDPRODUCT_UNIT) VALUES('个'),('箱'),('瓶')")));
+        TKVQuery q;
+        if (shadow) {
+            q.setTableName(QStringLiteral("KV_ENDPRODUCT_UNIT_TABLE"));
+            q.useTableStatements();
+        } else {
+            q.setSql(QStringLiteral("SELECT * FROM KV_ENDPRODUCT_UNIT_TABLE"));
+            q.deleteSql = QStringLiteral("delete from KV_ENDPRODUCT_UNIT_TABLE where ENDPRODUCT_UNIT = :OLD_ENDPRODUCT_UNIT");
+        }
+        q.setSql(QStringLiteral("SELECT * FROM KV_ENDPRODUCT_UNIT_TABLE ORDER BY ENDPRODUCT_UNIT"));
+        q.open();
+        q.last();
+        const QString last = q.fieldByName("ENDPRODUCT_UNIT").asString();
+        q.BeforeDelete = [](TDataSet&) { throw Abort(); };
+        q.SkipDeleteQuestion = true;
+        QVERIFY_THROWS_EXCEPTION(Abort, q.deleteRecord());
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE")), 3);
+        QCOMPARE(q.recordCount(), 3);
+        // A delete the database refuses puts the row back where it was.
+        q.BeforeDelete = nullptr;
+        QVERIFY(ExecSql(DB, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON KV_ENDPRODUCT_UNIT_TABLE "
+                                           "BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+        q.SkipDeleteQuestion = true;
+        RecordMessages rec;
+        QVERIFY_THROWS_EXCEPTION(std::exception, q.deleteRecord());
+        QCOMPARE(q.recordCount(), 3);
+        QCOMPARE(q.recNo(), 2);
+        QCOMPARE(q.fieldByName("ENDPRODUCT_UNIT").asString(), last);
+        QVERIFY(!q.updatesPending());
+    }
+
+    void appendOnlyQueryReadsNoRows() {
+        TestDatabase t;
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE(ENDPRODUCT_UNIT) VALUES('个'),('箱')")));
+        TKVQuery q;
+        q.setTableName(QStringLiteral("KV_ENDPRODUCT_UNIT_TABLE"));
+        q.useTableStatements();
+        q.openForAppend();
+        QCOMPARE(q.recordCount(), 0);
+        QVERIFY(q.findField(QStringLiteral("DECIMAL_NUMBER")));
+        q.append();
+        q.fieldByName("ENDPRODUCT_UNIT").setValue(QStringLiteral("瓶"));
+        q.post();
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE")), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKVQuerySave)

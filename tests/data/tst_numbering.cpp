@@ -4,6 +4,7 @@
 #include "data/KVQuery.h"
 #include "data/Numbering.h"
 #include "data/SqlFunctions.h"
+#include "data/SqlText.h"
 
 #include <QtTest>
 
@@ -98,7 +99,46 @@ private Q_SLOTS:
         q.InsertData = {{.FieldName = "BILL_TYPE", .Label = "单据类别", .Kind = "A"}};
         QVERIFY_THROWS_EXCEPTION(Abort, q.append());
         QCOMPARE(q.state(), DataSetState::Browse);
-        QCOMPARE(rec->texts().first(), QStringLiteral("单据类别字段需插入的值是空的"));
+        // The warning names the empty value; the failed fill is then an error.
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("单据类别字段需插入的值是空的"), QStringLiteral("数据插入错误")}));
+        QCOMPARE(rec->messages[0].kind, MessageKind::Warning);
+        QCOMPARE(rec->messages[1].kind, MessageKind::Error);
+    }
+
+    void serialAfterAChinesePrefixContinues_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("counter") << "C" << "入库0005" << "入库0006";
+        QTest::newRow("yearly") << "Y" << "入库20240000041" << "入库20240000042";
+    }
+    void serialAfterAChinesePrefixContinues() {
+        QFETCH(QString, kind);
+        QFETCH(QString, stored);
+        QFETCH(QString, next);
+        TestDatabase t;
+        QVERIFY(ExecSql(QString::fromUtf8(kDatabaseName),
+                        QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID) VALUES(%1,'R1')").arg(Quoted(stored))));
+        SerialRequest r{kind, QStringLiteral("BILL_ID"), QStringLiteral("KV_STOCK_MASTER_TABLE"), QStringLiteral("入库"),
+                        kind == QLatin1String("C") ? 4 : 11, {}, QStringLiteral("202405"), {}};
+        QCOMPARE(*NextSerialNumber(r, QString::fromUtf8(kDatabaseName)), next);
+    }
+
+    void timeStampsStayUniqueWithoutRunningAhead() {
+        // Other prefixes do not move a stamp.
+        const QDateTime past(QDate(2024, 5, 17), QTime(9, 30, 15));
+        QCOMPARE(TimeStampId(QStringLiteral("P1"), past), QStringLiteral("P1240517093015"));
+        QCOMPARE(TimeStampId(QStringLiteral("P2"), past), QStringLiteral("P2240517093015"));
+        // Many ids of one prefix now: all different, none ahead of the clock.
+        QSet<QString> seen;
+        for (int i = 0; i < 3; ++i) {
+            const QString id = TimeStampId(QStringLiteral("Q"));
+            QVERIFY(!seen.contains(id));
+            seen.insert(id);
+            QVERIFY(id.mid(1) <= TimeStampText());
+        }
+        // Ids with a counter of their own take the plain stamp, as often as they like.
+        QCOMPARE(TimeStampText(past), QStringLiteral("240517093015"));
     }
 };
 

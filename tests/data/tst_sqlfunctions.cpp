@@ -87,6 +87,25 @@ private Q_SLOTS:
         QCOMPARE(NumberText(row[1].toDouble()), cost);
     }
 
+    void numberTextIsPlainDecimal_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hundred thousand") << 100000.0 << "100000";
+        QTest::newRow("two hundred thousand") << 200000.0 << "200000";
+        QTest::newRow("ten thousandth") << 0.0001 << "0.0001";
+        QTest::newRow("half") << 19.5 << "19.5";
+        QTest::newRow("negative") << -0.5 << "-0.5";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("large") << 12345678901.25 << "12345678901.25";
+        QTest::newRow("zero") << 0.0 << "0";
+    }
+    void numberTextIsPlainDecimal() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(NumberText(value), text);
+        QCOMPARE(ValueText(QVariant(value)), text);
+    }
+
     void updateGoodsStockFindsByIdAndName() {
         TestDatabase t;
         QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,"
