@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/SchemaUpgrade.h"
 
 #include "data/Dialect.h"
 #include "data/Errors.h"
@@ -204,6 +205,8 @@ void Database::open(const QString& dataDir, OpenMode mode) {
             if (!probe.next() || probe.value(0).toInt() != 1)
                 throw EngineError::known(EngineCode::OpenFailed,
                                          QStringLiteral("Not a kvshop database: ") + path);
+            // Older schemas are brought up to date before anyone reads them; newer ones are refused.
+            upgrade_ = UpgradeSchema(*this);
         }
     } catch (...) {
         sqlite3_close(db_);
@@ -275,6 +278,7 @@ QStringList Database::tableNames(bool withExtension) const {
                        -1, &stmt, nullptr);
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
         QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        if (!FindTable(n)) continue;  // look-up indexes of the engine are no tables of the shop
         names << (withExtension ? n + QStringLiteral(".DB") : n);
     }
     sqlite3_finalize(stmt);
@@ -291,6 +295,8 @@ void Database::createSchema() {
                 raise(sqlite3_extended_errcode(db_), sql);
             }
         }
+    RunSchemaSteps(*this);
+    SetStoredSchemaVersion(*this, CurrentSchemaVersion());
     for (const ReferenceRow& row : ReferenceRows()) {
         QStringList cols, marks;
         for (const auto& [col, value] : row.values) {

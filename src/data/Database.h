@@ -3,6 +3,7 @@
 // database name every query gives. Statements are in the local dialect.
 
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QHash>
 #include <QString>
@@ -62,6 +63,8 @@ public:
     void open(const QString& dataDir, OpenMode mode = OpenMode::Existing);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    // What the last open did to bring an older schema up to date.
+    const SchemaUpgradeResult& lastUpgrade() const { return upgrade_; }
     const QString& name() const { return name_; }
     const QString& dataDir() const { return dataDir_; }
     QString filePath() const;
@@ -96,6 +99,7 @@ private:
     QString dataDir_;
     sqlite3* db_ = nullptr;
     int depth_ = 0;
+    SchemaUpgradeResult upgrade_;
 };
 
 // The only way to change several tables at once: rolls back unless committed.

@@ -83,15 +83,29 @@ const TableDef* FindTable(const QString& name) {
     return it == tableIndex().constEnd() ? nullptr : &AllTables()[*it];
 }
 
+namespace {
+// Named checks so that a failure tells which column was too long (the engine reads "W_").
+QString widthCheck(const ColumnDef& c) {
+    return QStringLiteral("CONSTRAINT \"W_%1\" CHECK (gbk_len(%2) <= %3)")
+        .arg(QString::fromLatin1(c.name), quoted(c.name))
+        .arg(c.width);
+}
+bool hasWidthCheck(const ColumnDef& c) { return c.type == ColumnType::Text && c.width > 0; }
+}  // namespace
+
+QString AddColumnStatement(const TableDef& table, const QString& column) {
+    const ColumnDef* c = table.column(column);
+    if (!c) return {};
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4")
+        .arg(quoted(table.name), quoted(c->name), sqlType(c->type),
+             hasWidthCheck(*c) ? QLatin1Char(' ') + widthCheck(*c) : QString());
+}
+
 QStringList CreateTableStatements(const TableDef& table) {
     QStringList parts;
     for (const ColumnDef& c : table.columns) parts << quoted(c.name) + QLatin1Char(' ') + sqlType(c.type);
-    // Named checks so that a failure tells which column was too long (the engine reads "W_").
     for (const ColumnDef& c : table.columns)
-        if (c.type == ColumnType::Text && c.width > 0)
-            parts << QStringLiteral("CONSTRAINT \"W_%1\" CHECK (gbk_len(%2) <= %3)")
-                         .arg(QString::fromLatin1(c.name), quoted(c.name))
-                         .arg(c.width);
+        if (hasWidthCheck(c)) parts << widthCheck(c);
 
     QStringList statements;
     statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")

@@ -46,5 +46,7 @@ const std::vector<ReferenceRow>& ReferenceRows();
 
 // SQL (SQLite) that creates one table with its indexes and width checks.
 QStringList CreateTableStatements(const TableDef& table);
+// SQL (SQLite) that adds one described column, with its width check, to an existing table.
+QString AddColumnStatement(const TableDef& table, const QString& column);
 
 }  // namespace kv

@@ -101,7 +101,7 @@ void addOrganisation(std::vector<TableDef>& t) {
                  cat({{keyText("EMPLOYEE_ID", 10, "员工编号"), text("EMPLOYEE_NAME", 20, "经办人员"),
                        text("EMPLOYEE_CARD", 20, "身份证"), text("COMPANY_ID", 12), text("EMPLOYEE_POST", 12, "职务"),
                        text("EMPLOYEE_PHONE", 20, "联系电话"), text("EMPLOYEE_HANDSET", 20, "手机"),
-                       text("NOTE", 100, "备注")},
+                       text("NOTE", 100, "备注"), text("COMPANY_NAME", 40, "任职部门")},
                       editCreate()}),
                  {{{"COMPANY_ID"}}}));
 }

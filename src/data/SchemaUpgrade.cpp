@@ -1,0 +1,123 @@
+#include "data/SchemaUpgrade.h"
+
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "data/GoodsLookup.h"
+#include "data/Schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace kv {
+namespace {
+
+void exec(Database& db, const QString& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        sqlite3_free(err);
+        db.raise(sqlite3_extended_errcode(db.handle()), sql);
+    }
+}
+
+bool hasColumn(Database& db, const char* table, const char* column) {
+    Statement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1') WHERE name = '%2'")
+                                  .arg(QString::fromLatin1(table), QString::fromLatin1(column)),
+                              false);
+    return st.next() && st.value(0).toInt() > 0;
+}
+
+// Adds a column as the current description has it, unless it is there already.
+void addColumn(Database& db, const char* table, const char* column) {
+    if (hasColumn(db, table, column)) return;
+    exec(db, AddColumnStatement(*FindTable(QString::fromLatin1(table)), QString::fromLatin1(column)));
+}
+
+}  // namespace
+
+void RunSchemaSteps(Database& db) {
+    for (const SchemaStep& step : SchemaSteps()) step.run(db);
+}
+
+namespace {
+
+// A consistent copy through the engine's online backup (the live file may have a WAL).
+QString keepCopy(Database& db, int from) {
+    QDir dir(db.dataDir());
+    if (!dir.mkpath(QStringLiteral("upgrade-copies")))
+        throw DatabaseError(QStringLiteral("不能建立数据库升级前的备份文件夹: ") + dir.filePath(QStringLiteral("upgrade-copies")));
+    const QString path = dir.filePath(QStringLiteral("upgrade-copies/kvshop-v%1-%2.sqlite")
+                                          .arg(from)
+                                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QFile::remove(path);
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(copy, "main", db.handle(), "main");
+        if (b) {
+            sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+        }
+        rc = sqlite3_errcode(copy);
+    }
+    sqlite3_close(copy);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        throw DatabaseError(QStringLiteral("数据库升级前的备份文件不能建立: ") + path);
+    }
+    return path;
+}
+
+}  // namespace
+
+const std::vector<SchemaStep>& SchemaSteps() {
+    static const std::vector<SchemaStep> steps = {
+        {2, "KV_EMPLOYEE_TABLE gains COMPANY_NAME, the department name the employee window writes",
+         [](Database& db) { addColumn(db, "KV_EMPLOYEE_TABLE", "COMPANY_NAME"); }},
+        {3, "the cashier's goods look-up finds names through a trigram index kept by triggers",
+         [](Database& db) { CreateGoodsNameIndex(db); }},
+    };
+    return steps;
+}
+
+int CurrentSchemaVersion() { return SchemaSteps().empty() ? 1 : SchemaSteps().back().to; }
+
+int StoredSchemaVersion(Database& db) {
+    Statement st = db.prepare(QStringLiteral("PRAGMA user_version"), false);
+    const int v = st.next() ? st.value(0).toInt() : 0;
+    return v <= 0 ? 1 : v;
+}
+
+void SetStoredSchemaVersion(Database& db, int version) {
+    exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+QString SchemaTooNewText(int stored, int current) {
+    return QStringLiteral("数据库的结构版本(%1)比本程序的版本(%2)新,请使用新版本的程序打开这个数据库").arg(stored).arg(current);
+}
+
+SchemaUpgradeResult UpgradeSchema(Database& db) {
+    SchemaUpgradeResult result;
+    result.from = StoredSchemaVersion(db);
+    result.to = CurrentSchemaVersion();
+    if (result.from > result.to) throw DatabaseError(SchemaTooNewText(result.from, result.to));
+    if (result.from == result.to) return result;
+    result.copyPath = keepCopy(db, result.from);
+    Transaction tx(db);
+    for (const SchemaStep& step : SchemaSteps()) {
+        if (step.to <= result.from) continue;
+        try {
+            step.run(db);
+        } catch (const std::exception& e) {
+            throw DatabaseError(QStringLiteral("数据库升级到版本%1时发生错误: ").arg(step.to) + QString::fromUtf8(e.what()));
+        }
+        result.done << QString::fromUtf8(step.what);
+    }
+    SetStoredSchemaVersion(db, result.to);
+    tx.commit();
+    return result;
+}
+
+}  // namespace kv

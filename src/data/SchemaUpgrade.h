@@ -1,0 +1,46 @@
+#pragma once
+// Schema versions. A database records the version of its schema; opening an older one
+// upgrades it step by step in one transaction, after a copy of the file has been kept
+// in the data directory's "upgrade-copies" folder. A newer one is refused untouched.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace kv {
+
+class Database;
+
+// The schema this program creates and expects.
+int CurrentSchemaVersion();
+
+// The version a database records; databases made before versions were kept count as 1.
+int StoredSchemaVersion(Database& db);
+void SetStoredSchemaVersion(Database& db, int version);
+
+struct SchemaStep {
+    int to;                   // the version after the step
+    const char* what;         // one line for logs and the admin tool
+    std::function<void(Database&)> run;
+};
+const std::vector<SchemaStep>& SchemaSteps();
+// Every step on a new database: steps are written so that running one on a schema
+// that has its change already does nothing.
+void RunSchemaSteps(Database& db);
+
+struct SchemaUpgradeResult {
+    int from = 0;
+    int to = 0;
+    QString copyPath;         // the copy kept before upgrading, empty when nothing ran
+    QStringList done;         // what each step did
+};
+
+// Brings the open database to the current version. Throws DatabaseError when the
+// database is newer than the program or a step fails; then nothing has changed.
+SchemaUpgradeResult UpgradeSchema(Database& db);
+
+// The message for a database newer than the program.
+QString SchemaTooNewText(int stored, int current);
+
+}  // namespace kv
