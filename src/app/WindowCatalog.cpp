@@ -2,9 +2,11 @@
 
 #include "app/DecimalFormUnit.h"
 #include "app/PasswordChangeFormUnit.h"
+#include "app/PosLogonFormUnit.h"
 #include "app/SetAutoIDFormUnit.h"
 #include "app/UserFormUnit.h"
 #include "controls/ModalRunner.h"
+#include "pos/SellPosFormUnit.h"
 
 namespace kv {
 
@@ -17,6 +19,14 @@ WindowCatalog& WindowCatalog::instance() {
 WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("DecimalForm"), [](QWidget* owner) { return new TDecimalForm(owner); });
     addWindow(QStringLiteral("UserForm"), [](QWidget* owner) { return new TUserForm(owner); });
+    addWindow(QStringLiteral("SellPosForm"), [](QWidget* owner) {
+        auto* form = new TSellPosForm(owner);
+        form->ChangeCashier = [](QWidget* parent) {
+            TPosLogonForm logon(QStringLiteral("商品销售管理"), QStringLiteral("商品销售管理"), parent);
+            return RunModal(logon) == QDialog::Accepted;
+        };
+        return form;
+    });
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);

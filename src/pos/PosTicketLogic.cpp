@@ -1,0 +1,535 @@
+#include "pos/PosTicketLogic.h"
+
+#include "data/Amounts.h"
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "data/MessageService.h"
+#include "data/Numbering.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+
+#include <QDateTime>
+
+namespace kv {
+namespace {
+
+const QString DB = QString::fromUtf8(kDatabaseName);
+
+double num(const TField& f) { return ParseMoney(f.asString()); }
+
+}  // namespace
+
+namespace {
+QString rateText(double r) {
+    return r > 0.004 && r < 99.995 ? RoundText(2, QStringLiteral("四舍五入"), r) + QLatin1Char('%') : QString();
+}
+}  // namespace
+
+PosTotals LowerAmountDue(const PosTotals& boxes, const QString& due, const Rounding& r) {
+    PosTotals t = boxes;
+    const double money = ParseMoney(boxes.money);
+    const double d = ParseMoney(due);
+    t.due = due;
+    t.kickback = RoundText(r.decimals, r.mode, money - d);
+    t.rate = rateText(money != 0 ? d / money * 100 : 0);
+    return t;
+}
+
+QString ChangeAmount(const QString& tendered, const QString& due, const Rounding& r) {
+    const double t = ParseMoney(tendered);
+    return t != 0 ? RoundText(r.decimals, r.mode, t - ParseMoney(due)) : QString();
+}
+
+QString PaidPart(const QString& due, const QString& credit, const Rounding& r) {
+    const double c = ParseMoney(credit);
+    return c != 0 ? RoundText(r.decimals, r.mode, ParseMoney(due) - c) : due;
+}
+
+QString PaymentRefusal(const QString& due, const QString& tendered) {
+    if (ParseMoney(due) <= ParseMoney(tendered)) return {};
+    return tendered.trimmed().isEmpty() ? QStringLiteral("必须输入预收金额") : QStringLiteral("预收金额必须等于或大于应付金额");
+}
+
+// More credit than is due would make the paid part negative.
+QString CreditRefusal(const QString& due, const QString& credit) {
+    if (ParseMoney(credit) <= ParseMoney(due)) return {};
+    return QStringLiteral("赊帐金额不能大于应付金额");
+}
+
+LineDiscount DiscountFromPercent(double money, const QString& percent, const Rounding& r) {
+    LineDiscount d;
+    d.percent = percent;
+    const double pc = ParseMoney(percent);
+    d.realMoney = pc != 0 ? RoundText(r.decimals, r.mode, money * pc / 100) : RoundText(r.decimals, r.mode, money);
+    d.kickback = RoundText(r.decimals, r.mode, money - ParseMoney(d.realMoney));
+    return d;
+}
+
+LineDiscount DiscountFromReal(double money, const QString& realMoney, const Rounding& r) {
+    LineDiscount d;
+    d.realMoney = realMoney;
+    const double real = ParseMoney(realMoney);
+    d.kickback = RoundText(r.decimals, r.mode, money - real);
+    const double rr = money != 0 ? real / money * 100 : 0;
+    d.percent = rr != 0 && rr != 100 ? RoundText(2, QStringLiteral("四舍五入"), rr) : QString();
+    return d;
+}
+
+QString TopGoodsType(const QString& typeId) {
+    QString id = typeId;
+    // Four levels at most; a broken chain (or a loop) ends the walk.
+    for (int depth = 0; depth < 8 && !id.isEmpty(); ++depth) {
+        const QString parent = QueryString(DB, QStringLiteral("SELECT PRIOR_ID FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_ID = ") + Quoted(id));
+        if (parent == QStringLiteral("G001")) return id;
+        id = parent;
+    }
+    return {};
+}
+
+PosTicket::PosTicket() {
+    Query.name = QStringLiteral("Query");
+    QyDetail.name = QStringLiteral("QyDetail");
+}
+
+void PosTicket::prepare() {
+    Query.close();
+    QyDetail.close();
+    Query.setTableName(QStringLiteral("KV_POS_SELL_MASTER_TABLE"));
+    Query.useTableStatements();
+    Query.setWorkingDate(today, userName);
+    Query.AutoFillOnInsert = false;
+    Query.InsertData = {
+        {.FieldName = "CREATE_NAME", .Label = "建档人员", .Value = userName, .Kind = "A"},
+        {.FieldName = "CREATE_DATE", .Label = "建档日期", .Value = today, .Kind = "A"},
+        {.FieldName = "STATUS", .Label = "状态", .Value = "未结帐", .Kind = "A"},
+        {.FieldName = "SELL_RECORD_ID", .Kind = "T", .Prefix = QString::number(ticketPrefix)},
+    };
+    Query.EditData = {{.FieldName = "EDIT_NAME", .Value = userName}, {.FieldName = "EDIT_DATE", .Value = today}};
+
+    QyDetail.setTableName(QStringLiteral("KV_POS_SELL_DETAIL_TABLE"));
+    QyDetail.useTableStatements();
+    QyDetail.setWorkingDate(today, userName);
+    QyDetail.AutoFillOnInsert = false;
+    QyDetail.AutoFillOnPost = true;
+    QyDetail.DropCacheOnCancel = true;
+    QyDetail.InsertData = {
+        {.FieldName = "SELL_RECORD_ID", .Value = "SELL_RECORD_ID", .SourceDataSet = &Query, .Kind = "B"},
+        {.FieldName = "CREATE_NAME", .Label = "建档人员", .Value = userName, .Kind = "A"},
+        {.FieldName = "CREATE_DATE", .Label = "建档日期", .Value = today, .Kind = "A"},
+        {.FieldName = "DETAIL_RECORD_ID", .Kind = "T"},
+    };
+    QyDetail.EditData = Query.EditData;
+    QyDetail.CheckData = {{.Fields = {{.FieldName = "ENDPRODUCT_ID", .ColumnName = "ENDPRODUCT_ID"},
+                                      {.FieldName = "ENDPRODUCT_NAME", .ColumnName = "ENDPRODUCT_NAME"}},
+                           .Message = "商品资料数据库中没有此商品记录",
+                           .SqlHead = "SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE WHERE "}};
+    // Buffers only: nothing of the working tables is read.
+    Query.openForAppend();
+    QyDetail.openForAppend();
+    gridKeys_.clear();
+}
+
+bool PosTicket::hasTicket() const { return Query.active() && !Query.isEmpty() && !sellId().isEmpty(); }
+bool PosTicket::isSaved() const { return hasTicket() && Query.state() == DataSetState::Browse; }
+QString PosTicket::sellId() const {
+    const TField* f = Query.active() && !Query.isEmpty() ? Query.findField(QStringLiteral("SELL_ID")) : nullptr;
+    return f ? f->asString() : QString();
+}
+QString PosTicket::recordId() const {
+    const TField* f = Query.active() && !Query.isEmpty() ? Query.findField(QStringLiteral("SELL_RECORD_ID")) : nullptr;
+    return f ? f->asString() : QString();
+}
+QString PosTicket::status() const {
+    const TField* f = Query.active() && !Query.isEmpty() ? Query.findField(QStringLiteral("STATUS")) : nullptr;
+    return f ? f->asString() : QString();
+}
+
+QString PosTicket::round(double v) const { return RoundText(rounding.decimals, rounding.mode, v); }
+
+// The day's serial continues over the working and the kept tickets, so a settlement
+// during the day never makes a number come round again.
+QString PosTicket::nextSellId() const {
+    QString best;
+    for (const char* table : {"KV_POS_SELL_MASTER_TABLE", "KV_POS_MASTER_TABLE"}) {
+        SerialRequest r{QStringLiteral("D"), QStringLiteral("SELL_ID"), QString::fromLatin1(table), {}, 12, {},
+                        Query.MonthKey, Query.DayKey};
+        const auto n = NextSerialNumber(r, DB);
+        if (n && *n > best) best = *n;
+    }
+    return best;
+}
+
+bool PosTicket::start() {
+    if (hasTicket()) return true;
+    if (!addRight) return false;
+    try {
+        if (Query.editing()) Query.cancel();
+        Query.cancelUpdates();
+        Query.append();
+        if (!Query.fillInsertData()) {
+            ShowWarning(QStringLiteral("新增纪录发生错误"));
+            if (Query.editing()) Query.cancel();
+            AbortAction();
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        Query.fieldByName(QStringLiteral("SELL_ID")).setValue(nextSellId());
+        Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);
+        Query.fieldByName(QStringLiteral("SELL_DATE")).setValue(today);
+        Query.fieldByName(QStringLiteral("SELL_TIME")).setValue(now.toString(QStringLiteral("hh:mm")));
+        QyDetail.cancelUpdates();
+        QyDetail.openForAppend();
+        gridKeys_.clear();
+        lineCounter_ = 0;
+        zeroOtherTicketGroup();
+        Query.post();
+    } catch (const Abort&) {
+        if (Query.editing()) Query.cancel();
+        throw;
+    } catch (const std::exception&) {
+        if (Query.editing()) Query.cancel();
+        ShowWarning(QStringLiteral("数据保存过程发生错误"));
+        AbortAction();
+    }
+    return true;
+}
+
+bool PosTicket::addGoods(const GoodsForSale& g) {
+    if (lineCount() >= kMaxLines) {
+        ShowWarning(QStringLiteral("最多只能有990个商品纪录"));
+        return false;
+    }
+    // Every line of a ticket gets its own number as the prefix of its id, the first
+    // line 1. Two digits keep the id within its 14 characters; the time stamp after it
+    // keeps ids apart.
+    ++lineCounter_;
+    for (TInsertData& e : QyDetail.InsertData)
+        if (e.FieldName == QStringLiteral("DETAIL_RECORD_ID")) e.Prefix = QString::number(lineCounter_ % 100);
+    QyDetail.append();
+    QyDetail.fieldByName(QStringLiteral("SELL_RECORD_ID")).setValue(recordId());
+    QyDetail.fieldByName(col("NUMBER")).setValue(1);
+    QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_RECORD_ID")).setValue(g.recordId);
+    QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).setValue(g.code);
+    QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).setValue(g.name);
+    QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_ID")).setValue(g.typeId);
+    QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_UNIT")).setValue(g.unit);
+    QyDetail.fieldByName(col("PRICE")).setValue(g.sellPrice);
+    QyDetail.fieldByName(col("COST_PRICE")).setValue(g.costPrice);
+    if (!memberId.isEmpty()) {
+        const QString k = memberKickback(g.recordId, g.typeId, g.sellPrice, 1, true);
+        if (k != QStringLiteral("keep")) QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(k);
+    }
+    try {
+        computeLine();
+    } catch (...) {
+        if (QyDetail.editing()) QyDetail.cancel();
+        throw;
+    }
+    return true;
+}
+
+// The member's discount money of a line, "keep" when it stays as it is.
+QString PosTicket::memberKickback(const QString& goodsRecordId, const QString& typeId, double p, double n, bool atEntry) {
+    if (categoryDiscountOn) {
+        const QString top = TopGoodsType(typeId);
+        const double a = QueryNumber(DB, QStringLiteral("SELECT CLIENT_AGIO FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_ID = ") + Quoted(top));
+        if (a != 0) return round(p * n - n * p * a / 100);
+        return atEntry ? QStringLiteral("keep") : QString();
+    }
+    const double cp = QueryNumber(DB, QStringLiteral("SELECT CLIENT_SELL_PRICE FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_RECORD_ID = ") +
+                                          Quoted(goodsRecordId));
+    if (cp > 0 || (atEntry && cp != 0)) return round(n * (p - cp));
+    return {};
+}
+
+void PosTicket::zeroOtherLineGroup() {
+    for (const char* c : {"NUMBER", "COST_PRICE", "PRICE", "MONEY", "KICKBACK_MONEY"})
+        if (TField* f = QyDetail.findField(otherCol(c))) f->setValue(0);
+    if (TField* f = QyDetail.findField(otherCol("KICKBACK_PERCENT"))) f->setValue(QVariant());
+}
+
+void PosTicket::zeroOtherTicketGroup() {
+    for (const char* c : {"TOTAL_MONEY", "KICKBACK_MONEY", "TOTAL_REAL_MONEY", "TOTAL_OWE_MONEY"})
+        if (TField* f = Query.findField(otherCol(c))) f->setValue(0);
+    if (TField* f = Query.findField(otherCol("KICKBACK_PERCENT"))) f->setValue(QVariant());
+}
+
+void PosTicket::computeLine() {
+    if (Query.editing()) {
+        zeroOtherTicketGroup();
+        Query.post();
+    }
+    if (QyDetail.editing()) {
+        const double money = ParseMoney(round(num(QyDetail.fieldByName(col("NUMBER"))) * num(QyDetail.fieldByName(col("PRICE")))));
+        QyDetail.fieldByName(col("MONEY")).setValue(money);
+        const double real = ParseMoney(round(money - num(QyDetail.fieldByName(col("KICKBACK_MONEY")))));
+        QyDetail.fieldByName(col("REAL_MONEY")).setValue(real);
+        const double r = money != 0 ? real / money * 100 : 0;
+        QyDetail.fieldByName(col("KICKBACK_PERCENT")).setValue(r > 0.004 && r < 99.995 ? QVariant(ParseMoney(round(r))) : QVariant());
+        QyDetail.fieldByName(QStringLiteral("SELL_RECORD_ID")).setValue(recordId());
+        zeroOtherLineGroup();
+    }
+    const bool inserting = QyDetail.state() == DataSetState::Insert;
+    if (QyDetail.editing()) QyDetail.post();
+    const QString key = QyDetail.fieldByName(QStringLiteral("DETAIL_RECORD_ID")).asString();
+    if (inserting && !key.isEmpty()) gridKeys_.prepend(key);
+}
+
+bool PosTicket::locateLine(const QString& key) {
+    if (key.isEmpty() || !QyDetail.active()) return false;
+    return QyDetail.locate({QStringLiteral("DETAIL_RECORD_ID")}, {key});
+}
+
+void PosTicket::changeQuantity(const QString& key, const QString& number) {
+    if (!locateLine(key)) return;
+    QyDetail.edit();
+    QyDetail.fieldByName(col("NUMBER")).setValue(number);
+    if (!memberId.isEmpty()) {
+        const double n = num(QyDetail.fieldByName(col("NUMBER")));
+        const double p = num(QyDetail.fieldByName(col("PRICE")));
+        const QString k = memberKickback(QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_RECORD_ID")).asString(),
+                                         QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_ID")).asString(), p, n, false);
+        QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(k);
+    }
+    computeLine();
+}
+
+void PosTicket::changePrice(const QString& key, const QString& price) {
+    if (!locateLine(key)) return;
+    QyDetail.edit();
+    QyDetail.fieldByName(col("PRICE")).setValue(price);
+    computeLine();
+}
+
+void PosTicket::applyDiscount(const QString& key, const QString& percent, const QString& kickback, const QString& realMoney) {
+    if (!locateLine(key)) return;
+    QyDetail.edit();
+    QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(kickback);
+    QyDetail.fieldByName(col("KICKBACK_PERCENT")).setValue(percent);
+    QyDetail.fieldByName(col("REAL_MONEY")).setValue(realMoney);
+    QyDetail.post();
+}
+
+void PosTicket::deleteLine(const QString& key) {
+    if (!locateLine(key)) return;
+    QyDetail.SkipDeleteQuestion = true;
+    QyDetail.deleteRecord();
+    gridKeys_.removeAll(key);
+}
+
+bool PosTicket::deleteAllLines() {
+    if (!ExecSql(DB, QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = ") + Quoted(recordId()))) {
+        ShowError(QStringLiteral("该单据的商品记录删除过程发生错误"));
+        return false;
+    }
+    return deleteTicket();
+}
+
+bool PosTicket::deleteTicket() {
+    if (!ExecSql(DB, QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = ") + Quoted(recordId()))) {
+        ShowError(QStringLiteral("客户消费记录删除过程发生错误"));
+        return false;
+    }
+    if (isSaved()) {
+        Query.SkipDeleteQuestion = true;
+        Query.deleteRecord();
+    }
+    clear();
+    return true;
+}
+
+void PosTicket::clear() {
+    if (Query.editing()) Query.cancel();
+    Query.cancelUpdates();
+    Query.openForAppend();
+    if (QyDetail.editing()) QyDetail.cancel();
+    QyDetail.cancelUpdates();
+    QyDetail.openForAppend();
+    gridKeys_.clear();
+    memberId.clear();
+    memberName.clear();
+    memberPoints = 0;
+}
+
+void PosTicket::hold() {
+    if (!memberId.isEmpty() && hasTicket()) {
+        Query.edit();
+        Query.fieldByName(QStringLiteral("CLIENT_ID")).setValue(memberId);
+        Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(memberName);
+    }
+    if (Query.editing()) Query.post();
+    clear();
+}
+
+bool PosTicket::takeMember(const QString& clientId, const QString& unknownMessage) {
+    auto q = OpenSqlQuery(DB, QStringLiteral("SELECT STATUS,CLIENT_ID,CLIENT_NAME,SUM_INTEGRAL,CLIENT_BIRTHDAY FROM KV_CLIENT_TABLE WHERE CLIENT_ID = ") +
+                                  Quoted(clientId));
+    if (q->isEmpty()) {
+        ShowWarning(unknownMessage);
+        return false;
+    }
+    if (q->fieldByName(QStringLiteral("STATUS")).asString() == QStringLiteral("卡作废")) {
+        ShowWarning(QStringLiteral("该会员卡号已报废，不能再使用"));
+        return false;
+    }
+    memberId = clientId;
+    memberName = q->fieldByName(QStringLiteral("CLIENT_NAME")).asString();
+    memberPoints = q->fieldByName(QStringLiteral("SUM_INTEGRAL")).asFloat();
+    return true;
+}
+
+bool PosTicket::recall(const QString& sellRecordId) {
+    clear();
+    const QString where = QStringLiteral(" WHERE SELL_RECORD_ID = ") + Quoted(sellRecordId);
+    const QString client = QueryString(DB, QStringLiteral("SELECT CLIENT_ID FROM KV_POS_SELL_MASTER_TABLE") + where);
+    if (!client.isEmpty() && !takeMember(client, QStringLiteral("会员资料里没有该卡号的记录，错误的会员卡号"))) return false;
+    try {
+        Query.appendOnly = false;
+        Query.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE") + where);
+        Query.open();
+        QyDetail.appendOnly = false;
+        QyDetail.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_DETAIL_TABLE") + where + QStringLiteral(" ORDER BY DETAIL_RECORD_ID"));
+        QyDetail.open();
+        if (Query.isEmpty()) AbortAction();
+        sellType = Query.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QString::fromUtf8(kReturnKind) ? QString::fromUtf8(kReturnKind)
+                                                                                                        : QString::fromUtf8(kSellKind);
+        gridKeys_.clear();
+        for (int i = 0; i < QyDetail.recordCount(); ++i)
+            gridKeys_.prepend(ValueText(QyDetail.valueAt(i, QyDetail.fieldByName(QStringLiteral("DETAIL_RECORD_ID")).index())));
+        lineCounter_ = QyDetail.recordCount();
+    } catch (...) {
+        clear();
+        ShowError(QStringLiteral("解挂过程发生错误"));
+        return false;
+    }
+    return true;
+}
+
+void PosTicket::setNote(const QString& note) {
+    if (!hasTicket()) return;
+    Query.edit();
+    Query.fieldByName(QStringLiteral("NOTE")).setValue(note);
+    Query.post();
+}
+
+bool PosTicket::refuseWithLines(const QString& suffix) const {
+    if (lineCount() == 0) return false;
+    ShowWarning((selling() ? QStringLiteral("必须进行“收款”或“删除”") : QStringLiteral("必须进行“退款”或“删除”")) + suffix);
+    return true;
+}
+
+bool PosTicket::switchKind() {
+    if (refuseWithLines(QStringLiteral("操作后，才能改变单据类别"))) return false;
+    sellType = selling() ? QString::fromUtf8(kReturnKind) : QString::fromUtf8(kSellKind);
+    if (hasTicket() && isSaved()) {
+        Query.edit();
+        Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);
+        zeroOtherTicketGroup();
+        Query.post();
+    }
+    return true;
+}
+
+PosLineView PosTicket::lineAt(int row) { return row >= 0 && row < gridKeys_.size() ? line(gridKeys_[row]) : PosLineView{}; }
+
+PosLineView PosTicket::line(const QString& key) {
+    PosLineView v;
+    if (!locateLine(key)) return v;
+    v.key = key;
+    v.code = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).asString();
+    v.name = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString();
+    v.unit = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_UNIT")).asString();
+    v.number = num(QyDetail.fieldByName(col("NUMBER")));
+    v.price = num(QyDetail.fieldByName(col("PRICE")));
+    v.money = num(QyDetail.fieldByName(col("MONEY")));
+    v.kickback = num(QyDetail.fieldByName(col("KICKBACK_MONEY")));
+    v.realMoney = num(QyDetail.fieldByName(col("REAL_MONEY")));
+    v.percent = QyDetail.fieldByName(col("KICKBACK_PERCENT")).asString();
+    return v;
+}
+
+PosTotals PosTicket::totals() {
+    double money = 0, kick = 0, real = 0;
+    if (QyDetail.active()) {
+        const int m = QyDetail.fieldByName(col("MONEY")).index();
+        const int k = QyDetail.fieldByName(col("KICKBACK_MONEY")).index();
+        const int r = QyDetail.fieldByName(col("REAL_MONEY")).index();
+        for (int i = 0; i < QyDetail.recordCount(); ++i) {
+            money += ParseMoney(ValueText(QyDetail.valueAt(i, m)));
+            kick += ParseMoney(ValueText(QyDetail.valueAt(i, k)));
+            real += ParseMoney(ValueText(QyDetail.valueAt(i, r)));
+        }
+    }
+    PosTotals t;
+    QString rate = money != 0 ? RoundText(2, QStringLiteral("四舍五入"), real / money * 100) : QString();
+    if (!rate.isEmpty() && ParseMoney(rate) == 100) rate.clear();
+    t.money = round(money);
+    t.kickback = round(kick);
+    t.due = round(real);
+    t.rate = rate.isEmpty() ? QString() : rate + QLatin1Char('%');
+    return t;
+}
+
+void PosTicket::writeTotals(const PosTotals& t, const PosPayment& p) {
+    Query.fieldByName(col("TOTAL_MONEY")).setValue(t.money);
+    const int pc = t.rate.indexOf(QLatin1Char('%'));
+    Query.fieldByName(col("KICKBACK_PERCENT")).setValue(pc < 0 ? t.rate : t.rate.left(pc));
+    Query.fieldByName(col("KICKBACK_MONEY")).setValue(t.kickback);
+    Query.fieldByName(col("TOTAL_REAL_MONEY")).setValue(t.due);
+    Query.fieldByName(QStringLiteral("VERIFY_NAME")).setValue(userName);
+    Query.fieldByName(QStringLiteral("VERIFY_DATE")).setValue(today);
+    if (!memberId.isEmpty()) {
+        Query.fieldByName(QStringLiteral("CLIENT_ID")).setValue(memberId);
+        if (!p.points.isEmpty()) Query.fieldByName(QStringLiteral("SELL_INTEGRAL")).setValue(p.points);
+    }
+}
+
+// A refused save leaves the ticket open, on the screen and unpaid; nothing is printed.
+void PosTicket::saveTicket() {
+    try {
+        zeroOtherTicketGroup();
+        Query.post();
+    } catch (...) {
+        if (Query.editing()) Query.cancel();
+        ShowWarning(QStringLiteral("数据保存过程发生错误"));
+        throw;
+    }
+}
+
+void PosTicket::pay(const PosPayment& p) {
+    Query.SilentChange = true;
+    Query.edit();
+    writeTotals(p.boxes, p);
+    Query.fieldByName(col("TOTAL_OWE_MONEY")).setValue(0);
+    Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);
+    Query.fieldByName(QStringLiteral("STATUS")).setValue(QStringLiteral("已结帐"));
+    saveTicket();
+}
+
+void PosTicket::credit(const PosPayment& p) {
+    const double owe = ParseMoney(p.credit);
+    Query.SilentChange = true;
+    Query.edit();
+    writeTotals(p.boxes, p);
+    Query.fieldByName(col("TOTAL_OWE_MONEY")).setValue(owe);
+    Query.fieldByName(QStringLiteral("STATUS")).setValue(owe != 0 ? QStringLiteral("赊帐") : QStringLiteral("已结帐"));
+    if (owe != 0) Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(p.customer);
+    saveTicket();
+}
+
+bool PosTicket::mayClose() {
+    if (!hasTicket()) return true;
+    if (status() == QStringLiteral("已结帐")) return true;
+    if (lineCount() == 0) {
+        if (isSaved()) {
+            Query.SkipDeleteQuestion = true;
+            Query.deleteRecord();
+        }
+        clear();
+        return true;
+    }
+    ShowWarning(selling() ? QStringLiteral("必须进行“收款”或“删除”操作后，才能关闭窗口")
+                          : QStringLiteral("必须进行“退款”或“删除”操作后，才能关闭窗口"));
+    return false;
+}
+
+}  // namespace kv

@@ -1,0 +1,153 @@
+#pragma once
+// The ticket at the front desk, without widgets: the ticket row and its lines in the
+// working tables, saved line by line; entry of goods, member prices, the line and
+// total arithmetic, quantity, price and discount changes, deletion, payment and
+// credit. The sales screen shows it and turns keys into these calls.
+
+#include "data/GoodsLookup.h"
+#include "data/GoodsStock.h"
+#include "data/KVQuery.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+inline constexpr const char* kSellKind = "商品销售";
+inline constexpr const char* kReturnKind = "客户退货";
+
+// The six display values of a line, from the column group of the ticket's kind.
+struct PosLineView {
+    QString key;  // DETAIL_RECORD_ID
+    QString code, name, unit;
+    double number = 0, price = 0, money = 0, kickback = 0, realMoney = 0;
+    QString percent;  // empty without a discount
+};
+
+// The four total boxes as the screen shows them.
+struct PosTotals {
+    QString money, rate, kickback, due;  // "合计金额", "扣率" (with "%"), "折扣金额", "应付金额"
+};
+
+// The payment and credit dialogs: lowering the amount due records the difference as
+// the ticket's discount; the change, the paid part and the refusals.
+PosTotals LowerAmountDue(const PosTotals& boxes, const QString& due, const Rounding& r);
+QString ChangeAmount(const QString& tendered, const QString& due, const Rounding& r);
+QString PaidPart(const QString& due, const QString& credit, const Rounding& r);
+// The warning that refuses a payment or a credit, empty when it may go on.
+QString PaymentRefusal(const QString& due, const QString& tendered);
+QString CreditRefusal(const QString& due, const QString& credit);
+
+// The single-line discount dialog: from a percent (90 = 10 % off) or from the real money.
+struct LineDiscount {
+    QString percent, kickback, realMoney;
+};
+LineDiscount DiscountFromPercent(double money, const QString& percent, const Rounding& r);
+LineDiscount DiscountFromReal(double money, const QString& realMoney, const Rounding& r);
+
+struct PosPayment {
+    PosTotals boxes;   // the dialog's four boxes as confirmed ("应付金额" may be lowered)
+    QString tendered;  // payment: "预收金额"
+    QString credit;    // credit: "赊帐金额"
+    QString customer;  // credit: the customer name
+    QString points;    // SELL_INTEGRAL, empty without a member or points
+};
+
+class PosTicket {
+public:
+    PosTicket();
+
+    // Set by the screen when it is created and shown.
+    QString sellType = QString::fromUtf8(kSellKind);
+    Rounding rounding{1, QStringLiteral("四舍五入")};
+    QString userName, userId, today;  // today as YYYY-MM-DD
+    int ticketPrefix = 0;
+    bool addRight = true;
+    bool categoryDiscountOn = false;
+    QString memberId, memberName;
+    double memberPoints = 0;
+    void prepare();  // configures and opens the two buffers empty
+
+    TKVQuery Query;     // the ticket row
+    TKVQuery QyDetail;  // its lines
+
+    bool selling() const { return sellType == QString::fromUtf8(kSellKind); }
+    QString groupPrefix() const { return selling() ? QStringLiteral("SELL_") : QStringLiteral("RETURN_"); }
+    bool hasTicket() const;   // a ticket row with a number
+    bool isSaved() const;     // the ticket row is in the working table
+    QString sellId() const;
+    QString recordId() const;
+    QString status() const;
+    int lineCount() const { return QyDetail.active() ? QyDetail.recordCount() : 0; }
+
+    // Starts the ticket when there is none. False when the user may not add one; throws
+    // (after the system's message) when the row cannot be made or saved.
+    bool start();
+    // Adds a line for the goods; false (after the warning) at the line limit.
+    bool addGoods(const GoodsForSale& goods);
+    // Line commands on the line with this DETAIL_RECORD_ID.
+    void changeQuantity(const QString& key, const QString& number);
+    void changePrice(const QString& key, const QString& price);
+    void applyDiscount(const QString& key, const QString& percent, const QString& kickback, const QString& realMoney);
+    void deleteLine(const QString& key);
+    // Deletes every line and the ticket row; false when the lines could not be deleted.
+    bool deleteAllLines();
+    bool deleteTicket();
+    // Empties both buffers for the next ticket; the member leaves the ticket.
+    void clear();
+    // Holds the ticket in the working tables (with its member) and clears the screen.
+    void hold();
+    // Puts a held ticket back on the screen with its member; false (after the warning)
+    // when its member card is unknown or void by now.
+    bool recall(const QString& sellRecordId);
+    // The member on a ticket: false (after the warning) for an unknown or void card.
+    bool takeMember(const QString& clientId, const QString& unknownMessage);
+    // The ticket note (F9).
+    void setNote(const QString& note);
+    // Kind switch (F11): false (after the warning) while the ticket has lines.
+    bool switchKind();
+    // The refusal of a command while the ticket has lines ("改变设置", "改变单据类别", ...).
+    bool refuseWithLines(const QString& suffix) const;
+
+    PosLineView line(const QString& key);
+    PosLineView lineAt(int row);
+    const QStringList& newestFirst() const { return gridKeys_; }  // the grid's order
+    PosTotals totals();
+
+    // Pays or credits the ticket and saves it. Throws (after the system's message) when
+    // the save fails: then the ticket stays open and on the screen.
+    void pay(const PosPayment& p);
+    void credit(const PosPayment& p);
+
+    // Closing rules of the screen: true when the window may close (an empty saved
+    // ticket is deleted on the way).
+    bool mayClose();
+
+    // The member discount at entry and on a quantity change.
+    QString memberKickback(const QString& recordId, const QString& typeId, double price, double number, bool atEntry);
+
+    static constexpr int kMaxLines = 990;
+
+private:
+    QString col(const char* name) const { return groupPrefix() + QLatin1String(name); }
+    QString otherCol(const char* name) const {
+        return (selling() ? QStringLiteral("RETURN_") : QStringLiteral("SELL_")) + QLatin1String(name);
+    }
+    QString round(double v) const;
+    bool locateLine(const QString& key);
+    void computeLine();
+    void zeroOtherLineGroup();
+    void zeroOtherTicketGroup();
+    void writeTotals(const PosTotals& t, const PosPayment& p);
+    void saveTicket();
+    QString nextSellId() const;
+
+    int lineCounter_ = 0;
+    QStringList gridKeys_;
+};
+
+// The top-level category (directly below "G001") of a category; empty when the chain
+// of parents does not end at the root.
+QString TopGoodsType(const QString& typeId);
+
+}  // namespace kv

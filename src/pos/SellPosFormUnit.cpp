@@ -1,0 +1,566 @@
+#include "pos/SellPosFormUnit.h"
+
+#include "controls/ComboItems.h"
+#include "controls/KVEdit.h"
+#include "controls/KVNDBGridUnit.h"
+#include "controls/KVPanel.h"
+#include "controls/ModalRunner.h"
+#include "controls/SelectDataFormUnit.h"
+#include "controls/SelectOptionFormUnit.h"
+#include "data/Amounts.h"
+#include "forms/FormSetup.h"
+#include "data/AppValues.h"
+#include "data/Database.h"
+#include "data/Decimals.h"
+#include "data/ErrorHandler.h"
+#include "data/Errors.h"
+#include "data/MessageService.h"
+#include "data/SqlText.h"
+#include "data/Switches.h"
+#include "platform/Settings.h"
+#include "pos/POSPayFormUnit.h"
+#include "pos/PosLineDialogs.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kGridRows = 1000;
+constexpr int kKeyColumn = 9;  // the line's DETAIL_RECORD_ID, out of view
+const char* const kTitles[] = {"序号", "商品编码", "商品名称", "单位", "数量", "单价", "金额", "折扣金额", "实售金额"};
+const int kWide[] = {34, 120, 303, 72, 96, 92, 91, 90, 94};
+const int kNarrow[] = {34, 95, 225, 51, 74, 74, 75, 69, 72};
+
+QString shortest(double v) { return NumberText(v); }
+
+QLabel* box(QWidget* parent, int pointSize) {
+    auto* l = new QLabel(parent);
+    QFont f = l->font();
+    f.setPointSize(pointSize);
+    f.setBold(true);
+    l->setFont(f);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(110);
+    return l;
+}
+
+}  // namespace
+
+TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
+    setObjectName(QStringLiteral("SellPosForm"));
+    setWindowTitle(QStringLiteral("商品销售管理窗口"));
+    RightGroupName = QStringLiteral("商品销售管理");
+    RightProgramName = QStringLiteral("商品销售管理");
+    // Up and Down belong to the grid here, not to moving between fields.
+    KVChild->Options = moEnter;
+
+    const bool wide = AppScreenWidth == 0 || AppScreenWidth >= 1024;
+    QFont twelve = font();
+    twelve.setPointSize(12);
+
+    grid_ = new TKVStrGrid(kGridRows, 10, this);
+    grid_->setFont(twelve);
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setColumnHidden(kKeyColumn, true);
+    for (int c = 0; c < 9; ++c) {
+        grid_->setColumnWidth(c, wide ? kWide[c] : kNarrow[c]);
+        grid_->setCell(c, 0, QString::fromUtf8(kTitles[c]));
+    }
+    grid_->OnGetCellColor = [this](int row, int col, int, TCellAlignment& a, bool&, QBrush&, QFont&, QColor& colour) {
+        if (row == 0) return;
+        a = col == 0 || col >= 4 ? TCellAlignment::caMiddleRight : TCellAlignment::caMiddleLeft;
+        if (!Ticket.selling()) colour = Qt::red;
+    };
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { refreshStatus(); });
+
+    entry_ = new TKVEdit(this);
+    entry_->setFont(twelve);
+    entry_->setObjectName(QStringLiteral("KVEdit1"));
+    entry_->OnSelect = [this](bool& handled) {
+        handled = true;
+        run([this] { entered(); });
+    };
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("Label12"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("商品编码"), this));
+    top->addWidget(entry_, 1);
+    top->addWidget(status_, 2);
+
+    // The running totals, and the last settled ticket beside them.
+    auto* money = new QGridLayout;
+    const char* const totalCaptions[] = {"合计金额", "扣率", "折扣金额", "应付金额"};
+    for (int i = 0; i < 4; ++i) {
+        money->addWidget(new QLabel(QString::fromUtf8(totalCaptions[i]), this), 0, i);
+        totals_[i] = box(this, 16);
+        money->addWidget(totals_[i], 1, i);
+    }
+    const char* const lastCaptions[] = {"应付金额", "预收金额", "找零金额"};
+    for (int i = 0; i < 3; ++i) {
+        lastCaption_[i] = new QLabel(QString::fromUtf8(lastCaptions[i]), this);
+        money->addWidget(lastCaption_[i], 0, 5 + i);
+        last_[i] = box(this, 12);
+        money->addWidget(last_[i], 1, 5 + i);
+    }
+    money->setColumnMinimumWidth(4, 24);
+
+    member_ = new QLabel(this);
+    member_->setAlignment(Qt::AlignCenter);
+    QFont hintFont = font();
+    hintFont.setPointSize(wide ? 11 : 10);
+    for (auto*& h : hints_) {
+        h = new QLabel(this);
+        h->setFont(hintFont);
+    }
+    hints_[0]->setText(wide ? QStringLiteral("F2 F3：结单收款   F4：单项打折  F5：修改数量   F6：修改价格  ↑：上一行 ↓：下一行  Del：删除操作  Home：统计  Ins：会员礼品  ")
+                            : QStringLiteral("F2 F3：结单收款 F4：单项打折 F5：修改数量 F6：修改价格 ↑：上一行 ↓：下一行 Del：删除操作 Home：统计 Ins：会员礼品 "));
+    kindLine_ = new QLabel(this);
+    cashierLine_ = new QLabel(this);
+    kindLine_->setFont(hintFont);
+    cashierLine_->setFont(hintFont);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(kindLine_);
+    bottom->addStretch();
+    bottom->addWidget(cashierLine_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(money);
+    layout->addWidget(member_);
+    layout->addWidget(hints_[0]);
+    layout->addWidget(hints_[1]);
+    layout->addWidget(hints_[2]);
+    layout->addLayout(bottom);
+    resize(wide ? 1000 : 790, 640);
+
+    clock_ = new QTimer(this);
+    clock_->setInterval(1000);
+    connect(clock_, &QTimer::timeout, this, [this] { refreshBottom(); });
+
+    addDataSet(&Ticket.Query, 1);
+    addDataSet(&Ticket.QyDetail, 1);
+}
+
+TSellPosForm::~TSellPosForm() = default;
+
+void TSellPosForm::firstShow() {
+    TKVBaseForm::firstShow();
+    // Each opening moves the ticket prefix on through 0..99.
+    const int c = ReadIntSetting(QStringLiteral("KVPOSID")).toInt();
+    const int prefix = c < 99 ? c + 1 : 0;
+    WriteSetting(QStringLiteral("KVPOSID"), QString::number(prefix));
+    Ticket.ticketPrefix = prefix;
+    Ticket.rounding = ReadDecimalSetting(QStringLiteral("商品销售单"));
+    Ticket.userName = AppUserName;
+    Ticket.userId = AppUserId;
+    Ticket.today = AppToday;
+    Ticket.prepare();
+    clock_->start();
+}
+
+void TSellPosForm::showEvent(QShowEvent* e) {
+    TKVBaseForm::showEvent(e);
+    FormRights = LoadWindowRights(*KVChild, RightGroupName, RightProgramName);
+    Ticket.addRight = FormRights.add();
+    Ticket.categoryDiscountOn = IsAutoNumbered(QStringLiteral("启用商品类别会员折扣"));
+    if (Devices.loadSettings) Devices.loadSettings();
+    const QString registryKind = ReadSetting(QStringLiteral("KVSELL_TYPE"));
+    if (!Ticket.hasTicket()) Ticket.sellType = registryKind == QString::fromUtf8(kReturnKind) ? QString::fromUtf8(kReturnKind) : QString::fromUtf8(kSellKind);
+    for (QLabel* t : totals_) t->clear();
+    entry_->clear();
+    status_->clear();
+    if (Devices.showAmount) Devices.showAmount(QStringLiteral("0"));
+    refreshHints();
+    refreshBottom();
+    refreshMember();
+    entry_->setFocus();
+}
+
+bool TSellPosForm::moneyRight() const { return FormRights.currency(); }
+QString TSellPosForm::totalText(int i) const { return totals_[i]->text(); }
+QString TSellPosForm::statusLine() const { return status_->text(); }
+QString TSellPosForm::memberLine() const { return member_->text(); }
+QString TSellPosForm::lastSettled(int i) const { return last_[i]->text(); }
+
+// ---- entry ----
+
+void TSellPosForm::entered() {
+    const QString text = entry_->text().trimmed();
+    try {
+        if (!Ticket.start()) return;
+    } catch (...) {
+        entry_->setText(text);
+        throw;
+    }
+    refreshBottom();
+    if (text.isEmpty()) {
+        GoodsForSale g;
+        if (PickGoods && PickGoods(this, g)) addGoods(g);
+        entry_->setFocus();
+        return;
+    }
+    const QList<GoodsForSale> rows = LookupGoodsForSale(Database::main(), text);
+    if (rows.isEmpty()) {
+        ShowWarningOn(this, QStringLiteral("商品数据库中找不到符合查找条件的商品"));
+        entry_->setFocus();
+        return;
+    }
+    if (rows.size() == 1) {
+        addGoods(rows.first());
+    } else {
+        // Several goods: the cashier chooses in the data selection window.
+        QStringList ids;
+        for (const GoodsForSale& g : rows) ids << Quoted(g.recordId);
+        TSelectDataForm pick(this);
+        pick.openData(QStringLiteral("SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SELL_PRICE,CLIENT_SELL_PRICE,"
+                                     "ENDPRODUCT_TYPE_ID,COST_PRICE,ENDPRODUCT_RECORD_ID FROM BOM_ENDPRODUCT_TABLE WHERE "
+                                     "ENDPRODUCT_RECORD_ID IN (") +
+                          ids.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY ENDPRODUCT_NAME"),
+                      {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("商品售价"),
+                       QStringLiteral("会员售价")});
+        for (int i = 5; i < pick.query().fieldCount(); ++i) pick.query().field(i)->visible = false;
+        if (RunModal(pick) == QDialog::Accepted) {
+            const QStringList r = pick.currentRow();
+            for (const GoodsForSale& g : rows)
+                if (g.recordId == r.value(7)) {
+                    addGoods(g);
+                    break;
+                }
+        }
+    }
+    entry_->setFocus();
+}
+
+void TSellPosForm::addGoods(const GoodsForSale& g) {
+    if (!Ticket.addGoods(g)) return;
+    entry_->clear();
+    refreshAfterSave(Ticket.lineAt(0).key);
+}
+
+// ---- grid and boxes ----
+
+QString TSellPosForm::selectedKey() const {
+    const int row = grid_->currentRow();
+    return row > 0 ? grid_->cell(kKeyColumn, row) : QString();
+}
+
+void TSellPosForm::refreshAfterSave(const QString& key) {
+    refreshGrid();
+    const int row = Ticket.newestFirst().indexOf(key) + 1;
+    if (row > 0) grid_->setCurrentCell(row, 1);
+    refreshTotals();
+    refreshStatus();
+}
+
+void TSellPosForm::refreshGrid() {
+    const QStringList& keys = Ticket.newestFirst();
+    const int used = int(keys.size());
+    for (int i = 0; i < used; ++i) {
+        const PosLineView v = Ticket.line(keys[i]);
+        const int row = i + 1;
+        const QString cells[] = {QString::number(row), v.code, v.name, v.unit, shortest(v.number), shortest(v.price),
+                                 RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.money),
+                                 RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.kickback),
+                                 RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.realMoney), v.key};
+        for (int c = 0; c < 10; ++c) grid_->setCell(c, row, cells[c]);
+    }
+    // Rows below the ticket are empty.
+    for (int row = used + 1; row < kGridRows && !grid_->cell(kKeyColumn, row).isEmpty(); ++row)
+        for (int c = 0; c < 10; ++c) grid_->setCell(c, row, QString());
+    grid_->viewport()->update();
+}
+
+void TSellPosForm::refreshTotals() {
+    const PosTotals t = Ticket.totals();
+    totals_[0]->setText(t.money);
+    totals_[1]->setText(t.rate);
+    totals_[2]->setText(t.kickback);
+    totals_[3]->setText(t.due);
+    if (Devices.showAmount) Devices.showAmount(t.due);
+}
+
+void TSellPosForm::refreshStatus() {
+    const QString key = selectedKey();
+    if (key.isEmpty()) return status_->clear();
+    const PosLineView v = Ticket.line(key);
+    status_->setText(QStringLiteral("商品名称：") + v.name + QStringLiteral("    数量：") + shortest(v.number) +
+                     QStringLiteral("    金额：") + RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.realMoney));
+}
+
+void TSellPosForm::refreshMember() {
+    if (Ticket.memberId.isEmpty()) return member_->clear();
+    QString text = QStringLiteral("会员卡号：") + Ticket.memberId + QStringLiteral("    会员姓名：") + Ticket.memberName;
+    if (IsAutoNumbered(QStringLiteral("积分设置"))) text += QStringLiteral("    会员积分：") + shortest(Ticket.memberPoints);
+    member_->setText(text);
+}
+
+void TSellPosForm::refreshBottom() {
+    kindLine_->setText(QStringLiteral("单据类别：") + Ticket.sellType + QStringLiteral("    单据编号：") + Ticket.sellId());
+    cashierLine_->setText(QStringLiteral("销售人员：") + AppUserId + QStringLiteral("    销售时间：") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy'年'MM'月'dd'日'HH'点'mm'分'")));
+}
+
+void TSellPosForm::refreshHints() {
+    const bool wide = AppScreenWidth == 0 || AppScreenWidth >= 1024;
+    const QString kind = Ticket.sellType;
+    hints_[1]->setText(wide ? QStringLiteral("F12：会员消费  F7：打印设置  F8：开钱箱   F9：输入备注  F10：赊帐销售   F11：") + kind +
+                                  QStringLiteral("   Alt：挂单   End：锁屏换人   Esc：关闭 ")
+                            : QStringLiteral("F12：会员消费  F7：打印设置 F8：开钱箱 F9：输入备注 F10：赊帐销售 F11：") + kind +
+                                  QStringLiteral("  Alt：挂单  End：锁屏换人  Esc：关闭 "));
+    grid_->viewport()->update();
+}
+
+void TSellPosForm::clearScreen() {
+    Ticket.clear();
+    refreshGrid();
+    for (QLabel* t : totals_) t->clear();
+    entry_->clear();
+    status_->clear();
+    refreshMember();
+    refreshBottom();
+}
+
+// ---- keys ----
+
+bool TSellPosForm::formKeyDown(QKeyEvent* key) {
+    const int k = key->key();
+    // Every command gives the focus back to the entry line.
+    const auto command = [this](const std::function<void()>& f) {
+        run(f);
+        entry_->setFocus();
+        return true;
+    };
+    if (k == Qt::Key_Space && !entry_->text().isEmpty()) return false;  // a space inside a typed name
+    switch (k) {
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_Space: return command([this] { settle(false); });
+    case Qt::Key_F4: return command([this] { lineDiscount(); });
+    case Qt::Key_F5: return command([this] { changeQuantity(); });
+    case Qt::Key_F6: return command([this] { changePrice(); });
+    case Qt::Key_F7: return command([this] { settings(); });
+    case Qt::Key_F8: return command([this] { if (Devices.openDrawer) Devices.openDrawer(); });
+    case Qt::Key_F9: return command([this] { note(); });
+    case Qt::Key_F10: return command([this] {
+        ForceFocus(this);
+        settle(true);
+    });
+    case Qt::Key_F11: return command([this] {
+        ForceFocus(this);
+        switchKind();
+    });
+    case Qt::Key_Home: return command([this] { runningTotals(); });
+    case Qt::Key_Insert: return command([this] { if (MemberGifts) MemberGifts(this, Ticket.memberId); });
+    case Qt::Key_F12: return command([this] { memberCard(); });
+    case Qt::Key_Escape: close(); return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!grid_->hasFocus() && grid_->isVisible()) {
+            grid_->setFocus();
+            if (grid_->currentRow() < 1 && Ticket.lineCount() > 0) grid_->setCurrentCell(1, 1);
+            return true;
+        }
+        // In the grid the arrows move the row, but not onto the titles or past the lines.
+        if (k == Qt::Key_Up && grid_->currentRow() <= 1) return true;
+        if (k == Qt::Key_Down && grid_->currentRow() >= Ticket.lineCount()) return true;
+        return false;
+    case Qt::Key_Delete: return command([this] { deleteCommand(); });
+    case Qt::Key_End: return command([this] { changeCashier(); });
+    case Qt::Key_Alt: return command([this] { holdOrRecall(); });
+    default: return false;
+    }
+}
+
+// ---- commands ----
+
+void TSellPosForm::settle(bool credit) {
+    if (!Ticket.hasTicket() || Ticket.lineCount() == 0) {
+        ShowWarningOn(this, Ticket.selling() ? QStringLiteral("没有商品销售纪录") : QStringLiteral("没有客户退货纪录"));
+        return;
+    }
+    if (credit && Ticket.selling() && !moneyRight()) {
+        ShowWarningOn(this, QStringLiteral("您没有金额权限,不能赊账销售商品"));
+        return;
+    }
+    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && Devices.openDrawer) Devices.openDrawer();
+    TPosSettleForm dialog(credit ? TPosSettleForm::Mode::Credit : TPosSettleForm::Mode::Pay, Ticket, moneyRight(),
+                          !credit && Devices.printMode == QStringLiteral("选择打印"), this);
+    if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };
+    if (RunModal(dialog) != QDialog::Accepted) return entry_->setFocus();
+    const PosPayment& p = dialog.payment();
+    last_[0]->setText(shortest(ParseMoney(p.boxes.due)));
+    lastCaption_[1]->setText(credit ? QStringLiteral("赊帐金额") : QStringLiteral("预收金额"));
+    lastCaption_[2]->setText(credit ? QStringLiteral("实付金额") : QStringLiteral("找零金额"));
+    last_[1]->setText(shortest(ParseMoney(credit ? p.credit : p.tendered)));
+    last_[2]->setText(shortest(ParseMoney(dialog.resultText())));
+    // The sale is saved; a printer fault must not undo or stop it.
+    const bool print = Devices.printMode == QStringLiteral("打印单据") || dialog.printWanted();
+    if (print && Devices.printReceipt) {
+        try {
+            Devices.printReceipt(Ticket, credit ? dialog.resultText() : p.tendered, credit ? p.credit : dialog.resultText());
+        } catch (const std::exception& e) {
+            HandleAppException(this, e);
+        }
+    }
+    clearScreen();
+    entry_->setFocus();
+}
+
+void TSellPosForm::lineDiscount() {
+    const QString key = selectedKey();
+    if (key.isEmpty()) return;
+    if (!Ticket.selling()) return;
+    if (!moneyRight()) return ShowWarningOn(this, QStringLiteral("您没有金额权限,不能打折销售商品"));
+    const PosLineView v = Ticket.line(key);
+    TPosDiscountForm d(v.money, v.percent, RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.realMoney), Ticket.rounding, this);
+    if (RunModal(d) != QDialog::Accepted) return;
+    Ticket.applyDiscount(key, d.percent(), d.kickback(), d.realMoney());
+    refreshAfterSave(key);
+}
+
+void TSellPosForm::changeQuantity() {
+    const QString key = selectedKey();
+    if (key.isEmpty()) return;
+    const PosLineView v = Ticket.line(key);
+    TPosChangeForm d(QStringLiteral("商品数量修改窗口"), QStringLiteral("修改前数量"), QStringLiteral("修改后数量"), shortest(v.number), this);
+    if (RunModal(d) == QDialog::Accepted) Ticket.changeQuantity(key, d.value());
+    refreshAfterSave(key);
+}
+
+void TSellPosForm::changePrice() {
+    const QString key = selectedKey();
+    if (key.isEmpty()) return;
+    if (Ticket.selling() && !moneyRight()) return ShowWarningOn(this, QStringLiteral("您没有金额权限,不能修改商品价格"));
+    const PosLineView v = Ticket.line(key);
+    TPosChangeForm d(QStringLiteral("商品价格修改窗口"), QStringLiteral("修改前价格"), QStringLiteral("修改后价格"), shortest(v.price), this);
+    if (RunModal(d) == QDialog::Accepted) Ticket.changePrice(key, d.value());
+    refreshAfterSave(key);
+}
+
+void TSellPosForm::deleteCommand() {
+    if (!Ticket.hasTicket()) return;
+    if (Ticket.status() != QStringLiteral("未结帐")) {
+        ShowWarningOn(this, Ticket.selling() ? QStringLiteral("只有未确认的商品销售单据才能删除") : QStringLiteral("只有未确认的客户退货单据才能删除"));
+        return;
+    }
+    const QString key = selectedKey();
+    if (Ticket.lineCount() > 0 && !key.isEmpty()) {
+        const int choice = ChooseOption(QStringLiteral("删除选择窗口"), QStringLiteral("删除单条商品记录"), QStringLiteral("删除全部商品记录"), this);
+        if (choice == 1) {
+            Ticket.deleteLine(key);
+            refreshGrid();
+            refreshTotals();
+            refreshStatus();
+        } else if (choice == 2 && Ticket.deleteAllLines()) {
+            clearScreen();
+        }
+        return;
+    }
+    if (!AskYesNoOn(this, Ticket.selling() ? QStringLiteral("是否删除该商品销售单据") : QStringLiteral("是否删除客户退货单据"))) return;
+    if (Ticket.deleteTicket()) clearScreen();
+}
+
+void TSellPosForm::holdOrRecall() {
+    const bool empty = Ticket.lineCount() == 0;
+    if (!empty) {
+        if (!AskYesNoOn(this, QStringLiteral("是否将此单据挂单"))) return;
+        Ticket.hold();
+        clearScreen();
+        return;
+    }
+    const QString id = PickHeldTicket(this);
+    if (id.isEmpty()) return;
+    if (!Ticket.recall(id)) return clearScreen();
+    refreshGrid();
+    grid_->setCurrentCell(Ticket.lineCount() > 0 ? 1 : 0, 1);
+    refreshTotals();
+    refreshHints();
+    refreshMember();
+    refreshBottom();
+}
+
+void TSellPosForm::memberCard() {
+    if (!AskMemberCard) return;
+    const QString card = AskMemberCard(this);
+    if (!card.isEmpty() && Ticket.takeMember(card, QStringLiteral("会员资料里没有该卡号或该名称的会员记录"))) refreshMember();
+    refreshMember();
+    refreshBottom();
+}
+
+void TSellPosForm::switchKind() {
+    if (!Ticket.switchKind()) return;
+    refreshHints();
+    refreshBottom();
+}
+
+void TSellPosForm::changeCashier() {
+    if (Ticket.refuseWithLines(QString())) return;
+    entry_->clear();
+    if (ChangeCashier && ChangeCashier(this)) {
+        Ticket.userName = AppUserName;
+        Ticket.userId = AppUserId;
+        Ticket.prepare();
+        refreshBottom();
+    }
+    entry_->clear();
+}
+
+void TSellPosForm::note() {
+    if (!Ticket.hasTicket()) return;
+    TPosChangeForm d(QStringLiteral("备注输入窗口"), QStringLiteral("单据编号"), QStringLiteral("备注"), Ticket.sellId(), this);
+    d.edit()->EditType = TEditTypes::etString;
+    d.edit()->setMaxLength(160);
+    d.edit()->setMaxBytes(160);
+    d.edit()->setText(Ticket.Query.fieldByName(QStringLiteral("NOTE")).asString());
+    if (RunModal(d) == QDialog::Accepted) Ticket.setNote(d.edit()->text());
+}
+
+void TSellPosForm::settings() {
+    if (Ticket.refuseWithLines(QStringLiteral("操作后，才能改变设置"))) return;
+    if (Devices.settingsWindow) Devices.settingsWindow(this);
+    if (Devices.loadSettings) Devices.loadSettings();
+    if (Ticket.hasTicket() && Ticket.isSaved()) Ticket.deleteTicket();
+    clearScreen();
+    refreshHints();
+}
+
+void TSellPosForm::runningTotals() {
+    if (Ticket.refuseWithLines(QString())) return;
+    if (Devices.runningTotals) Devices.runningTotals(this);
+}
+
+bool TSellPosForm::formCloseQuery() { return Ticket.mayClose(); }
+
+// ---- held tickets ----
+
+QString PickHeldTicket(QWidget* parent) {
+    TSelectDataForm pick(parent);
+    pick.setWindowTitle(QStringLiteral("挂单的客户消费单据选择窗口"));
+    pick.openData(QStringLiteral("SELECT SELL_ID, SELL_DATE || ' ' || SELL_TIME AS SELL_DATE_TIME, SELL_TYPE, CLIENT_ID, "
+                                 "SELL_RECORD_ID FROM KV_POS_SELL_MASTER_TABLE  WHERE STATUS = '未结帐' ORDER BY SELL_ID"),
+                  {QStringLiteral("单据编号"), QStringLiteral("日期时间"), QStringLiteral("单据类别"), QStringLiteral("会员卡号")});
+    pick.query().field(4)->visible = false;
+    if (RunModal(pick) != QDialog::Accepted) return {};
+    const QString id = pick.currentRow().value(4);
+    if (id.isEmpty()) ShowWarningOn(parent, QStringLiteral("必须选择一个销费单据"));
+    return id;
+}
+
+}  // namespace kv

@@ -1,0 +1,105 @@
+#pragma once
+// The cashier's window "商品销售管理窗口": the entry line, the ticket grid newest line
+// first, the totals, the last settled ticket, key hints and the clock. Everything is
+// done by keys; the ticket itself lives in PosTicket.
+
+#include "forms/KVBaseFormUnit.h"
+#include "pos/PosTicketLogic.h"
+
+#include <functional>
+
+class QLabel;
+class QTimer;
+
+namespace kv {
+
+class TKVEdit;
+class TKVStrGrid;
+
+// What the sales screen asks of the front-desk devices and settings; the device
+// layer fills it in, and without it nothing is printed or opened.
+struct SellPosDevices {
+    QString printMode;   // "打印单据", "选择打印" or none
+    QString drawerMode;  // "自动开启钱箱" opens the drawer before payment
+    std::function<void()> loadSettings;                    // also sets printMode, drawerMode, sellType
+    std::function<void(PosTicket&, const QString& paid, const QString& change)> printReceipt;
+    std::function<void()> openDrawer;
+    std::function<void(const QString& amount)> showAmount;  // the customer display
+    std::function<void(QWidget*)> settingsWindow;           // F7
+    std::function<void(QWidget*)> runningTotals;            // Home
+};
+
+class TSellPosForm : public TKVBaseForm {
+    Q_OBJECT
+public:
+    explicit TSellPosForm(QWidget* owner = nullptr);
+    ~TSellPosForm() override;
+
+    PosTicket Ticket;
+    SellPosDevices Devices;
+    // Set by the application: the cashier logon (End), the goods picker (Enter on an
+    // empty line), the member's points for an amount, the member card window (F12),
+    // the gift window (Insert).
+    std::function<bool(QWidget*)> ChangeCashier;
+    std::function<bool(QWidget*, GoodsForSale&)> PickGoods;
+    std::function<QString(const QString& sellType, double due)> PointsFor;
+    std::function<QString(QWidget*)> AskMemberCard;  // the chosen card number, empty when closed
+    std::function<void(QWidget*, const QString& memberId)> MemberGifts;
+
+    TKVEdit* entry() const { return entry_; }
+    TKVStrGrid* grid() const { return grid_; }
+    QString totalText(int box) const;  // 0 合计金额, 1 扣率, 2 折扣金额, 3 应付金额
+    QString statusLine() const;
+    QString memberLine() const;
+    QString lastSettled(int box) const;  // the three boxes of the last settled ticket
+    bool moneyRight() const;
+
+protected:
+    void firstShow() override;
+    void showEvent(QShowEvent* e) override;
+    bool formKeyDown(QKeyEvent* key) override;
+    bool formCloseQuery() override;
+
+private:
+    void entered();
+    void addGoods(const GoodsForSale& g);
+    void settle(bool credit);
+    void lineDiscount();
+    void changeQuantity();
+    void changePrice();
+    void deleteCommand();
+    void holdOrRecall();
+    void memberCard();
+    void switchKind();
+    void changeCashier();
+    void note();
+    void settings();
+    void runningTotals();
+
+    QString selectedKey() const;
+    void refreshAfterSave(const QString& key);
+    void refreshTotals();
+    void refreshGrid();
+    void refreshStatus();
+    void refreshMember();
+    void refreshBottom();
+    void refreshHints();
+    void clearScreen();
+
+    TKVEdit* entry_;
+    TKVStrGrid* grid_;
+    QLabel* status_;
+    QLabel* totals_[4];
+    QLabel* last_[3];
+    QLabel* lastCaption_[3];
+    QLabel* member_;
+    QLabel* hints_[3];
+    QLabel* kindLine_;
+    QLabel* cashierLine_;
+    QTimer* clock_;
+};
+
+// The held tickets "挂单的客户消费单据选择窗口"; the chosen ticket's SELL_RECORD_ID.
+QString PickHeldTicket(QWidget* parent);
+
+}  // namespace kv

@@ -1,0 +1,207 @@
+// The sales screen driven by keys as a cashier does: scanning, a name with several
+// matches, quantity change, payment with change, refusals without the money right,
+// closing with lines, hold and recall with a member.
+#include "TestDatabase.h"
+#include "Typing.h"
+#include "controls/KVEdit.h"
+#include "controls/KVPanel.h"
+#include "controls/ModalRunner.h"
+#include "controls/SelectDataFormUnit.h"
+#include "data/AppValues.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+#include "data/UserRights.h"
+#include "pos/POSPayFormUnit.h"
+#include "pos/PosLineDialogs.h"
+#include "pos/SellPosFormUnit.h"
+
+#include <QtTest>
+
+using namespace kv;
+using kvtest::RecordMessages;
+using kvtest::TestDatabase;
+
+namespace {
+
+const QString DB = QString::fromUtf8(kDatabaseName);
+
+void addGoods(const QString& code, const QString& name, double price) {
+    QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                       "ENDPRODUCT_UNIT,SELL_PRICE,COST_PRICE) VALUES('C%1','%1',%2,'瓶',%3,1)")
+                            .arg(code, Quoted(name))
+                            .arg(price)));
+}
+
+// One decimal, as the examples of the screen are written.
+void grant(bool money) {
+    QVERIFY(ExecSql(DB, "UPDATE KV_DECIMAL_TABLE SET DECIMAL_NUMBER = 1, SET_ABANDON = '四舍五入' WHERE FORM_NAME = '商品销售单'"));
+    const int group = ProgramGroupId(QStringLiteral("商品销售管理"));
+    const int program = ProgramId(QStringLiteral("商品销售管理"), group, QStringLiteral("商品销售管理"));
+    QVERIFY(WriteRight(AppUserId, group, program, QStringLiteral("是"), riAdd));
+    QVERIFY(WriteRight(AppUserId, group, program, money ? QStringLiteral("是") : QStringLiteral("否"), riCurrency));
+}
+
+void key(int k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); }
+
+void scan(TSellPosForm* w, const QString& text) {
+    w->entry()->setFocus();
+    w->entry()->clear();
+    kvtest::TypeText(w->entry(), text);
+    key(Qt::Key_Return);
+}
+
+struct Screen {
+    TSellPosForm* w = new TSellPosForm;
+    Screen() {
+        w->KVChild->show(90);
+        if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
+    }
+    ~Screen() {
+        if (w->Ticket.lineCount() > 0) w->Ticket.deleteTicket();
+        w->close();
+        delete w;
+    }
+};
+
+QString cell(TSellPosForm* w, int col, int row) { return w->grid()->cell(col, row); }
+
+}  // namespace
+
+class TestSellPosForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        AppUserId = QStringLiteral("0001");
+        AppUserName = QStringLiteral("收银员");
+        AppToday = QStringLiteral("2026-12-12");
+        AppScreenWidth = 1280;
+    }
+
+    void ringUpAndPayWithChange() {
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        addGoods("6902", "可乐", 3.5);
+        addGoods("6903", "百事可乐", 3);
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "6901");
+        QCOMPARE(cell(s.w, 1, 1), QStringLiteral("6901"));
+        QCOMPARE(s.w->totalText(3), QStringLiteral("2.0"));
+        {
+            // Two names hold the text: the cashier picks the first, "可乐".
+            ScopedModalScript pick([](QDialog& d) {
+                QVERIFY(qobject_cast<TSelectDataForm*>(&d));
+                QCOMPARE(static_cast<TSelectDataForm&>(d).query().recordCount(), 2);
+                d.accept();
+            });
+            scan(s.w, "可乐");
+            QCOMPARE(pick.runs(), 1);
+        }
+        QCOMPARE(cell(s.w, 2, 1), QStringLiteral("可乐"));  // newest line first
+        QCOMPARE(cell(s.w, 2, 2), QStringLiteral("矿泉水"));
+        {
+            ScopedModalScript quantity([](QDialog& d) {
+                auto& f = static_cast<TPosChangeForm&>(d);
+                QCOMPARE(f.windowTitle(), QStringLiteral("商品数量修改窗口"));
+                f.edit()->setText("3");
+                QTest::keyClick(f.edit(), Qt::Key_Return);
+            });
+            key(Qt::Key_F5);
+        }
+        QCOMPARE(cell(s.w, 4, 1), QStringLiteral("3"));
+        QCOMPARE(cell(s.w, 8, 1), QStringLiteral("10.5"));
+        QCOMPARE(s.w->totalText(0), QStringLiteral("12.5"));
+        QVERIFY(s.w->statusLine().contains(QStringLiteral("可乐")));
+        {
+            ScopedModalScript pay([&](QDialog& d) {
+                auto& f = static_cast<TPosSettleForm&>(d);
+                kvtest::TypeText(f.secondEdit(), "20");
+                QCOMPARE(f.resultText(), QStringLiteral("7.5"));
+                QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+            });
+            key(Qt::Key_F3);
+        }
+        QCOMPARE(QueryString(DB, "SELECT STATUS || '|' || SELL_TOTAL_REAL_MONEY FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("已结帐|12.5"));
+        QCOMPARE(s.w->lastSettled(0), QStringLiteral("12.5"));
+        QCOMPARE(s.w->lastSettled(1), QStringLiteral("20"));
+        QCOMPARE(s.w->lastSettled(2), QStringLiteral("7.5"));
+        QCOMPARE(cell(s.w, 1, 1), QString());
+        QCOMPARE(s.w->totalText(3), QString());
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
+    void refusalsKeepTheTicket() {
+        TestDatabase t;
+        grant(false);
+        addGoods("6901", "矿泉水", 2);
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "9999");
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品数据库中找不到符合查找条件的商品")});
+        scan(s.w, "6901");
+        rec->clear();
+        key(Qt::Key_F6);
+        key(Qt::Key_F4);
+        key(Qt::Key_F10);
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("您没有金额权限,不能修改商品价格"), QStringLiteral("您没有金额权限,不能打折销售商品"),
+                                            QStringLiteral("您没有金额权限,不能赊账销售商品")}));
+        rec->clear();
+        s.w->close();
+        QVERIFY(s.w->isVisible());
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("必须进行“收款”或“删除”操作后，才能关闭窗口")});
+        // Tendering too little is refused and nothing is saved.
+        rec->clear();
+        {
+            ScopedModalScript pay([](QDialog& d) {
+                auto& f = static_cast<TPosSettleForm&>(d);
+                kvtest::TypeText(f.secondEdit(), "1");
+                QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+                QVERIFY(d.isVisible());
+                d.reject();
+            });
+            key(Qt::Key_F3);
+        }
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("预收金额必须等于或大于应付金额")});
+        QCOMPARE(QueryString(DB, "SELECT STATUS FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("未结帐"));
+    }
+
+    void holdAndRecallWithTheMember() {
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        QVERIFY(ExecSql(DB, "INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,CLIENT_NAME,STATUS,SUM_INTEGRAL) VALUES('8001','王五','卡有效',12)"));
+        RecordMessages rec;
+        Screen s;
+        s.w->AskMemberCard = [](QWidget*) { return QStringLiteral("8001"); };
+        key(Qt::Key_F12);
+        QVERIFY(s.w->memberLine().contains(QStringLiteral("王五")));
+        scan(s.w, "6901");
+        rec->answers = {true};
+        key(Qt::Key_Alt);
+        QCOMPARE(QueryString(DB, "SELECT CLIENT_ID || CLIENT_NAME || STATUS FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("8001王五未结帐"));
+        QCOMPARE(s.w->memberLine(), QString());
+        QCOMPARE(cell(s.w, 1, 1), QString());
+        {
+            ScopedModalScript pick([](QDialog& d) { d.accept(); });
+            key(Qt::Key_Alt);
+        }
+        QCOMPARE(cell(s.w, 1, 1), QStringLiteral("6901"));
+        QVERIFY(s.w->memberLine().contains(QStringLiteral("王五")));
+        QCOMPARE(s.w->totalText(3), QStringLiteral("2.0"));
+        // A card voided meanwhile stops the recall.
+        rec->answers = {true};
+        key(Qt::Key_Alt);
+        QVERIFY(ExecSql(DB, "UPDATE KV_CLIENT_TABLE SET STATUS = '卡作废'"));
+        rec->clear();
+        {
+            ScopedModalScript pick([](QDialog& d) { d.accept(); });
+            key(Qt::Key_Alt);
+        }
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("该会员卡号已报废，不能再使用")});
+        QCOMPARE(cell(s.w, 1, 1), QString());
+    }
+};
+
+QTEST_MAIN(TestSellPosForm)
+#include "tst_sellposform.moc"
