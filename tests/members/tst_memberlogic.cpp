@@ -7,6 +7,7 @@
 #include "data/SqlText.h"
 #include "members/GiftLogic.h"
 #include "members/MemberLogic.h"
+#include "members/MemberReports.h"
 
 #include <QtTest>
 
@@ -284,6 +285,33 @@ private Q_SLOTS:
         QCOMPARE(cardValue("M1", "SUM_INTEGRAL"), QStringLiteral("350"));
         QCOMPARE(cardValue("M1", "SUM_GUERDON_MONEY"), QStringLiteral("100"));
         QVERIFY(!rec->messages.isEmpty());
+    }
+    // The member list: the closing line's sums start from zero at each printing, money
+    // with the currency sign, points without; the preview's export has the totals.
+    void memberListReport() {
+        TestDatabase t;
+        AppStoreName = QStringLiteral("丰和超市");
+        addCard(QStringLiteral("C'1"), QStringLiteral("卡有效"), 10.5, 20, 1234.5);
+        addCard(QStringLiteral("C2"), QStringLiteral("卡作废"), 4, 0.25, 100);
+        TKVQuery q;
+        openCard(q, QStringLiteral("C2"));
+        ReopenQuery(q, ClientAllRowsSql());
+        const QString line = QStringLiteral("合计：消费累计 ￥1,334.5    积分累计 14.5    赠送累计 ￥20.25");
+        for (int printing = 0; printing < 2; ++printing) {
+            const TListPrint p = MemberListPrint(q);
+            QCOMPARE(p.report.summaryLines, QStringList{line});
+            QCOMPARE(p.excel.Footer.size(), size_t(3));
+            QCOMPARE(p.excel.Footer[0].Name, QStringLiteral("￥1,334.5"));
+            QCOMPARE(p.excel.Footer[1].Caption, QStringLiteral("积分累计合计"));
+            QCOMPARE(p.excel.Fields.size(), size_t(14));
+        }
+        const TReportLayout layout = LayoutReport(MemberListPrint(q).report, q);
+        QCOMPARE(layout.pageCount(), 1);
+        QStringList texts;
+        for (const TReportItem& i : layout.pages[0].items) texts << i.text;
+        for (const QString& expected : {QStringLiteral("会员卡资料报表"), QStringLiteral("丰和超市"), QStringLiteral("C'1"), line,
+                                        QStringLiteral("打印日期:2026-12-12")})
+            QVERIFY2(texts.contains(expected), qPrintable(expected));
     }
 };
 

@@ -21,6 +21,7 @@
 #include "members/SelectClientFormUnit.h"
 #include "members/SelectClientGiftFormUnit.h"
 #include "members/SetClientDataFormUnit.h"
+#include "printing/PrevFormUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,6 +179,16 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QCOMPARE(w->Query.recordCount(), 1);
         QCOMPARE(w->nameEdit->text(), QStringLiteral("李'四"));
+
+        // "打印F11": the member list in the preview, with its export.
+        key(Qt::Key_F11);
+        TPrevForm* preview = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TPrevForm*>(top); p && p->isVisible()) preview = p;
+        QVERIFY(preview);
+        QCOMPARE(preview->pageCount(), 1);
+        QVERIFY(preview->excelButton->isVisible());
+        preview->close();
         w->close();
         delete w;
     }
