@@ -53,6 +53,12 @@ QString card(const QString& id, const QString& column) {
 
 void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
+// With KVSHOP_SHOTS set to a folder, the window is saved there as NAME.png to look at.
+void shot(QWidget* w, const char* name) {
+    const QString dir = qEnvironmentVariable("KVSHOP_SHOTS");
+    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 // Answers the modal windows: the find window closed or "全部数据", the first sort,
 // the status chosen, the calendar on a fixed day.
 struct Script {
@@ -69,6 +75,7 @@ struct Script {
         } else if (auto* o = qobject_cast<TSelectOptionForm*>(&d)) {
             o->okButton()->click();
         } else if (auto* s = qobject_cast<TClientStatusForm*>(&d)) {
+            shot(s, "clientstatusform");
             s->okButton()->click();  // nothing chosen: refused, the window stays
             s->statusBox()->setCurrentText(status);
             s->okButton()->click();
@@ -179,6 +186,7 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QCOMPARE(w->Query.recordCount(), 1);
         QCOMPARE(w->nameEdit->text(), QStringLiteral("李'四"));
+        shot(w, "clientform");
 
         // "打印F11": the member list in the preview, with its export.
         key(Qt::Key_F11);
@@ -187,6 +195,7 @@ private Q_SLOTS:
             if (auto* p = qobject_cast<TPrevForm*>(top); p && p->isVisible()) preview = p;
         QVERIFY(preview);
         QCOMPARE(preview->pageCount(), 1);
+        shot(preview, "clientform-preview");
         QVERIFY(preview->excelButton->isVisible());
         preview->close();
         w->close();
@@ -207,6 +216,7 @@ private Q_SLOTS:
         Q_EMIT w->fractionBox->activated(0);
         QTest::keyClicks(w->advanceEdit, "3");
         w->pointsOnBox->setChecked(true);
+        shot(w, "setclientdataform");
         QVERIFY(!w->close());  // a negative unit is refused
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("“每消费…元积一分”必须是不超过10位的整数")});
         w->unitEdit->selectAll();
@@ -287,6 +297,7 @@ private Q_SLOTS:
         QCOMPARE(w->button_check->text(), QStringLiteral("审核"));
 
         w->button_check->click();
+        shot(w, "clientgiftform");
         QCOMPARE(card("M1", "SUM_INTEGRAL"), QStringLiteral("150"));
         QCOMPARE(card("M1", "SUM_GUERDON_MONEY"), QStringLiteral("150"));
         QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
@@ -338,6 +349,7 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());  // verifies, does not close
         QCOMPARE(card("M'1", "SUM_INTEGRAL"), QStringLiteral("150"));
         QCOMPARE(w.button_ok->text(), QStringLiteral("重置[F3]"));
+        shot(&w, "selectclientgiftform");
         QCOMPARE(rec->texts().join(QLatin1Char('|')), QString());
 
         QTest::keyClick(&w, Qt::Key_F5);
@@ -345,6 +357,7 @@ private Q_SLOTS:
         {
             ScopedModalScript s([&](QDialog& d) {
                 if (auto* c = qobject_cast<TSelectClientForm*>(&d)) {
+                    shot(c, "selectclientform");
                     shown << c->windowTitle() << c->Query.fieldByName("CLIENT_NAME").asString()
                           << c->Query.fieldByName("SUM_INTEGRAL").asString();
                     c->reject();
