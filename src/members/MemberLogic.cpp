@@ -10,6 +10,9 @@
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+
+#include <QDate>
 
 namespace kv {
 
@@ -137,6 +140,24 @@ bool ChangeCardStatus(TKVQuery& clients, const QString& status, const AskRejectD
     }
     clients.SetStatus(status);
     return true;
+}
+
+namespace {
+QDate DateOf(const QString& text) {
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("yyyy/M/d"));
+    return d;
+}
+}  // namespace
+
+QString BirthdayReminderText(const QString& birthday, const QString& today, int advanceDays) {
+    const QDate born = DateOf(birthday);
+    const QDate now = DateOf(today);
+    if (!born.isValid() || !now.isValid()) return {};
+    const QDate thisYear(now.year(), born.month(), born.day());
+    if (!thisYear.isValid() || std::abs(now.daysTo(thisYear)) > advanceDays) return {};
+    return QStringLiteral("该会员的生日是：") + born.toString(QStringLiteral("yyyy年MM月dd日"));
 }
 
 QString CleanCardNumber(const QString& text) {

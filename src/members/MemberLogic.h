@@ -58,6 +58,11 @@ bool SetCardRejectDate(const QString& status, TKVQuery& clients, const AskReject
 // valid again), then the status with the verify stamp. False when nothing was written.
 bool ChangeCardStatus(TKVQuery& clients, const QString& status, const AskRejectDate& ask);
 
+// The till's reminder for a member put on a ticket: "该会员的生日是：YYYY年MM月DD日" when
+// the birthday, moved into today's year, is at most `advanceDays` days from today either
+// way; empty otherwise, and for 29 February in a year without it.
+QString BirthdayReminderText(const QString& birthday, const QString& today, int advanceDays);
+
 // What a card reader types around the number (";123?", "；123？") taken away.
 QString CleanCardNumber(const QString& text);
 

@@ -169,6 +169,29 @@ private Q_SLOTS:
         QCOMPARE(CleanCardNumber(typed), clean);
     }
 
+    void birthdayReminder_data() {
+        QTest::addColumn<QString>("birthday");
+        QTest::addColumn<QString>("today");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("reminded");
+        QTest::newRow("today") << "1980-12-12" << "2026-12-12" << 0 << true;
+        QTest::newRow("in three days") << "1980-12-15" << "2026-12-12" << 3 << true;
+        QTest::newRow("in four days") << "1980-12-16" << "2026-12-12" << 3 << false;
+        QTest::newRow("three days ago") << "1980/12/9" << "2026-12-12" << 3 << true;
+        QTest::newRow("29 February, leap year") << "1980-02-29" << "2028-02-28" << 1 << true;
+        QTest::newRow("29 February, other year") << "1980-02-29" << "2026-02-28" << 5 << false;
+        QTest::newRow("no birthday") << "" << "2026-12-12" << 9 << false;
+    }
+    void birthdayReminder() {
+        QFETCH(QString, birthday);
+        QFETCH(QString, today);
+        QFETCH(int, days);
+        QFETCH(bool, reminded);
+        const QString text = BirthdayReminderText(birthday, today, days);
+        QCOMPARE(!text.isEmpty(), reminded);
+        if (reminded) QVERIFY(text.startsWith(QStringLiteral("该会员的生日是：1980年")));
+    }
+
     // Every change of status: voiding asks for the date (also the first time), a closed
     // question changes nothing, a valid card loses its date, the same status does nothing.
     void cardStatus() {
