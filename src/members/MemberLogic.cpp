@@ -133,12 +133,18 @@ bool ChangeCardStatus(TKVQuery& clients, const QString& status, const AskRejectD
     if (status == current) return false;
     const bool hasRejectDate = !clients.fieldByName(QStringLiteral("REJECT_DATE")).asString().isEmpty();
     // A card voided for the first time needs its date too, not only one voided again.
-    if (status == QString::fromUtf8(kCardVoid)) {
-        if (!SetCardRejectDate(status, clients, ask)) return false;
-    } else if (status == QString::fromUtf8(kCardValid) && hasRejectDate) {
-        if (!SetCardRejectDate(status, clients, ask)) return false;
+    const bool voiding = status == QString::fromUtf8(kCardVoid);
+    const bool clearing = status == QString::fromUtf8(kCardValid) && hasRejectDate;
+    std::optional<QString> date;
+    if (voiding) {
+        date = ask ? ask() : std::nullopt;  // asked before anything is written
+        if (!date || date->isEmpty()) return false;
     }
+    // The date and the status are written together or not at all.
+    Transaction tx(clients.databaseName);
+    if ((voiding || clearing) && !SetCardRejectDate(status, clients, [&date] { return date; })) return false;
     clients.SetStatus(status);
+    tx.commit();
     return true;
 }
 
