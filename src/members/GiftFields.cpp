@@ -17,11 +17,9 @@ GiftFields::GiftFields(TKVDataSource* source, TKVQuery& gifts, bool autoNumber, 
     SetTag(statusEdit, 3);  // changed by the verification button only
     orderEdit = panel->edit(QStringLiteral("赠送编号"), QStringLiteral("GIFT_ORDER_ID"));
     if (autoNumber) {
-        SetTag(orderEdit, 3);
-        orderEdit->setColor(QColor(Qt::blue));
-        orderEdit->ColorOnFocus = QColor(Qt::blue);
+        SetTag(orderEdit, 3);  // read-only and skipped by the focus
         QPalette p = orderEdit->palette();
-        p.setColor(QPalette::Text, Qt::white);
+        p.setColor(QPalette::Text, Qt::blue);
         orderEdit->setPalette(p);
     }
     dateEdit = panel->buttonEdit(QStringLiteral("赠送日期"), QStringLiteral("GIFT_DATE"), {});

@@ -63,8 +63,8 @@ void AttachCodePicker(TKVDBComboEdit* edit, TKVQuery& query, const QString& colu
         return true;
     };
     edit->OnButtonClick = [pick] { pick(false); };
-    edit->OnSelect = [edit, pick](bool& handled) {
-        if (!edit->text().isEmpty()) return;
+    edit->OnSelect = [edit, &query, pick](bool& handled) {
+        if (!query.editing() || !edit->text().isEmpty()) return;
         // A choice has moved the focus already; a closed window keeps it here.
         handled = true;
         pick(true);

@@ -7,6 +7,7 @@
 #include "controls/CalendarFormUnit.h"
 #include "controls/FindFormUnit.h"
 #include "controls/KVDBEdit.h"
+#include "controls/KVNDBGridUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "data/AppValues.h"
@@ -373,6 +374,38 @@ private Q_SLOTS:
         QTest::keyClick(&w, Qt::Key_F9);
         QTest::keyClick(&w, Qt::Key_F12);
         QVERIFY(!w.isVisible());
+    }
+    // Numbered gifts: the number is generated, read-only, and the record starts at the
+    // date; a double click on the list verifies.
+    void giftPopupNumbered() {
+        TestDatabase t;
+        grantMembers(QStringLiteral("是"));
+        QVERIFY(SaveAutoNumbered(QStringLiteral("礼品增送管理"), QStringLiteral("是")));
+        QVERIFY(ExecSql(kDb, "INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,CLIENT_DATE,STATUS,SUM_INTEGRAL,SUM_GUERDON_MONEY) "
+                             "VALUES('M1','01/01/2026','卡有效',10,0)"));
+        RecordMessages rec;
+        TSelectClientGiftForm w(QStringLiteral("M1"), Rounding{2, QStringLiteral("四舍五入")});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_F5);
+        QCOMPARE(QApplication::focusWidget(), w.fields->dateEdit);
+        shot(&w, "selectclientgiftform-numbered");
+        QVERIFY(w.fields->orderEdit->isReadOnly());
+        const QString number = w.fields->orderEdit->text();
+        QCOMPARE(number.size(), 12);
+        QVERIFY(number.startsWith(AppToday.left(4)));
+        w.fields->integralEdit->setFocus();
+        QTest::keyClicks(w.fields->integralEdit, "25");
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(QueryString(kDb, "SELECT GIFT_ORDER_ID FROM KV_CLIENT_GIFT_TABLE"), number);
+
+        const QModelIndex cell = w.DBGrid->model()->index(0, 0);
+        const QPoint at = w.DBGrid->visualRect(cell).center();
+        QTest::mouseClick(w.DBGrid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w.DBGrid->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(card("M1", "SUM_INTEGRAL"), QStringLiteral("-15"));  // the balance may go below zero
+        QCOMPARE(w.button_ok->text(), QStringLiteral("重置[F3]"));
+        QCOMPARE(rec->texts().join(QLatin1Char('|')), QString());
     }
 };
 
