@@ -22,6 +22,7 @@
 #include "members/SelectClientFormUnit.h"
 #include "members/SelectClientGiftFormUnit.h"
 #include "members/SetClientDataFormUnit.h"
+#include "members/SetClientFormUnit.h"
 #include "printing/PrevFormUnit.h"
 
 #include <QCheckBox>
@@ -247,6 +248,19 @@ private Q_SLOTS:
         QCOMPARE(QueryString(kDb, "SELECT EDIT_NAME FROM KV_SET_INTEGRAL_TABLE"), AppUserName);
     }
 
+    // "设置" of the member window: the start-up birthday count switch.
+    void birthdaySwitch() {
+        TestDatabase t;
+        for (const bool on : {true, false}) {
+            TSetClientForm w;
+            QCOMPARE(w.reminder()->isChecked(), !on);
+            w.reminder()->setChecked(on);
+            shot(&w, "setclientform");
+            w.okButton()->click();
+            QCOMPARE(IsAutoNumbered(QStringLiteral("会员生日提醒")), on);
+        }
+    }
+
     void pointSettingsWithoutAddRight() {
         TestDatabase t;
         grantMembers(QStringLiteral("否"));
@@ -316,6 +330,19 @@ private Q_SLOTS:
         key(Qt::Key_F8);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("会员数据库中无此会员卡号的会员资料,是否保存 ?")});
         QCOMPARE(t.count("SELECT COUNT(*) FROM KV_CLIENT_GIFT_TABLE"), 2);
+
+        // "打印F11": the gift list with its closing totals line.
+        key(Qt::Key_F11);
+        TPrevForm* preview = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TPrevForm*>(top); p && p->isVisible()) preview = p;
+        QVERIFY(preview);
+        QStringList texts;
+        for (const TReportItem& i : preview->report().pages[0].items) texts << i.text;
+        QVERIFY(texts.contains(QStringLiteral("会员礼品赠送资料报表")));
+        QVERIFY(texts.contains(QStringLiteral("合计：礼品价值 ￥50    赠送数量 1    减去积分 200")));
+        QCOMPARE(preview->Excel.Footer.size(), size_t(3));
+        preview->close();
         w->close();
         delete w;
     }
