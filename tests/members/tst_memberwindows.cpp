@@ -14,6 +14,7 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/Switches.h"
+#include "forms/FormMessages.h"
 #include "members/ClientFormUnit.h"
 #include "members/ClientGiftFormUnit.h"
 #include "members/ClientStatusFormUnit.h"
@@ -223,7 +224,9 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("“每消费…元积一分”必须是不超过10位的整数")});
         w->unitEdit->selectAll();
         QTest::keyClicks(w->unitEdit, "10");
-        QVERIFY(w->close());
+        QSignalSpy closed(&FormMessages::instance(), &FormMessages::TKVCloseFormMessage);
+        key(Qt::Key_F4);  // "关闭[F4]" saves and closes
+        QVERIFY(closed.count() == 1 || closed.wait(1000));
         delete w;
 
         QVERIFY(IsAutoNumbered(QStringLiteral("积分设置")));
