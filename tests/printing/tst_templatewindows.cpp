@@ -62,6 +62,14 @@ TPrintTemplate body(const QString& type) {
     return t;
 }
 
+// With KVSHOP_SHOTS set, windows are saved as pictures there to be looked at.
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("KVSHOP_SHOTS");
+    if (dir.isEmpty()) return;
+    QTest::qWait(30);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 TPrevForm* openPreview() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<TPrevForm*>(w); p && p->isVisible()) return p;
@@ -233,6 +241,7 @@ void TestTemplateWindows::printAndPreviewSingleAndMasterDetail() {
     w.f.DetailBinding = QStringLiteral("D,SumPOSForm.QyDetail");
     w.show(db.dataDir());
     QCOMPARE(w.f.titles[0]->text(), QStringLiteral("单表"));
+    shot(&w.f, QStringLiteral("template-window"));
     // "M": the window's data set, its current row for "{...}".
     w.f.previewButton->click();
     QPointer<TPrevForm> p = openPreview();
@@ -240,6 +249,8 @@ void TestTemplateWindows::printAndPreviewSingleAndMasterDetail() {
     QStringList t = texts(p->report());
     QCOMPARE(t, (QStringList{QStringLiteral("丰和超市"), QStringLiteral("类别:一类"), QStringLiteral("G1"), QStringLiteral("米'1<&>"),
                              QStringLiteral("G2"), QStringLiteral("米'2<&>"), QStringLiteral("G3"), QStringLiteral("米'3<&>")}));
+    p->resize(800, 575);
+    shot(p, QStringLiteral("template-preview"));
     delete p;
     QCOMPARE(detail.recNo(), 2);
     // "MD": the master row by its binding, the detail rows by theirs; printed.
@@ -289,6 +300,7 @@ void TestTemplateWindows::designerInsertsFieldsAndSavesToCatalogue() {
     f.insertValueButton->click();
     QCOMPARE(f.templateFromGrid().cell(0, 0), QStringLiteral("<单位名称>{类别}"));
     QCOMPARE(f.templateFromGrid().cell(1, 0), QStringLiteral("[名称]"));
+    shot(&f, QStringLiteral("designer"));
     messages->clear();
 
     // Save into the catalogue: the choice, then the title; cancelling the title says so.
@@ -352,6 +364,7 @@ void TestTemplateWindows::catalogueDeleteTakesTheBody() {
     f.show();
     QCOMPARE(int(f.entries().size()), 1);  // the kind's templates only
     QCOMPARE(f.titleEdit->text(), QStringLiteral("甲"));
+    shot(&f, QStringLiteral("catalogue"));
     f.addButton->click();
     QVERIFY(!f.okButton->isEnabled());
     f.closeButton->click();
