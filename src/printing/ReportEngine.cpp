@@ -249,6 +249,31 @@ QString PageFooterText(int page, int pageCount) {
     return QStringLiteral("共%1页  第%2页").arg(pageCount).arg(page);
 }
 
+TReportDefinition ListReportFor(const QString& title, const std::vector<std::pair<QString, QString>>& fieldCaptions,
+                                const TDataSet& data) {
+    TReportDefinition r;
+    r.title = title;
+    r.columns.push_back({QStringLiteral("序号"), {}, 4, Qt::AlignRight});
+    for (const auto& [field, caption] : fieldCaptions) {
+        TReportColumn c{caption, field, GbkLength(caption)};
+        if (const TField* f = data.findField(field)) {
+            if (f->isNumeric()) {
+                c.width = std::max(c.width, 12);
+                c.alignment = Qt::AlignRight;
+            } else if (f->dataType() == ColumnType::Date) {
+                c.width = std::max(c.width, 10);
+            } else {
+                c.width = std::max(c.width, std::min(f->size() > 0 ? f->size() : 20, 40));
+                c.wrap = f->size() > 40;
+            }
+        } else {
+            c.width = std::max(c.width, 10);
+        }
+        r.columns.push_back(c);
+    }
+    return r;
+}
+
 TReportLayout LayoutReport(const TReportDefinition& r, TDataSet& data) {
     Gathered g;
     if (data.active()) {
