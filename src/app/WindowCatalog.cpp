@@ -7,6 +7,7 @@
 #include "app/UserFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "pos/SellPosFormUnit.h"
+#include "members/MemberWindows.h"
 
 namespace kv {
 
@@ -27,6 +28,9 @@ WindowCatalog::WindowCatalog() {
         };
         return form;
     });
+    addWindow(QStringLiteral("ClientForm"), MakeClientForm);
+    addWindow(QStringLiteral("SetClientDataForm"), MakeSetClientDataForm);
+    addWindow(QStringLiteral("ClientGiftForm"), MakeClientGiftForm);
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);

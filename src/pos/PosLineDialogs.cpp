@@ -4,7 +4,11 @@
 #include "controls/KVEdit.h"
 #include "data/Amounts.h"
 #include "data/AppValues.h"
+#include "data/Database.h"
 #include "data/MessageService.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+#include "members/MemberLogic.h"
 #include "pos/PosTicketLogic.h"
 
 #include <QGridLayout>
@@ -157,6 +161,58 @@ void TPosCustomerForm::confirm() {
 bool TPosCustomerForm::enterPressed(QWidget*) {
     confirm();
     return true;
+}
+
+TPosMemberCardForm::TPosMemberCardForm(QWidget* parent) : TKVDialog(parent) {
+    setWindowTitle(QStringLiteral("会员卡号或名称输入窗口"));
+    edit_ = new TKVEdit(this);
+    edit_->setMaxLength(20);
+    edit_->setMinimumWidth(220);
+    // A card reader types its track framing around the number.
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const QString clean = CleanCardNumber(text);
+        if (clean != text) edit_->setText(clean);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("会员卡号"), this));
+    row->addWidget(edit_);
+    auto* ok = new QPushButton(QStringLiteral("确定F3"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭F12"), this);
+    bindKey(Qt::Key_F3, ok);
+    bindKey(Qt::Key_F12, close);
+    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+}
+
+bool TPosMemberCardForm::enterPressed(QWidget*) {
+    confirm();
+    return true;
+}
+
+void TPosMemberCardForm::confirm() {
+    const QString text = edit_->text().trimmed();
+    if (text.isEmpty()) return ShowWarningOn(this, QStringLiteral("必须输入会员卡号"));
+    auto q = OpenSqlQuery(QString::fromUtf8(kDatabaseName),
+                          QStringLiteral("SELECT STATUS,CLIENT_ID,CLIENT_NAME,SUM_INTEGRAL,CLIENT_BIRTHDAY FROM KV_CLIENT_TABLE WHERE (CLIENT_ID = ") +
+                              Quoted(text) + QStringLiteral(") OR  (CLIENT_NAME = ") + Quoted(text) + QStringLiteral(")"));
+    if (q->isEmpty()) return ShowWarningOn(this, QStringLiteral("会员资料里没有该卡号或该名称的会员记录"));
+    if (q->fieldByName(QStringLiteral("STATUS")).asString() == QString::fromUtf8(kCardVoid))
+        return ShowWarningOn(this, QStringLiteral("该会员卡号已报废，不能再使用"));
+    clientId_ = q->fieldByName(QStringLiteral("CLIENT_ID")).asString();
+    if (BirthdayReminderOn) {
+        LoadToday();
+        const QString reminder =
+            BirthdayReminderText(q->fieldByName(QStringLiteral("CLIENT_BIRTHDAY")).asString(), AppToday, BirthdayAdvanceDays);
+        if (!reminder.isEmpty()) ShowInformation(reminder);
+    }
+    accept();
 }
 
 }  // namespace kv

@@ -70,4 +70,22 @@ private:
     TKVEdit* edit_;
 };
 
+// "会员卡号或名称输入窗口": a card number (as a card reader types it) or a member's name;
+// confirms only a known member whose card is not void, with the birthday reminder.
+class TPosMemberCardForm : public TKVDialog {
+    Q_OBJECT
+public:
+    explicit TPosMemberCardForm(QWidget* parent = nullptr);
+    QString clientId() const { return clientId_; }
+    TKVEdit* edit() const { return edit_; }
+
+protected:
+    bool enterPressed(QWidget* field) override;
+
+private:
+    void confirm();
+    TKVEdit* edit_;
+    QString clientId_;
+};
+
 }  // namespace kv

@@ -390,8 +390,8 @@ bool PosTicket::recall(const QString& sellRecordId) {
         QyDetail.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_DETAIL_TABLE") + where + QStringLiteral(" ORDER BY DETAIL_RECORD_ID"));
         QyDetail.open();
         if (Query.isEmpty()) AbortAction();
-        sellType = Query.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QString::fromUtf8(kReturnKind) ? QString::fromUtf8(kReturnKind)
-                                                                                                        : QString::fromUtf8(kSellKind);
+        sellType = Query.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QString::fromUtf8(kPosReturn) ? QString::fromUtf8(kPosReturn)
+                                                                                                        : QString::fromUtf8(kPosSelling);
         gridKeys_.clear();
         for (int i = 0; i < QyDetail.recordCount(); ++i)
             gridKeys_.prepend(ValueText(QyDetail.valueAt(i, QyDetail.fieldByName(QStringLiteral("DETAIL_RECORD_ID")).index())));
@@ -419,7 +419,7 @@ bool PosTicket::refuseWithLines(const QString& suffix) const {
 
 bool PosTicket::switchKind() {
     if (refuseWithLines(QStringLiteral("操作后，才能改变单据类别"))) return false;
-    sellType = selling() ? QString::fromUtf8(kReturnKind) : QString::fromUtf8(kSellKind);
+    sellType = selling() ? QString::fromUtf8(kPosReturn) : QString::fromUtf8(kPosSelling);
     if (hasTicket() && isSaved()) {
         Query.edit();
         Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);

@@ -13,8 +13,8 @@
 
 namespace kv {
 
-inline constexpr const char* kSellKind = "商品销售";
-inline constexpr const char* kReturnKind = "客户退货";
+inline constexpr const char* kPosSelling = "商品销售";
+inline constexpr const char* kPosReturn = "客户退货";
 
 // The six display values of a line, from the column group of the ticket's kind.
 struct PosLineView {
@@ -58,7 +58,7 @@ public:
     PosTicket();
 
     // Set by the screen when it is created and shown.
-    QString sellType = QString::fromUtf8(kSellKind);
+    QString sellType = QString::fromUtf8(kPosSelling);
     Rounding rounding{1, QStringLiteral("四舍五入")};
     QString userName, userId, today;  // today as YYYY-MM-DD
     int ticketPrefix = 0;
@@ -71,7 +71,7 @@ public:
     TKVQuery Query;     // the ticket row
     TKVQuery QyDetail;  // its lines
 
-    bool selling() const { return sellType == QString::fromUtf8(kSellKind); }
+    bool selling() const { return sellType == QString::fromUtf8(kPosSelling); }
     QString groupPrefix() const { return selling() ? QStringLiteral("SELL_") : QStringLiteral("RETURN_"); }
     bool hasTicket() const;   // a ticket row with a number
     bool isSaved() const;     // the ticket row is in the working table

@@ -9,6 +9,8 @@
 #include "controls/SelectOptionFormUnit.h"
 #include "data/Amounts.h"
 #include "forms/FormSetup.h"
+#include "members/MemberLogic.h"
+#include "members/MemberWindows.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
 #include "data/Decimals.h"
@@ -154,6 +156,14 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     clock_->setInterval(1000);
     connect(clock_, &QTimer::timeout, this, [this] { refreshBottom(); });
 
+    // The member's side of the till.
+    PointsFor = [](const QString& kind, double due) { return PointsForAmount(kind, due); };
+    AskMemberCard = [](QWidget* parent) {
+        TPosMemberCardForm card(parent);
+        return RunModal(card) == QDialog::Accepted ? card.clientId() : QString();
+    };
+    MemberGifts = [this](QWidget* parent, const QString& memberId) { RunClientGiftPopup(memberId, Ticket.rounding, parent); };
+
     addDataSet(&Ticket.Query, 1);
     addDataSet(&Ticket.QyDetail, 1);
 }
@@ -172,6 +182,8 @@ void TSellPosForm::firstShow() {
     Ticket.userId = AppUserId;
     Ticket.today = AppToday;
     Ticket.prepare();
+    LoadPointSwitches();
+    LoadPointSettings();
     clock_->start();
 }
 
@@ -182,7 +194,7 @@ void TSellPosForm::showEvent(QShowEvent* e) {
     Ticket.categoryDiscountOn = IsAutoNumbered(QStringLiteral("启用商品类别会员折扣"));
     if (Devices.loadSettings) Devices.loadSettings();
     const QString registryKind = ReadSetting(QStringLiteral("KVSELL_TYPE"));
-    if (!Ticket.hasTicket()) Ticket.sellType = registryKind == QString::fromUtf8(kReturnKind) ? QString::fromUtf8(kReturnKind) : QString::fromUtf8(kSellKind);
+    if (!Ticket.hasTicket()) Ticket.sellType = registryKind == QString::fromUtf8(kPosReturn) ? QString::fromUtf8(kPosReturn) : QString::fromUtf8(kPosSelling);
     for (QLabel* t : totals_) t->clear();
     entry_->clear();
     status_->clear();
@@ -307,7 +319,7 @@ void TSellPosForm::refreshStatus() {
 void TSellPosForm::refreshMember() {
     if (Ticket.memberId.isEmpty()) return member_->clear();
     QString text = QStringLiteral("会员卡号：") + Ticket.memberId + QStringLiteral("    会员姓名：") + Ticket.memberName;
-    if (IsAutoNumbered(QStringLiteral("积分设置"))) text += QStringLiteral("    会员积分：") + shortest(Ticket.memberPoints);
+    if (PointsOn) text += QStringLiteral("    会员积分：") + shortest(Ticket.memberPoints);
     member_->setText(text);
 }
 

@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTest::newRow("numbering, not admin") << false << "编号方式设置修改"
                                               << QStringList{"只有系统管理员才能有设置修改编号方式的权限"};
         QTest::newRow("restore, not admin") << false << "数据恢复" << QStringList{"只有系统管理员才能有恢复数据库的权限"};
-        QTest::newRow("not built yet") << true << "会员积分设置" << QStringList{NotBuiltText(QStringLiteral("会员积分设置"))};
+        QTest::newRow("not built yet") << true << "会员生日查询" << QStringList{NotBuiltText(QStringLiteral("会员生日查询"))};
     }
     void refusals() {
         QFETCH(bool, admin);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         Shop s(admin);
         grant(QStringLiteral("U1"), 2, 1, QStringLiteral("否"));  // 会员资料管理 without browsing
-        grant(QStringLiteral("U1"), 2, 3, QStringLiteral("是"));  // 会员积分设置
+        grant(QStringLiteral("U1"), 2, 2, QStringLiteral("是"));  // 会员生日查询
         RecordMessages rec;
         s.start();
         s.main->menuAction(command)->trigger();

@@ -27,7 +27,7 @@ GoodsForSale goods(const QString& code, double price, double memberPrice = 0, co
     return LookupGoodsForSale(Database::main(), code).value(0);
 }
 
-void setUp(PosTicket& t, const QString& kind = QString::fromUtf8(kSellKind)) {
+void setUp(PosTicket& t, const QString& kind = QString::fromUtf8(kPosSelling)) {
     t.userName = QStringLiteral("张三");
     t.userId = QStringLiteral("0001");
     t.today = QStringLiteral("2026-12-12");
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QFETCH(QString, percent);
         TestDatabase db;
         PosTicket t;
-        setUp(t, case_ == "return" ? QString::fromUtf8(kReturnKind) : QString::fromUtf8(kSellKind));
+        setUp(t, case_ == "return" ? QString::fromUtf8(kPosReturn) : QString::fromUtf8(kPosSelling));
         if (case_.startsWith("member")) t.memberId = QStringLiteral("M1");
         if (case_.startsWith("category")) {
             t.memberId = QStringLiteral("M1");

@@ -173,8 +173,16 @@ private Q_SLOTS:
         QVERIFY(ExecSql(DB, "INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,CLIENT_NAME,STATUS,SUM_INTEGRAL) VALUES('8001','王五','卡有效',12)"));
         RecordMessages rec;
         Screen s;
-        s.w->AskMemberCard = [](QWidget*) { return QStringLiteral("8001"); };
-        key(Qt::Key_F12);
+        {
+            // The card reader types its framing around the number.
+            ScopedModalScript card([](QDialog& d) {
+                auto& f = static_cast<TPosMemberCardForm&>(d);
+                kvtest::TypeText(f.edit(), QStringLiteral("；8001？"));
+                QCOMPARE(f.edit()->text(), QStringLiteral("8001"));
+                QTest::keyClick(f.edit(), Qt::Key_Return);
+            });
+            key(Qt::Key_F12);
+        }
         QVERIFY(s.w->memberLine().contains(QStringLiteral("王五")));
         scan(s.w, "6901");
         rec->answers = {true};
