@@ -47,12 +47,17 @@ QStringList fileColumns(Database& db, const QString& table) {
 void TUSnapshot(Database& db, const QString& targetFile) {
     if (!db.isOpen()) throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Database not open"));
     QFile::remove(targetFile);
+    // A connection of its own sees only committed work, never the caller's open transaction.
+    sqlite3* source = nullptr;
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(targetFile.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString msg;
+    int rc = sqlite3_open_v2(db.filePath().toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
-        // The copy is a plain single file: no journal left beside it.
-        sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-        sqlite3_backup* b = sqlite3_backup_init(target, "main", db.handle(), "main");
+        sqlite3_busy_timeout(source, 5000);
+        rc = sqlite3_open_v2(targetFile.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
         if (!b) {
             rc = sqlite3_errcode(target);
         } else {
@@ -62,9 +67,13 @@ void TUSnapshot(Database& db, const QString& targetFile) {
             const int finish = sqlite3_backup_finish(b);
             rc = rc == SQLITE_DONE ? finish : rc;
         }
+        // The copy is a plain single file: no journal beside it.
+        if (rc == SQLITE_OK) rc = sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
-    const QString msg = QString::fromUtf8(target ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
+    if (rc != SQLITE_OK)
+        msg = QString::fromUtf8(target ? sqlite3_errmsg(target) : source ? sqlite3_errmsg(source) : sqlite3_errstr(rc));
     sqlite3_close(target);
+    sqlite3_close(source);
     if (rc != SQLITE_OK) {
         QFile::remove(targetFile);
         throw EngineError::known(EngineCode::OpenFailed, msg + QStringLiteral(": ") + targetFile);

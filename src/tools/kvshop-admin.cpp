@@ -7,7 +7,11 @@
 #include "data/Database.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "maintenance/BackupLogic.h"
+#include "maintenance/PackTableLogic.h"
 #include "platform/EngineConfig.h"
+
+#include <QDateTime>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -97,6 +101,74 @@ int listTables(const Call&) {
     return 0;
 }
 
+// The data directory of the alias, or empty with the reason said.
+QString aliasDirectory() {
+    const auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
+    if (!dir) err(QStringLiteral("没有找到数据库连接参数 %1 (%2)").arg(QString::fromUtf8(kAliasName), EngineConfigFile()));
+    return dir.value_or(QString());
+}
+
+int backup(const Call& c) {
+    bool ok = true;
+    const qint64 volume = c.parser.isSet(QStringLiteral("volume-size"))
+                              ? c.parser.value(QStringLiteral("volume-size")).toLongLong(&ok)
+                              : 0;
+    if (!ok || volume < 0 || (volume > 0 && volume < 2 * 16484)) {
+        err(QStringLiteral("--volume-size: a number of bytes, at least 32968"));
+        return 2;
+    }
+    Database db;
+    if (!openAlias(db)) return 1;
+    QString error;
+    BackupRequest r;
+    r.archive = BackupTarget(c.args.value(0), db.dataDir(), BackupStoreName(), QDateTime::currentDateTime(), &error);
+    if (r.archive.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    r.volumeSize = volume;
+    error = BackupShopData(db, r);
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("数据库成功备份到：") + r.archive);
+    return 0;
+}
+
+int restore(const Call& c) {
+    const QString dir = aliasDirectory();
+    if (dir.isEmpty()) return 1;
+    Database db;  // not opened: a damaged live database can still be replaced
+    const QString error = RestoreShopData(db, {c.args[0], dir, {}, {}});
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("备份的数据库文件已成功恢复"));
+    return 0;
+}
+
+int verify(const Call&) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    const QStringList problems = VerifyShopData(db);
+    for (const QString& p : problems) out(p);
+    if (!problems.isEmpty()) return 1;
+    out(QStringLiteral("数据库检查完成,没有发现问题"));
+    return 0;
+}
+
+int pack(const Call&) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    TKVPackTable packer;
+    packer.DataBase = &db;
+    const QStringList tables = packer.PackAllTables();
+    out(QStringLiteral("数据库压缩完成: %1 个数据表").arg(tables.size()));
+    return 0;
+}
+
 // ---- the table ----
 
 const std::vector<Subcommand>& Subcommands() {
@@ -106,6 +178,16 @@ const std::vector<Subcommand>& Subcommands() {
         {"sql", "Run one statement in the local dialect; rows are printed tab-separated.",
          {{"STATEMENT", "The statement."}}, {}, runSql},
         {"tables", "List the tables of the database.", {}, {}, listTables},
+        {"backup", "Back up the database and its data directory into one archive.",
+         {{"DIR|ARCHIVE", "A folder (the archive is named by store and time) or the archive's name; "
+                          "the folder of the setting DUDivuRove when absent.", true}},
+         {QCommandLineOption(QStringLiteral("volume-size"), QStringLiteral("Split the archive into volumes of BYTES."),
+                             QStringLiteral("BYTES"))},
+         backup},
+        {"restore", "Restore an archive over the data directory; a damaged archive changes nothing.",
+         {{"ARCHIVE", "The archive (its first volume)."}}, {}, restore},
+        {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
+        {"pack", "Pack every table of the database.", {}, {}, pack},
     };
     return table;
 }
