@@ -147,15 +147,21 @@ QString RestoreShopData(Database& db, const RestoreRequest& r) {
             return failed + QLatin1Char('\n') + QStringLiteral("备份文件中的数据库文件已损坏:") + QLatin1Char('\n') +
                    problems.mid(0, 20).join(QLatin1Char('\n'));
     }
-    // Files of the data directory that the archive does not hold stay (as when writing
-    // over them); the old database's journals never go next to the restored file.
-    for (const QString& f : DataDirectoryFiles(dataDir)) {
-        const QString target = QDir(staging.path()).filePath(QFileInfo(f).fileName());
-        if (!QFileInfo::exists(target) && !QFile::copy(f, target))
-            return failed + QLatin1Char('\n') + QStringLiteral("不能复制文件: ") + f;
-    }
 
-    if (QFileInfo::exists(dataDir)) QFile::setPermissions(staging.path(), QFileInfo(dataDir).permissions());
+    const QString swapError = SwapDataDirectory(db, staging.path(), dataDir);
+    return swapError.isEmpty() ? QString() : failed + QLatin1Char('\n') + swapError;
+}
+
+QString SwapDataDirectory(Database& db, const QString& staging, const QString& dataDirectory) {
+    const QString dataDir = QDir(dataDirectory).absolutePath();
+    const QString parent = QFileInfo(dataDir).absolutePath();
+    // Files of the data directory that the new one lacks stay (as when writing over
+    // them); the old database's journals never go next to the new file.
+    for (const QString& f : DataDirectoryFiles(dataDir)) {
+        const QString target = QDir(staging).filePath(QFileInfo(f).fileName());
+        if (!QFileInfo::exists(target) && !QFile::copy(f, target)) return QStringLiteral("不能复制文件: ") + f;
+    }
+    if (QFileInfo::exists(dataDir)) QFile::setPermissions(staging, QFileInfo(dataDir).permissions());
     const bool wasOpen = db.isOpen();
     db.close();
     auto reopen = [&] {
@@ -170,12 +176,12 @@ QString RestoreShopData(Database& db, const RestoreRequest& r) {
     const bool hadData = QFileInfo::exists(dataDir);
     if (hadData && !QDir().rename(dataDir, old)) {
         reopen();
-        return failed + QLatin1Char('\n') + QStringLiteral("不能替换数据目录: ") + dataDir;
+        return QStringLiteral("不能替换数据目录: ") + dataDir;
     }
-    if (!QDir().rename(staging.path(), dataDir)) {
+    if (!QDir().rename(staging, dataDir)) {
         if (hadData) QDir().rename(old, dataDir);
         reopen();
-        return failed + QLatin1Char('\n') + QStringLiteral("不能替换数据目录: ") + dataDir;
+        return QStringLiteral("不能替换数据目录: ") + dataDir;
     }
     syncDirectory(parent);
     if (hadData) QDir(old).removeRecursively();

@@ -58,6 +58,13 @@ struct RestoreRequest {
 // Empty when done, else the reason in the system's words; the live data are then unchanged.
 QString RestoreShopData(Database& db, const RestoreRequest& request);
 
+// Puts the prepared directory staging (beside the data directory) in the data
+// directory's place with one rename; the old directory is kept until that succeeded,
+// then removed. Files only the old one has are carried over, never the old database's
+// journals. db is closed for the swap and opened again when it was open. Empty when
+// done, else the reason; the data directory is then unchanged.
+QString SwapDataDirectory(Database& db, const QString& staging, const QString& dataDir);
+
 // The engine's integrity check and the schema check of the open database; empty when sound.
 QStringList VerifyShopData(Database& db);
 
