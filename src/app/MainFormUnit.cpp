@@ -18,6 +18,7 @@
 #include "data/Switches.h"
 #include "data/UserRights.h"
 #include "forms/KVBaseFormUnit.h"
+#include "maintenance/MaintenanceWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -103,6 +104,7 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     statusBar()->addWidget(statusText_);
     statusBar()->addWidget(statusDate_, 1);
     refreshDate();
+    BackupOffer = [this] { StartupBackup(this); };
     dateTimer_.setInterval(100000);
     connect(&dateTimer_, &QTimer::timeout, this, &TMainForm::refreshDate);
 }
@@ -298,7 +300,8 @@ void TMainForm::runMainCommand(const MenuCommand& c) {
     } else if (id == QLatin1String("Backup") || id == QLatin1String("Restore")) {
         if (refusedByAccess(c)) return;
         if (refusedByOpenWindows()) return;
-        ShowInformation(NotBuiltText(c.command));
+        if (id == QLatin1String("Backup")) BackupCommand(this);
+        else RestoreCommand(this);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/SetAutoIDFormUnit.h"
 #include "app/UserFormUnit.h"
 #include "controls/ModalRunner.h"
+#include "maintenance/MaintenanceWindows.h"
 
 namespace kv {
 
@@ -25,6 +26,8 @@ WindowCatalog::WindowCatalog() {
         TSetAutoIDForm form(owner);
         RunModal(form);
     });
+    addWindow(QStringLiteral("DeleteDataForm"), NewDeleteDataForm);
+    addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
 }
 
 void WindowCatalog::addWindow(const QString& name, WindowFactory make) { windows_.insert(name, std::move(make)); }
