@@ -104,7 +104,6 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     statusBar()->addWidget(statusText_);
     statusBar()->addWidget(statusDate_, 1);
     refreshDate();
-    BackupOffer = [this] { StartupBackup(this); };
     dateTimer_.setInterval(100000);
     connect(&dateTimer_, &QTimer::timeout, this, &TMainForm::refreshDate);
 }
