@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <thread>
 #include <unistd.h>
@@ -181,7 +182,8 @@ class ArchiveWriter {
 public:
     ArchiveWriter(TKVBackupFile& o, const QString& archive) : o_(o), archive_(archive), out_(archive) {}
 
-    bool run(const QList<TKVBackupFile::Source>& files) {
+    // fileList: the "FILE:LIST" entry written first, counted in neither figure of the header.
+    bool run(const QList<TKVBackupFile::Source>& files, const QString& fileList = {}) {
         qint64 total = 0;
         for (const auto& s : files) total += QFileInfo(s.path).size();
         total_ = total;
@@ -192,6 +194,7 @@ public:
                  int32(qint32(files.size()))))
             return false;
         BlockPipeline pipe(o_.threadCount(), [level = zlibLevel(o_.CompressionLevel)](Block& b) { compressBlock(b, level); });
+        if (!fileList.isEmpty() && !file(pipe, {fileList, kFileList})) return false;
         for (const auto& s : files)
             if (!file(pipe, s)) return false;
         if (!put(int32(0))) return false;
@@ -290,7 +293,18 @@ bool TKVBackupFile::BackupFiles(const QList<Source>& files, const QString& archi
         list.append({path, s.storedName});
     }
     ArchiveWriter w(*this, archive);
-    return w.run(list);
+    if (!SaveFileID) return w.run(list);
+    // The file list: full path, a tab, the file's age (packed date), "=", its size.
+    QTemporaryFile ids;
+    if (!ids.open()) return fail(erFileList);
+    for (const Source& s : list) {
+        const QFileInfo fi(s.path);
+        const QString name = s.storedName.isEmpty() ? s.path : s.storedName;
+        ids.write(ToGbk(name) + '\t' + QByteArray::number(DosDateTime(fi.lastModified())) + '=' +
+                  QByteArray::number(fi.size()) + "\r\n");
+    }
+    if (!ids.flush()) return fail(erFileList);
+    return w.run(list, ids.fileName());
 }
 
 bool TKVBackupFile::Backup(const QString& source, const QString& archive, bool wholeDirectory) {

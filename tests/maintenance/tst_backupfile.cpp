@@ -294,6 +294,24 @@ private Q_SLOTS:
         QCOMPARE(TKVBackupFile::ErrorText(5), QStringLiteral("无效的备份文件"));
     }
 
+    // The file list goes first, counted in no figure of the header, and is never restored.
+    void fileListEntry() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a")), textData(10));
+        TKVBackupFile f;
+        f.SaveFileID = true;
+        QVERIFY(f.Backup(dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("l.bak")), false));
+        int count = 0, total = 0;
+        const QList<Entry> list = entries(readFile(dir.filePath(QStringLiteral("l.bak"))), &count, &total);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].name, QByteArray("FILE:LIST"));
+        QCOMPARE(count, 1);
+        QCOMPARE(total, 10);
+        QVERIFY(f.Restore(dir.filePath(QStringLiteral("l.bak")), dir.filePath(QStringLiteral("r"))));
+        QCOMPARE(f.RestoredFiles(), QStringList{dir.filePath(QStringLiteral("r/a"))});
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("r/FILE:LIST"))));
+    }
+
     void dosDates() {
         const QDateTime t(QDate(2026, 12, 31), QTime(23, 59, 58));
         QCOMPARE(TKVBackupFile::FromDosDateTime(TKVBackupFile::DosDateTime(t)), t);
