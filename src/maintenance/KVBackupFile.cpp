@@ -216,6 +216,7 @@ private:
 
     bool file(BlockPipeline& pipe, const TKVBackupFile::Source& s) {
         QFile in(s.path);
+        if (!in.exists()) return true;  // gone since the list was made: nothing to store
         if (!in.open(QIODevice::ReadOnly)) return o_.fail(TKVBackupFile::erReadFile, s.path);
         current_ = s.path;
         const QByteArray name = ToGbk(s.storedName.isEmpty() ? QFileInfo(s.path).absoluteFilePath() : s.storedName);
@@ -246,7 +247,7 @@ private:
         done_ += read;
         if (o_.OnProgress) {
             bool go = true;
-            o_.OnProgress(current_, total_ > 0 ? int(done_ * 100 / total_) : 100, go);
+            o_.OnProgress(current_, total_ > 0 ? int(std::min<qint64>(100, done_ * 100 / total_)) : 100, go);
             if (!go) {
                 o_.lastError_ = 0;
                 o_.lastErrorText_.clear();
