@@ -120,6 +120,7 @@ QString RestoreShopData(Database& db, const RestoreRequest& r) {
     const QString dataDir = QDir(r.dataDir).absolutePath();
     const QString parent = QFileInfo(dataDir).absolutePath();
     // The staging directory sits beside the data directory: the swap is then one rename.
+    QDir().mkpath(parent);  // a new machine may have no data directory yet
     QTemporaryDir staging(parent + QStringLiteral("/.kvshop-restore-XXXXXX"));
     if (!staging.isValid()) return failed + QLatin1Char('\n') + staging.errorString();
 
