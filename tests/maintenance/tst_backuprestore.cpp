@@ -167,6 +167,22 @@ private Q_SLOTS:
         QVERIFY(TUVerifySchema(t.db()).isEmpty());
     }
 
+    // A new machine: no data directory yet, the database not open.
+    void restoreOntoANewMachine() {
+        kvtest::TestDatabase t;
+        addGoods(t.db(), QStringLiteral("G1"), QStringLiteral("apple"));
+        QTemporaryDir out;
+        QCOMPARE(BackupShopData(t.db(), {out.filePath(QStringLiteral("a"))}), QString());
+        Database fresh(QStringLiteral("KVFresh"));
+        const QString dir = out.filePath(QStringLiteral("new/install/data"));
+        QCOMPARE(RestoreShopData(fresh, {out.filePath(QStringLiteral("a")), dir, {}, {}}), QString());
+        QVERIFY(!fresh.isOpen());
+        fresh.open(dir);
+        Statement st = fresh.prepare(QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE"), false);
+        QVERIFY(st.next());
+        QCOMPARE(st.value(0).toString(), QStringLiteral("apple"));
+    }
+
     void backupTargets() {
         kvtest::TestDatabase t;
         const QDateTime now(QDate(2026, 5, 6), QTime(7, 8));
