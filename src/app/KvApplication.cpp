@@ -10,6 +10,7 @@
 #include "controls/QtMessageService.h"
 #include "data/AppValues.h"
 #include "data/ErrorHandler.h"
+#include "maintenance/MaintenanceWindows.h"
 
 #include <QFont>
 #include <QScreen>
@@ -47,6 +48,7 @@ int RunProgram(KvApplication& app) {
     if (dm.startFailed()) return 1;
     TMainForm main(dm);
     if (main.createFailed()) return 1;
+    main.BackupOffer = [&main] { StartupBackup(&main); };
     TAboutForm about(&main);
 
     while (!splash->timerDone()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -18,6 +18,7 @@
 #include "data/Switches.h"
 #include "data/UserRights.h"
 #include "forms/KVBaseFormUnit.h"
+#include "maintenance/MaintenanceWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -298,7 +299,8 @@ void TMainForm::runMainCommand(const MenuCommand& c) {
     } else if (id == QLatin1String("Backup") || id == QLatin1String("Restore")) {
         if (refusedByAccess(c)) return;
         if (refusedByOpenWindows()) return;
-        ShowInformation(NotBuiltText(c.command));
+        if (id == QLatin1String("Backup")) BackupCommand(this);
+        else RestoreCommand(this);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "controls/ModalRunner.h"
 #include "pos/SellPosFormUnit.h"
 #include "members/MemberWindows.h"
+#include "maintenance/MaintenanceWindows.h"
 
 namespace kv {
 
@@ -39,6 +40,8 @@ WindowCatalog::WindowCatalog() {
         TSetAutoIDForm form(owner);
         RunModal(form);
     });
+    addWindow(QStringLiteral("DeleteDataForm"), NewDeleteDataForm);
+    addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
 }
 
 void WindowCatalog::addWindow(const QString& name, WindowFactory make) { windows_.insert(name, std::move(make)); }

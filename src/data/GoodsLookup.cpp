@@ -88,4 +88,13 @@ void RebuildGoodsNameIndex(Database& db) {
     db.execute(QStringLiteral("INSERT INTO GOODS_NAME_INDEX(GOODS_NAME_INDEX) VALUES ('rebuild')"));
 }
 
+bool GoodsNameIndexIsSound(Database& db) {
+    try {
+        db.execute(QStringLiteral("INSERT INTO GOODS_NAME_INDEX(GOODS_NAME_INDEX, rank) VALUES ('integrity-check', 1)"));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace kv

@@ -26,5 +26,7 @@ QList<GoodsForSale> LookupGoodsForSaleByScan(Database& db, const QString& text);
 void CreateGoodsNameIndex(Database& db);
 // Fills the index anew from the goods table: after the table was packed or rebuilt.
 void RebuildGoodsNameIndex(Database& db);
+// Whether the index matches the goods table row for row.
+bool GoodsNameIndexIsSound(Database& db);
 
 }  // namespace kv

@@ -1,28 +1,50 @@
-// Command-line maintenance: create the database, run one statement, list tables.
+// Command-line maintenance without a display: one subcommand per job, each a thin
+// call into a logic function. To add one, write its handler and add a row to
+// Subcommands() below.
+//
+// Exit codes: 0 done, 1 the job failed (the reason on stderr), 2 wrong usage.
 
 #include "data/Database.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "maintenance/BackupLogic.h"
+#include "maintenance/PackTableLogic.h"
 #include "platform/EngineConfig.h"
 
+#include <QDateTime>
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTextStream>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace kv;
 
 namespace {
 
-int usage() {
-    std::fputs("usage: kvshop-admin create-database DIR\n"
-               "       kvshop-admin sql 'STATEMENT'\n"
-               "       kvshop-admin tables\n",
-               stderr);
-    return 2;
-}
-
 void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 void out(const QString& text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
+
+// What a handler gets: the subcommand's positional arguments and its parsed options.
+struct Call {
+    QStringList args;
+    const QCommandLineParser& parser;
+};
+
+struct Argument {
+    const char* name;         // "DIR"
+    const char* description;
+    bool optional = false;
+};
+
+struct Subcommand {
+    const char* name;
+    const char* description;
+    std::vector<Argument> arguments;
+    std::vector<QCommandLineOption> options;
+    std::function<int(const Call&)> run;
+};
 
 bool openAlias(Database& db) {
     const auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
@@ -41,10 +63,22 @@ QString cell(const Statement& st, int i) {
     return ValueText(v, def ? def->type : ColumnType::Text);
 }
 
-int runSql(const QString& sql) {
+// ---- handlers ----
+
+int createDatabase(const Call& c) {
+    const QString error = CreateDatabase(c.args[0], QString::fromUtf8(kAliasName));
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("数据库已建立: ") + c.args[0]);
+    return 0;
+}
+
+int runSql(const Call& c) {
     Database db;
     if (!openAlias(db)) return 1;
-    Statement st = db.prepare(sql, false);
+    Statement st = db.prepare(c.args[0], false);
     if (st.columnCount() == 0) {
         out(QString::number(st.execute()));
         return 0;
@@ -60,33 +94,189 @@ int runSql(const QString& sql) {
     return 0;
 }
 
+int listTables(const Call&) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    for (const QString& t : db.tableNames(true)) out(t);
+    return 0;
+}
+
+// The data directory of the alias, or empty with the reason said.
+QString aliasDirectory() {
+    const auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
+    if (!dir) err(QStringLiteral("没有找到数据库连接参数 %1 (%2)").arg(QString::fromUtf8(kAliasName), EngineConfigFile()));
+    return dir.value_or(QString());
+}
+
+int backup(const Call& c) {
+    bool ok = true;
+    const qint64 volume = c.parser.isSet(QStringLiteral("volume-size"))
+                              ? c.parser.value(QStringLiteral("volume-size")).toLongLong(&ok)
+                              : 0;
+    if (!ok || volume < 0 || (volume > 0 && volume < 2 * 16484)) {
+        err(QStringLiteral("--volume-size: a number of bytes, at least 32968"));
+        return 2;
+    }
+    Database db;
+    if (!openAlias(db)) return 1;
+    QString error;
+    BackupRequest r;
+    r.archive = BackupTarget(c.args.value(0), db.dataDir(), BackupStoreName(), QDateTime::currentDateTime(), &error);
+    if (r.archive.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    r.volumeSize = volume;
+    error = BackupShopData(db, r);
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("数据库成功备份到：") + r.archive);
+    return 0;
+}
+
+int restore(const Call& c) {
+    const QString dir = aliasDirectory();
+    if (dir.isEmpty()) return 1;
+    Database db;  // not opened: a damaged live database can still be replaced
+    const QString error = RestoreShopData(db, {c.args[0], dir, {}, {}});
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("备份的数据库文件已成功恢复"));
+    return 0;
+}
+
+int verify(const Call&) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    const QStringList problems = VerifyShopData(db);
+    for (const QString& p : problems) out(p);
+    if (!problems.isEmpty()) return 1;
+    out(QStringLiteral("数据库检查完成,没有发现问题"));
+    return 0;
+}
+
+int pack(const Call&) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    TKVPackTable packer;
+    packer.DataBase = &db;
+    const QStringList tables = packer.PackAllTables();
+    out(QStringLiteral("数据库压缩完成: %1 个数据表").arg(tables.size()));
+    return 0;
+}
+
+// ---- the table ----
+
+const std::vector<Subcommand>& Subcommands() {
+    static const std::vector<Subcommand> table = {
+        {"create-database", "Create an empty database in DIR (absent or empty) and register it.",
+         {{"DIR", "The new data directory."}}, {}, createDatabase},
+        {"sql", "Run one statement in the local dialect; rows are printed tab-separated.",
+         {{"STATEMENT", "The statement."}}, {}, runSql},
+        {"tables", "List the tables of the database.", {}, {}, listTables},
+        {"backup", "Back up the database and its data directory into one archive.",
+         {{"DIR|ARCHIVE", "A folder (the archive is named by store and time) or the archive's name; "
+                          "the folder of the setting DUDivuRove when absent.", true}},
+         {QCommandLineOption(QStringLiteral("volume-size"), QStringLiteral("Split the archive into volumes of BYTES."),
+                             QStringLiteral("BYTES"))},
+         backup},
+        {"restore", "Restore an archive over the data directory; a damaged archive changes nothing.",
+         {{"ARCHIVE", "The archive (its first volume)."}}, {}, restore},
+        {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
+        {"pack", "Pack every table of the database.", {}, {}, pack},
+    };
+    return table;
+}
+
+const Subcommand* findSubcommand(const QString& name) {
+    for (const Subcommand& s : Subcommands())
+        if (name == QLatin1String(s.name)) return &s;
+    return nullptr;
+}
+
+QString overview() {
+    QString text = QStringLiteral("Usage: kvshop-admin COMMAND [ARGUMENTS] [--help]\n\nCommands:\n");
+    for (const Subcommand& s : Subcommands())
+        text += QStringLiteral("  %1%2\n").arg(QString::fromUtf8(s.name).leftJustified(18), QString::fromUtf8(s.description));
+    text += QStringLiteral("\nkvshop-admin COMMAND --help shows a command's arguments.\n");
+    return text;
+}
+
+int usage() {
+    std::fputs(overview().toUtf8().constData(), stderr);
+    return 2;
+}
+
+void describe(QCommandLineParser& p, const Subcommand& s) {
+    p.setApplicationDescription(QString::fromUtf8(s.description));
+    p.addHelpOption();
+    p.addOptions(QList<QCommandLineOption>(s.options.begin(), s.options.end()));
+    p.addPositionalArgument(QString::fromUtf8(s.name), QStringLiteral("The command."), QString::fromUtf8(s.name));
+    for (const Argument& a : s.arguments) {
+        const QString name = QString::fromUtf8(a.name);
+        p.addPositionalArgument(name, QString::fromUtf8(a.description), a.optional ? QLatin1Char('[') + name + QLatin1Char(']') : name);
+    }
+}
+
+int runSubcommand(const Subcommand& s, const QStringList& argv) {
+    QCommandLineParser p;
+    describe(p, s);
+    if (!p.parse(argv)) {
+        err(p.errorText());
+        std::fputs(p.helpText().toUtf8().constData(), stderr);
+        return 2;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        std::fputs(p.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    const QStringList args = p.positionalArguments().mid(1);
+    int required = 0;
+    for (const Argument& a : s.arguments) required += a.optional ? 0 : 1;
+    if (args.size() < required || args.size() > int(s.arguments.size())) {
+        std::fputs(p.helpText().toUtf8().constData(), stderr);
+        return 2;
+    }
+    return s.run(Call{args, p});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return usage();
-    const QString command = args.first();
+    QCoreApplication app(argc, argv);  // no display: backups run from cron
+    QCoreApplication::setApplicationName(QStringLiteral("kvshop-admin"));
+    const QStringList all = app.arguments();
+
+    // The first parser only finds the command; everything after it is the command's.
+    QCommandLineParser top;
+    top.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    top.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The job to run."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    top.addOption(help);
+    if (!top.parse(all)) {
+        err(top.errorText());
+        return usage();
+    }
+    const QStringList positional = top.positionalArguments();
+    if (positional.isEmpty()) {
+        if (top.isSet(help)) {
+            std::fputs(overview().toUtf8().constData(), stdout);
+            return 0;
+        }
+        return usage();
+    }
+    const Subcommand* s = findSubcommand(positional.first());
+    if (!s) return usage();
     try {
-        if (command == QLatin1String("create-database") && args.size() == 2) {
-            const QString error = CreateDatabase(args[1], QString::fromUtf8(kAliasName));
-            if (!error.isEmpty()) {
-                err(error);
-                return 1;
-            }
-            out(QStringLiteral("数据库已建立: ") + args[1]);
-            return 0;
-        }
-        if (command == QLatin1String("sql") && args.size() == 2) return runSql(args[1]);
-        if (command == QLatin1String("tables") && args.size() == 1) {
-            Database db;
-            if (!openAlias(db)) return 1;
-            for (const QString& t : db.tableNames(true)) out(t);
-            return 0;
-        }
+        QStringList argv = QStringList{all.first()} + positional;
+        if (top.isSet(help)) argv << QStringLiteral("--help");
+        return runSubcommand(*s, argv);
     } catch (const Exception& e) {
         err(e.className() + QStringLiteral(": ") + e.message());
         return 1;
     }
-    return usage();
 }

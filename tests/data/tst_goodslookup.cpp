@@ -101,8 +101,13 @@ private Q_SLOTS:
         QCOMPARE(keys(LookupGoodsForSale(t.db(), QStringLiteral("330ml"))), QStringList());
         // Packing may renumber rows; the index is filled again after it.
         t.db().execute(QStringLiteral("VACUUM"));
-        RebuildGoodsNameIndex(t.db());
+        if (!GoodsNameIndexIsSound(t.db())) RebuildGoodsNameIndex(t.db());
+        QVERIFY(GoodsNameIndexIsSound(t.db()));
         QCOMPARE(keys(LookupGoodsForSale(t.db(), QStringLiteral("250ml"))), QStringList{"6920000000031|伊利牛奶 250ml"});
+        // A name changed behind the triggers' back is noticed.
+        t.db().execute(QStringLiteral("DROP TRIGGER GOODS_NAME_INDEX_UPDATE"));
+        t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = '豆浆' WHERE ENDPRODUCT_ID = '1005'"));
+        QVERIFY(!GoodsNameIndexIsSound(t.db()));
     }
 };
 

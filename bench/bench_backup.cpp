@@ -1,0 +1,135 @@
+// Backup and restore of a large shop database beside gzip -1 and gunzip of the same
+// file on this machine, with the peak memory after each step. Prints figures only.
+// Usage: bench_backup [MEGABYTES] (default 500). Everything lives under /tmp and is
+// deleted at the end.
+#include "data/Database.h"
+#include "maintenance/BackupLogic.h"
+#include "maintenance/KVBackupFile.h"
+#include "platform/EngineConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace kv;
+
+namespace {
+
+long peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+double shell(const QString& command) {
+    QElapsedTimer t;
+    t.start();
+    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    return t.elapsed() / 1000.0;
+}
+
+// Settled sales lines: codes, names and amounts as a shop writes them.
+void fill(Database& db, qint64 megabytes) {
+    static const char* names[] = {"可口可乐 330ml", "康师傅红烧牛肉面", "农夫山泉 550ml", "金龙鱼调和油 5L", "青岛啤酒",
+                                  "旺旺雪饼", "蒙牛纯牛奶 250ml", "五常大米 10kg", "海天酱油", "双汇火腿肠"};
+    QRandomGenerator g(42);
+    int batch = 0;
+    while (QFileInfo(db.filePath()).size() < megabytes << 20) {
+        Transaction tx(db);
+        Statement ins = db.prepare(QStringLiteral(
+            "INSERT INTO KV_SUM_POS_DETAIL_TABLE (DETAIL_RECORD_ID, SUM_RECORD_ID, ENDPRODUCT_ID, ENDPRODUCT_NAME, "
+            "ENDPRODUCT_UNIT, SELL_COST_MONEY, SELL_MONEY, SELL_NUMBER, SELL_KICKBACK_MONEY, SELL_REAL_MONEY, "
+            "CREATE_NAME, CREATE_DATE) VALUES (:D, :S, :E, :N, '个', :C, :M, :Q, 0, :M, '收银员01', :T)"));
+        for (int i = 0; i < 50000; ++i) {
+            const int goods = int(g.bounded(20000));
+            const int day = int(g.bounded(3650));
+            ins.bind(QStringLiteral("D"), QStringLiteral("D%1%2").arg(batch, 4, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0')));
+            ins.bind(QStringLiteral("S"), QStringLiteral("S%1").arg(day, 6, 10, QLatin1Char('0')));
+            ins.bind(QStringLiteral("E"), QStringLiteral("69%1").arg(goods, 11, 10, QLatin1Char('0')));
+            ins.bind(QStringLiteral("N"), QString::fromUtf8(names[goods % 10]) + QString::number(goods));
+            ins.bind(QStringLiteral("C"), g.bounded(10000) / 100.0);
+            ins.bind(QStringLiteral("M"), g.bounded(20000) / 100.0);
+            ins.bind(QStringLiteral("Q"), int(g.bounded(12)) + 1);
+            ins.bind(QStringLiteral("T"), QDate(2016, 1, 1).addDays(day).toString(Qt::ISODate));
+            ins.execute();
+        }
+        tx.commit();
+        ++batch;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const qint64 megabytes = argc > 1 ? atoll(argv[1]) : 500;
+    QTemporaryDir tmp(QStringLiteral("/tmp/kvshop-bench-XXXXXX"));
+    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
+    const QString dir = tmp.path() + QStringLiteral("/shop/data");
+    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
+    const QString out = tmp.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    Database db;
+    db.open(dir);
+    QElapsedTimer t;
+    t.start();
+    fill(db, megabytes);
+    db.close();  // the file complete on the disk for gzip
+    db.open(dir);
+    const qint64 size = QFileInfo(db.filePath()).size();
+    std::printf("database: %.1f MB, filled in %.1f s; peak memory %ld MB\n", size / 1048576.0, t.elapsed() / 1000.0, peakMb());
+
+    const QString archive = out + QStringLiteral("/shop.bak");
+    t.restart();
+    const QString err = BackupShopData(db, {archive});
+    const double backup = t.elapsed() / 1000.0;
+    if (!err.isEmpty()) {
+        std::printf("backup failed: %s\n", err.toUtf8().constData());
+        return 1;
+    }
+    const qint64 archived = QFileInfo(archive).size();
+    std::printf("backup (snapshot + archive, %d threads): %.2f s, %.1f MB (%.1f%%); peak memory %ld MB\n",
+                QThread::idealThreadCount(), backup, archived / 1048576.0, 100.0 * archived / size, peakMb());
+
+    // The archive alone, from the same file gzip reads, on one core and on all.
+    double oneCore = 0, allCores = 0;
+    for (int threads : {1, 0}) {
+        TKVBackupFile f;
+        f.Threads = threads;
+        t.restart();
+        f.BackupFiles({{db.filePath(), {}}}, out + QStringLiteral("/file%1.bak").arg(threads));
+        (threads == 1 ? oneCore : allCores) = t.elapsed() / 1000.0;
+    }
+    const bool same = QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), out + QStringLiteral("/file1.bak"),
+                                                                out + QStringLiteral("/file0.bak")}) == 0;
+    std::printf("archive of the file: one core %.2f s, all cores %.2f s (x%.2f), same bytes: %s; peak memory %ld MB\n",
+                oneCore, allCores, oneCore / allCores, same ? "yes" : "NO", peakMb());
+
+    const QString gz = out + QStringLiteral("/shop.gz");
+    const double gzip = shell(QStringLiteral("gzip -1 -c '%1' > '%2'").arg(db.filePath(), gz));
+    std::printf("gzip -1: %.2f s, %.1f MB; backup / gzip -1 = %.2f, archive of the file / gzip -1 = %.2f\n", gzip,
+                QFileInfo(gz).size() / 1048576.0, backup / gzip, allCores / gzip);
+
+    // Restore: the archive read into a directory, and the whole safe restore (read,
+    // integrity and schema check, swap).
+    TKVBackupFile r;
+    t.restart();
+    r.Restore(archive, out + QStringLiteral("/unpacked"));
+    const double unpack = t.elapsed() / 1000.0;
+    t.restart();
+    const QString rerr = RestoreShopData(db, {archive, dir, {}, {}});
+    const double restore = t.elapsed() / 1000.0;
+    const double gunzip = shell(QStringLiteral("gunzip -c '%1' > '%2/gunzipped'").arg(gz, out));
+    std::printf("restore: archive read %.2f s, safe restore %.2f s%s; gunzip %.2f s; read / gunzip = %.2f, safe restore / gunzip = %.2f; "
+                "peak memory %ld MB\n",
+                unpack, restore, rerr.isEmpty() ? "" : " (FAILED)", gunzip, unpack / gunzip, restore / gunzip, peakMb());
+    db.close();
+    return 0;
+}
