@@ -151,12 +151,14 @@ void Lay(PageBuilder& b, const TReportDefinition& r, const Gathered& data) {
         QStringList cells;
         for (size_t i = 0; i < r.columns.size(); ++i)
             cells << (r.columns[i].total ? FormatMoney(r.totalDecimals, false, sums[i]) : QString());
-        // The caption takes the first column that is no total.
-        for (size_t i = 0; i < r.columns.size(); ++i)
-            if (!r.columns[i].total) {
-                cells[int(i)] = caption;
-                break;
-            }
+        // The caption takes the first data column that is no total (a serial column is
+        // too narrow), else the first column that is no total.
+        int at = -1;
+        for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
+            if (!r.columns[i].total && !r.columns[i].field.isEmpty()) at = int(i);
+        for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
+            if (!r.columns[i].total) at = int(i);
+        if (at >= 0) cells[at] = caption;
         return cells;
     };
     auto place = [&](const QStringList& cells, bool bold, bool detail) {
