@@ -16,6 +16,7 @@
 #include "printing/TemplateDialogs.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -351,6 +352,7 @@ void TestTemplateWindows::designerInsertsFieldsAndSavesToCatalogue() {
     }
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("必须输入纸张高度")});
     QCOMPARE(f.templateFromGrid().paper.sizeMm(), QSizeF(80, 120));
+    QCOMPARE(f.paperLabel->text(), QStringLiteral("纸张:80×120毫米"));
 }
 
 void TestTemplateWindows::catalogueDeleteTakesTheBody() {
