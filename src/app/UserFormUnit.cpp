@@ -74,7 +74,13 @@ TUserForm::TUserForm(QWidget* owner) : TKVDForm(owner) {
         for (const TListReportColumn& c : list.columns) columns.emplace_back(c.field, c.caption);
         TReportDefinition report = ListReportFor(list.title, columns, data);
         report.footerText = QStringLiteral("打印人:") + AppUserName;
-        PreviewReport(report, data, {}, this);
+        TPreviewOptions paper;
+        paper.PrintOptionMode = true;
+        paper.PrintOptions = QStringLiteral("A4;A4横向打印");
+        paper.PrintSettingName = QStringLiteral("RepUserList");
+        paper.PrintOptionIndex = ReadPrintOption(paper.PrintSettingName, 0);
+        report.paper = PaperFromOption(OptionItem(paper.PrintOptions, paper.PrintOptionIndex));
+        PreviewReport(report, data, paper, this);
     };
 
     DS->OnStateChange = [this] { stateChanged(); };

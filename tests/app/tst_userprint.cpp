@@ -6,10 +6,14 @@
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "controls/ModalRunner.h"
+#include "controls/SelectOptionFormUnit.h"
 #include "forms/KVChildUnit.h"
+#include "platform/Settings.h"
 #include "printing/PrevFormUnit.h"
 
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
@@ -78,7 +82,7 @@ void TestUserPrint::printKeyPreviewsTheUserList() {
                              QStringLiteral("打印人:张三"), QStringLiteral("共2页  第2页")})
         QVERIFY2(all.contains(s), qPrintable(s));
     QVERIFY(p->excelButton->isVisible());
-    QVERIFY(!p->settingButton->isVisible());
+    QCOMPARE(p->report().pageMm, QSizeF(210, 297));
     p->nextButton->click();
     QCOMPARE(p->statusText(), QStringLiteral("总共2页, 第2页"));
 
@@ -116,8 +120,32 @@ void TestUserPrint::printKeyPreviewsTheUserList() {
         QVERIFY(strings.contains(QStringLiteral("O&apos;Brien &lt;&amp;&gt;")) || strings.contains(QStringLiteral("O'Brien &lt;&amp;&gt;")));
     }
     QVERIFY(rec->texts().isEmpty());
+    if (const QString shots = qEnvironmentVariable("KVSHOP_SHOTS"); !shots.isEmpty()) {
+        QFile::remove(shots + QStringLiteral("/users.xlsx"));
+        QFile::copy(xlsx, shots + QStringLiteral("/users.xlsx"));
+        QFile::remove(shots + QStringLiteral("/users.pdf"));
+        QFile::copy(pdf, shots + QStringLiteral("/users.pdf"));
+    }
 
+    // Landscape paper: chosen in "打印设置", it holds from the next preview on.
+    QVERIFY(p->settingButton->isVisible());
+    {
+        kv::ScopedModalScript script([](QDialog& d) {
+            auto& f = dynamic_cast<TSelectOptionForm&>(d);
+            f.setChosen(2);
+            f.okButton()->click();
+        });
+        p->settingButton->click();
+    }
+    QCOMPARE(rec->texts(), QStringList{QStringLiteral("请关闭打印预览窗口后，再重新打开")});
+    QCOMPARE(ReadSetting(QStringLiteral("RepUserList")), QStringLiteral("1"));
     QTest::keyClick(p, Qt::Key_F4);
+    QTRY_VERIFY(p.isNull());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F11);
+    p = openPreview();
+    QVERIFY(p);
+    QCOMPARE(p->report().pageMm, QSizeF(297, 210));
+    p->close();
     QTRY_VERIFY(p.isNull());
     w->close();
 }
