@@ -42,7 +42,7 @@ struct PosSettingsData {
     QString DrawerOpenMode;   // DATA_STR4
     QString DrawerDriveMode;  // DATA_STR5
     // With "用钱箱驱动程序" the program's path (DATA_STR7), else the kick bytes as Latin-1.
-    QString DrawerCommand;
+    QString DrawerCommand = QString::fromLatin1("\x1bp\x00\x32\xc8", 5);
     QString DrawerPort;       // DATA_STR6
     int ExtraFeedLines = 0;   // DATA_NUMBER2
     QString PaperWidth;       // DATA_NUMBER4 as text: "75" or "58"
