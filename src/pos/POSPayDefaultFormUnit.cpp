@@ -82,6 +82,9 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
     scaleValue_ = Choice(this, {U(pos::kScaleAmount), U(pos::kScaleWeight)});
     kind_ = Choice(this, {U(pos::kSelling), U(pos::kReturning)});
     payMode_ = Choice(this, {U(pos::kCashPay), U(pos::kCardPay)});
+    // The format only matters once scale bar codes are on.
+    connect(scale_, &QCheckBox::toggled, scaleValue_, &QWidget::setEnabled);
+    scaleValue_->setEnabled(false);
     kind_->hide();
     payMode_->hide();
 
