@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cups/cups.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -75,6 +77,8 @@ public:
         qputenv("CUPS_SERVERROOT", root.toUtf8());  // no client.conf or lpoptions of the machine
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
+        // In case this process spoke to another scheduler already: drops that connection.
+        cupsSetServer(server_.toUtf8().constData());
         return {};
     }
 
