@@ -1,5 +1,6 @@
 // The front desk's settings row and its window "系统设置窗口", and the running totals
 // window, driven by keys.
+#include "../devices/Pty.h"
 #include "PosFixture.h"
 #include "TestDatabase.h"
 #include "controls/KVComboEdit.h"
@@ -11,6 +12,7 @@
 #include "platform/Settings.h"
 #include "pos/FrontDeskDevices.h"
 #include "pos/POSPayDefaultFormUnit.h"
+#include "pos/PosDevices.h"
 #include "pos/ShowMoneyFormUnit.h"
 
 #include <QCheckBox>
@@ -221,6 +223,54 @@ private Q_SLOTS:
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(db.count("SELECT COUNT(*) FROM KV_DATA_TABLE"), 0);
         QCOMPARE(PosSettings.PrintMode, QString());
+    }
+
+    // A new till set up in the window, then one paid ticket: the receipt and the
+    // drawer kick reach the parallel printer, the amount reaches the display.
+    void settingsDriveTheDevices() {
+        TestDatabase db;
+        RecordMessages rec;
+        AppStoreName = QStringLiteral("丰和超市");
+        AppUserName = QStringLiteral("张三");
+        QTemporaryDir dir;
+        const QString lp = dir.filePath("receipts");
+        QFile(lp).open(QIODevice::WriteOnly);
+        Pty display;
+        QVERIFY(WriteSetting("LPT1", lp));
+        QVERIFY(WriteSetting("COM2", display.slavePath()));
+
+        TPOSPayDefaultForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.printModeBox()->setCurrentText(QStringLiteral("打印单据"));
+        form.portKindBox()->setCurrentText(QStringLiteral("安装在电脑并口"));
+        form.portNoBox()->setText("1");
+        form.paperWidthBox()->setCurrentText(QStringLiteral("58毫米"));
+        form.drawerDriveBox()->setCurrentText(QStringLiteral("用钱箱驱动指令"));
+        form.drawerPortBox()->setCurrentText(QStringLiteral("通过打印机驱动"));
+        form.displayPortBox()->setCurrentText(QStringLiteral("通过COM2口驱动"));
+        QTest::keyClick(form.printModeBox(), Qt::Key_F3);
+        QVERIFY(!form.isVisible());
+
+        PosSettings = PosSettingsData();
+        LoadPosSettings();
+        TicketRow t;
+        t.total = "7", t.real = "7";
+        QVERIFY(InsertTicket(t));
+        QVERIFY(InsertLine(t.recordId, "1", "可口可乐", t.kind, "2", "3.5", "0", "7"));
+        const auto ticket = LoadPosTicket(t.recordId, AppSellType);
+        QVERIFY(ticket);
+        QVERIFY(ShowOnCustomerDisplay("7"));
+        QVERIFY(PrintReceipt(*ticket, true, 10, 3));
+        QVERIFY(OpenDrawer());
+        QCOMPARE(display.read(), QByteArray("\x0c\x1bQA") + ToGbk(QStringLiteral("金额: 7.00")) + "\r");
+        QFile f(lp);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray printed = f.readAll();
+        QVERIFY(printed.startsWith("\n" + ToGbk(QStringLiteral("丰和超市\n\n记录编号：202612120001\n"))));
+        QVERIFY(printed.contains(" 3.5    2     0.00       7.00\n"));
+        QVERIFY(printed.endsWith(QByteArray("\x1bi\x1bp\x00\x32\xc8", 7)));
+        QVERIFY(rec->messages.isEmpty());
     }
 
     void designTemplate() {
