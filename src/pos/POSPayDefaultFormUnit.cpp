@@ -9,6 +9,7 @@
 #include "data/AppValues.h"
 #include "data/MessageService.h"
 #include "pos/PosTicket.h"
+#include "pos/ReceiptTemplates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,7 @@ namespace kv {
 
 namespace {
 ReceiptTemplateDesigner& Designer() {
-    static ReceiptTemplateDesigner designer;
+    static ReceiptTemplateDesigner designer = DesignReceiptTemplate;
     return designer;
 }
 
@@ -55,7 +56,9 @@ QStringList ComDrives() {
 }
 }  // namespace
 
-void SetReceiptTemplateDesigner(ReceiptTemplateDesigner designer) { Designer() = std::move(designer); }
+void SetReceiptTemplateDesigner(ReceiptTemplateDesigner designer) {
+    Designer() = designer ? std::move(designer) : ReceiptTemplateDesigner(DesignReceiptTemplate);
+}
 
 TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
     setObjectName(QStringLiteral("POSPayDefaultForm"));
@@ -235,10 +238,6 @@ void TPOSPayDefaultForm::designClick() {
     d.fields = SalesPrintFields();
     d.templateFolder = AppDataDir;
     d.storeName = AppStoreName;
-    if (!Designer()) {
-        ShowWarningOn(this, QStringLiteral("报表模版设计在这个版本中还没有完成，暂时不能使用"));
-        return;
-    }
     Designer()(this, d);
 }
 

@@ -31,7 +31,10 @@ struct ReceiptTemplateDesign {
     bool exportEnabled = false;
 };
 using ReceiptTemplateDesigner = std::function<void(QWidget* owner, const ReceiptTemplateDesign&)>;
-// Installed by the program where the template designer exists.
+// "打印报表选择窗口" for the receipt templates, the export button hidden: the designer
+// "设计报表" opens unless a test replaced it.
+void DesignReceiptTemplate(QWidget* owner, const ReceiptTemplateDesign& design);
+// Replaces the template windows (a test's hook); an empty one restores them.
 void SetReceiptTemplateDesigner(ReceiptTemplateDesigner designer);
 
 class TPOSPayDefaultForm : public TKVDialog {

@@ -12,6 +12,7 @@
 #include "platform/devices/SerialLayer.h"
 #include "platform/devices/TextDevice.h"
 #include "pos/ReceiptBody.h"
+#include "pos/ReceiptTemplates.h"
 
 #include <QFileInfo>
 
@@ -22,7 +23,7 @@ const QString kDb = QString::fromUtf8(kDatabaseName);
 constexpr int kBaud = 2400;
 
 TemplateReceiptPrinter& TemplatePrinter() {
-    static TemplateReceiptPrinter printer;
+    static TemplateReceiptPrinter printer = PrintReceiptWithTemplate;
     return printer;
 }
 
@@ -45,10 +46,6 @@ bool PrintByTemplate(const PosTicket& ticket) {
         ShowWarning(QStringLiteral("报表模版文件:") + path + QStringLiteral("\n") + QStringLiteral("没有找到报表模版文件"));
         return false;
     }
-    if (!TemplatePrinter()) {
-        ShowWarning(QStringLiteral("报表模版打印在这个版本中还没有完成，暂时不能使用"));
-        return false;
-    }
     TemplateReceiptJob job;
     job.templateFile = path;
     job.ticket = ticket;
@@ -65,7 +62,9 @@ bool& DisplayFailing() {
 }
 }  // namespace
 
-void SetTemplateReceiptPrinter(TemplateReceiptPrinter printer) { TemplatePrinter() = std::move(printer); }
+void SetTemplateReceiptPrinter(TemplateReceiptPrinter printer) {
+    TemplatePrinter() = printer ? std::move(printer) : TemplateReceiptPrinter(PrintReceiptWithTemplate);
+}
 
 bool OpenPrinterSerialPort() {
     const PosSettingsData& s = PosSettings;

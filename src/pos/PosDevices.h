@@ -43,8 +43,7 @@ struct TemplateReceiptJob {
     QString storeName;                      // the variable "单位名称"
 };
 using TemplateReceiptPrinter = std::function<bool(const TemplateReceiptJob&)>;
-// Installed by the program where template printing exists; without one the
-// "普通打印机" receipt says it is not available in this build.
+// Replaces the template printing (a test's hook); an empty one restores it.
 void SetTemplateReceiptPrinter(TemplateReceiptPrinter printer);
 
 }  // namespace kv

@@ -340,9 +340,18 @@ private Q_SLOTS:
         QVERIFY(!PrintReceipt(ticket, true, 10, 3));
         const QString file = AppDataDir + "/P0001";
         QCOMPARE(rec->texts().value(2), QStringLiteral("报表模版文件:") + file + "\n没有找到报表模版文件");
+        // An empty body is no template.
         QFile(file).open(QIODevice::WriteOnly);
         QVERIFY(!PrintReceipt(ticket, true, 10, 3));
-        QCOMPARE(rec->texts().value(3), QStringLiteral("报表模版打印在这个版本中还没有完成，暂时不能使用"));
+        QCOMPARE(rec->texts().value(3), QStringLiteral("报表模版文件格式错误,不能打开报表模版"));
+        {
+            QFile body(file);
+            QVERIFY(body.open(QIODevice::WriteOnly));
+            body.write(R"({"format": "kvshop-print-template", "version": 1, "type": "MD",
+                "paper": {"size": "A5", "landscape": false, "margin": 10}, "font": 10, "columns": [40, 20, 20],
+                "rows": [{"height": 6, "border": false, "cells": ["<单位名称>", "{单据编号}", ""]},
+                         {"height": 6, "border": true, "cells": ["[商品名称]", "[商品数量]", "[金额]"]}]})");
+        }
         TemplateReceiptJob seen;
         SetTemplateReceiptPrinter([&seen](const TemplateReceiptJob& job) {
             seen = job;
@@ -354,6 +363,12 @@ private Q_SLOTS:
         QCOMPARE(seen.ticket.SellId, QStringLiteral("202612120001"));
         QCOMPARE(seen.bindings, (QStringList{"SetDataSet(M,SellPosForm.Query);", "SetDataSet(D,SellPosForm.QyDetail);"}));
         QCOMPARE(seen.storeName, QStringLiteral("丰和超市"));
+        // Printed for real: a page description reaches the default printer, no preview.
+        QVERIFY(PrintReceipt(ticket, true, 10, 3));
+        QByteArray page;
+        for (int i = 0; i < 200 && !(page.startsWith("%PDF") && page.trimmed().endsWith("%%EOF")); ++i)
+            page = cups.output("kvraw", 1 << 30, 50);
+        QVERIFY2(page.startsWith("%PDF"), page.left(40).constData());
         QCOMPARE(rec->messages.size(), 4);
 
         // The receipt printer on the spooler: one raw job, each copy with its cut.
@@ -363,7 +378,8 @@ private Q_SLOTS:
         QVERIFY(PrintReceipt(ticket, true, 10, 3));
         const ReceiptBody b = BuildReceiptBody(ticket, PosSettings, true, 10, 3, AppUserName);
         const QByteArray receipt = SpoolerReceipt(b, PosSettings, AppStoreName);
-        QCOMPARE(cups.output("kvraw", receipt.size()), receipt);
+        const int before = page.size();
+        QCOMPARE(cups.output("kvraw", before + receipt.size()).mid(before), receipt);
         QCOMPARE(receipt.count("\x1bi"), 2);
 
         // The drawer always goes through the spooler then, whatever its own port says.
@@ -371,7 +387,7 @@ private Q_SLOTS:
         PosSettings.DrawerCommand = QString::fromLatin1(kKick);
         PosSettings.DrawerPort = QStringLiteral("通过COM4口驱动");
         QVERIFY(OpenDrawer());
-        QCOMPARE(cups.output("kvraw", receipt.size() + 5), receipt + kKick);
+        QCOMPARE(cups.output("kvraw", before + receipt.size() + 5).mid(before), receipt + kKick);
 
         // A refused job: the receipt says "打印机错误", the drawer adds the spooler's code.
         QCOMPARE(cups.rejectJobs("kvraw"), QString());

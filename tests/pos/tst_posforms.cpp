@@ -14,6 +14,7 @@
 #include "pos/POSPayDefaultFormUnit.h"
 #include "pos/PosDevices.h"
 #include "pos/ShowMoneyFormUnit.h"
+#include "printing/SelectPrintTableFormUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,6 +304,28 @@ private Q_SLOTS:
         QVERIFY(!seen.exportEnabled);
         QVERIFY(seen.fields.contains(qMakePair(QStringLiteral("ENDPRODUCT_REAL_MONEY"), QStringLiteral("应付金额"))));
         QVERIFY(rec->messages.isEmpty());
+
+        // Without a replacement the template list window of the selling receipts opens.
+        QStringList titles;
+        bool excelShown = true;
+        {
+            ScopedModalScript script([&](QDialog& d) {
+                titles << d.windowTitle();
+                if (auto* choice = qobject_cast<TSelectOptionForm*>(&d)) {
+                    choice->setChosen(1);
+                    choice->okButton()->click();
+                } else if (auto* list = qobject_cast<TSelectPrintTableForm*>(&d)) {
+                    excelShown = list->excelButton->isVisible();
+                    QCOMPARE(list->PrintIndex, QStringLiteral("SellPOSPayForm"));
+                    QCOMPARE(list->MasterBinding, QStringLiteral("M,SellPosForm.Query"));
+                    QCOMPARE(list->TemplateDir, db.dataDir());
+                    list->closeButton->click();
+                }
+            });
+            form.designButton()->click();
+        }
+        QCOMPARE(titles, (QStringList{"操作选择窗口", "设置商品销售单据(报表模版)"}));
+        QVERIFY(!excelShown);
     }
 
     void runningTotalsWindow() {
