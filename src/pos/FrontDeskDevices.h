@@ -8,6 +8,19 @@
 
 class QWidget;
 
+// The sales screen's part, in order:
+//   on show:        LoadPosSettings(); ShowOnCustomerDisplay("0");
+//   totals changed: ShowOnCustomerDisplay(the "应付金额" box's text);
+//   F8, or before the payment and credit dialogs with "自动开启钱箱": OpenDrawer();
+//   after a payment, once the ticket row is saved:
+//       PosTicket t = *LoadPosTicket(SELL_RECORD_ID, AppSellType);
+//       t.MemberId = TicketMemberId;   // the member on the screen
+//       PrintReceipt(t, true, tendered, change);   // credit: (t, false, paid part, credit)
+//   F7: EditPosSettings(this), then LoadPosSettings();   Home: ShowRunningTotals(this).
+// A template receipt ("普通打印机") uses the screen's buffers when it registers them as
+// "SellPosForm.Query" and "SellPosForm.QyDetail" (printing/PrintTemplate.h), else the
+// saved rows.
+
 namespace kv {
 
 // The receipt of the ticket: paid (tendered, change) after a payment, not paid (paid
