@@ -369,6 +369,19 @@ private Q_SLOTS:
         for (int i = 0; i < 200 && !(page.startsWith("%PDF") && page.trimmed().endsWith("%%EOF")); ++i)
             page = cups.output("kvraw", 1 << 30, 50);
         QVERIFY2(page.startsWith("%PDF"), page.left(40).constData());
+        // The saved ticket and its lines filled the template.
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) {
+            qWarning("pdftotext (poppler-utils) is not installed: the printed page's text is not checked");
+        } else {
+            QProcess p;
+            p.start(pdftotext, {cups.outputFile("kvraw"), QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(10000));
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            // "口" comes back as the radical "⼝" from the embedded font: the name's last character will do.
+            for (const char* word : {"丰和超市", "202612120001", "乐", "7"})
+                QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));
+        }
         QCOMPARE(rec->messages.size(), 4);
 
         // The receipt printer on the spooler: one raw job, each copy with its cut.
