@@ -1,0 +1,18 @@
+#pragma once
+// Port names of the front desk ("COM1", "LPT1") and the device each one stands for on
+// this machine. Each name is a per-machine setting of the same name; without one,
+// COMn is /dev/ttyS(n-1) and LPTn is /dev/lp(n-1). So a USB receipt printer is
+// LPT1=/dev/usb/lp0, and a test points a port at a pty or a plain file.
+
+#include <QString>
+
+namespace kv {
+
+QString ComPortName(int number);   // "COM1"
+QString LptPortName(int number);   // "LPT1"
+// The device path of a port name; empty for a name that is no COM or LPT port.
+QString PortDevicePath(const QString& portName);
+// "没有找到端口COM1对应的设备/dev/ttyS0": the port setting points at nothing.
+QString MissingDeviceText(const QString& portName, const QString& path);
+
+}  // namespace kv

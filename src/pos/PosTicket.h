@@ -1,0 +1,53 @@
+#pragma once
+// A ticket of the front desk as its receipt sees it: the row of
+// KV_POS_SELL_MASTER_TABLE and its lines of KV_POS_SELL_DETAIL_TABLE, with the
+// amounts of the ticket's kind (the SELL_ or the RETURN_ columns).
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace kv {
+
+struct PosTicketLine {
+    QString DetailRecordId;
+    QString EndproductId;
+    QString EndproductName;
+    QString EndproductUnit;
+    // The display fields of the kind: number and price as their field texts.
+    QString Number;
+    QString Price;
+    double Money = 0;
+    double KickbackMoney = 0;
+    double RealMoney = 0;
+    QString KickbackPercent;
+};
+
+struct PosTicket {
+    QString SellId;
+    QString SellRecordId;
+    QString Kind;  // "商品销售" or "客户退货": which column group the amounts come from
+    QString SellDate;
+    QString SellTime;
+    QString Status;
+    QString MemberId;  // CLIENT_ID: the member on the ticket, empty when none
+    QString MemberName;
+    QString Points;  // SELL_INTEGRAL as its field text
+    double TotalMoney = 0;
+    double KickbackMoney = 0;
+    double TotalRealMoney = 0;
+    double TotalOweMoney = 0;
+    QString KickbackPercent;
+    QList<PosTicketLine> Lines;
+
+    bool returning() const;
+};
+
+// The ticket with its lines in the order they were written; none when the row is
+// missing. The kind is the row's SELL_TYPE, or `kind` when the row has none.
+std::optional<PosTicket> LoadPosTicket(const QString& sellRecordId, const QString& kind);
+
+// The field names and labels the sales screen offers a receipt template.
+QList<QPair<QString, QString>> SalesPrintFields();
+
+}  // namespace kv

@@ -1,0 +1,119 @@
+#include "pos/ReceiptBody.h"
+
+#include "data/Amounts.h"
+#include "data/GbkText.h"
+
+namespace kv {
+
+namespace {
+const QByteArray kLF("\n");
+
+QByteArray G(const QString& text) { return ToGbk(text); }
+QByteArray Line(const QString& text) { return ToGbk(text) + kLF; }
+QString W(bool wide, const char* w75, const char* w58) { return QString::fromUtf8(wide ? w75 : w58); }
+}  // namespace
+
+QString F2(double value) { return RoundText(2, QStringLiteral("四舍五入"), value); }
+
+QByteArray EscAlign(int n) { return QByteArray("\x1b" "a") + char(n); }
+QByteArray EscNormal() { return QByteArray("\x1b!\x00", 3); }
+
+QByteArray ReceiptBody::lines() const {
+    QByteArray b;
+    for (const auto& l : B3) b += l.first + l.second;
+    return b;
+}
+
+QByteArray ReceiptBody::all() const { return B1 + B2 + lines() + B4 + B5 + B6 + B7 + B8 + B9; }
+
+QByteArray ReceiptAmountsLine(const QString& price, const QString& number, double kickback, double money, bool wide) {
+    const int col[] = {1, wide ? 10 : 8, wide ? 18 : 14, wide ? 31 : 25};
+    // Each value starts where its heading word starts; one that runs into the next
+    // column is cut there by the padding of the next step.
+    QString line = PadSpaces(QString(), col[0]) + price;
+    line = PadSpaces(line, col[1]) + number;
+    line = PadSpaces(line, col[2]) + F2(kickback);
+    line = PadSpaces(line, col[3]) + F2(money);
+    return G(line);
+}
+
+ReceiptBody BuildReceiptBody(const PosTicket& t, const PosSettingsData& s, bool paid, double a, double b,
+                             const QString& cashier) {
+    const bool wide = s.wide();
+    const int w = wide ? 22 : 18;
+    ReceiptBody r;
+    r.S = QByteArray(wide ? 39 : 31, '-') + kLF;
+    const QByteArray h = Line(W(wide, " 单价     数量    折扣金额     金额", " 单价   数量  折扣金额   金额"));
+
+    r.B1 = Line(QStringLiteral("记录编号：") + t.SellId);
+    if (!t.MemberId.isEmpty()) {
+        r.B1 += s.PrintPoints ? Line(QStringLiteral("会员卡号：") + t.MemberId + QStringLiteral(" 本次积分: ") + t.Points)
+                              : Line(QStringLiteral("会员卡号：") + t.MemberId);
+    }
+    r.B2 = r.S + h + r.S;
+    for (const PosTicketLine& l : t.Lines)
+        r.B3.append({Line(l.EndproductName),
+                     ReceiptAmountsLine(l.Price, l.Number, l.KickbackMoney, l.Money, wide) + kLF});
+    r.B4 = r.S;
+    r.B5 = Line(QStringLiteral("合计金额：") + F2(t.TotalMoney));
+    const QString due = t.returning() ? W(wide, "应退金额: ", "应退: ") : W(wide, "应付金额: ", "应付: ");
+    r.B6 = Line(PadSpaces(QStringLiteral("合计折扣：") + F2(t.KickbackMoney), w) + due + F2(t.TotalRealMoney));
+    r.B7 = paid ? Line(PadSpaces(QStringLiteral("预收金额：") + F2(a), w) + W(wide, "找零金额: ", "找零: ") + F2(b))
+                : Line(PadSpaces(QStringLiteral("付款金额：") + F2(a), w) + W(wide, "赊帐金额: ", "赊帐: ") + F2(b));
+    r.B8 = r.S;
+    r.B9 = Line(QStringLiteral("收银员: ") + cashier + QStringLiteral(" ") + t.SellDate + QStringLiteral(" ") + t.SellTime);
+    return r;
+}
+
+QList<QByteArray> SerialReceipt(const ReceiptBody& r, const PosSettingsData& s, const QString& storeName) {
+    QList<QByteArray> p;
+    const QByteArray centre = EscAlign(1), left = EscAlign(0), normal = EscNormal();
+    for (int copy = 0; copy < s.ReceiptCopies; ++copy) {
+        p << centre << normal << kLF << G(storeName) << kLF << kLF;
+        p << left << normal << r.B1;
+        p << centre << normal << r.B2;
+        p << left << normal << r.lines();
+        p << centre << normal << r.S;
+        p << left << normal << r.B5;
+        p << left << normal << r.B6 << r.B7;
+        p << centre << normal << r.S;
+        p << left << normal << r.B9;
+        if (!s.ReceiptFooter1.isEmpty()) p << kLF << G(s.ReceiptFooter1);
+        if (!s.ReceiptFooter2.isEmpty()) p << kLF << G(s.ReceiptFooter2);
+        p << kLF;
+        for (int i = 0; i < s.ExtraFeedLines; ++i) p << kLF;
+    }
+    if (!s.CutCommand.isEmpty()) p << s.CutCommand;
+    return p;
+}
+
+QList<QList<QByteArray>> ParallelReceipt(const ReceiptBody& r, const PosSettingsData& s, const QString& storeName) {
+    QList<QList<QByteArray>> copies;
+    for (int copy = 0; copy < s.ReceiptCopies; ++copy) {
+        QList<QByteArray> p;
+        p << kLF << G(storeName) << kLF << kLF << r.B1 << r.B2;
+        for (const auto& l : r.B3) p << l.first << l.second;
+        p << r.B4 << r.B5 << r.B6 << r.B7 << r.B8 << r.B9;
+        if (!s.ReceiptFooter1.isEmpty()) p << kLF << G(s.ReceiptFooter1);
+        if (!s.ReceiptFooter2.isEmpty()) p << kLF << G(s.ReceiptFooter2);
+        p << kLF;
+        for (int i = 0; i < s.ExtraFeedLines; ++i) p << kLF;
+        if (!s.CutCommand.isEmpty()) p << s.CutCommand;
+        copies << p;
+    }
+    return copies;
+}
+
+QByteArray SpoolerReceipt(const ReceiptBody& r, const PosSettingsData& s, const QString& storeName) {
+    QByteArray doc;
+    for (int copy = 0; copy < s.ReceiptCopies; ++copy) {
+        doc += kLF + G(storeName) + kLF + r.all() + "  " + kLF;
+        if (!s.ReceiptFooter1.isEmpty()) doc += Line(s.ReceiptFooter1);
+        if (!s.ReceiptFooter2.isEmpty()) doc += Line(s.ReceiptFooter2);
+        for (int i = 0; i < 5; ++i) doc += QByteArray("  ") + kLF;
+        if (!s.CutCommand.isEmpty()) doc += s.CutCommand;
+    }
+    return doc;
+}
+
+}  // namespace kv

@@ -1,0 +1,169 @@
+// The receipt body and the three byte streams, byte for byte, for tickets read back
+// from the working tables.
+#include "PosFixture.h"
+#include "TestDatabase.h"
+#include "data/GbkText.h"
+#include "pos/ReceiptBody.h"
+
+#include <QtTest>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+QByteArray G(const char* text) { return ToGbk(QString::fromUtf8(text)); }
+QByteArray Sp(int n) { return QByteArray(n, ' '); }
+
+PosSettingsData Settings(const QString& width, bool points) {
+    PosSettingsData s;
+    s.PaperWidth = width;
+    s.PrintPoints = points;
+    return s;
+}
+
+PosTicket Load(const QString& recordId) {
+    const auto t = LoadPosTicket(recordId, QStringLiteral("商品销售"));
+    if (!t) throw std::runtime_error("ticket missing");
+    return *t;
+}
+}  // namespace
+
+class TestReceipt : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void amountsLine_data() {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<double>("kickback");
+        QTest::addColumn<double>("money");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("75: columns 1, 10, 18, 31") << "3.5" << "2" << 0.0 << 7.0 << true
+                                                   << " 3.5" + Sp(6) + "2" + Sp(7) + "0.00" + Sp(9) + "7.00";
+        QTest::newRow("58: columns 1, 8, 14, 25") << "3.5" << "2" << 0.0 << 7.0 << false
+                                                  << " 3.5" + Sp(4) + "2" + Sp(5) + "0.00" + Sp(7) + "7.00";
+        QTest::newRow("rounded half away from zero") << "1.005" << "0.5" << 0.125 << 0.505 << true
+                                                     << " 1.005" + Sp(4) + "0.5" + Sp(5) + "0.13" + Sp(9) + "0.51";
+        QTest::newRow("long values cut at the next column")
+            << "1234567890.5" << "123456789" << 12345678.0 << 1234567.0 << false
+            << QByteArray(" 1234567") + "123456" + "12345678.00" + "1234567.00";
+    }
+    void amountsLine() {
+        QFETCH(QString, price);
+        QFETCH(QString, number);
+        QFETCH(double, kickback);
+        QFETCH(double, money);
+        QFETCH(bool, wide);
+        QFETCH(QByteArray, line);
+        QCOMPARE(ReceiptAmountsLine(price, number, kickback, money, wide), line);
+    }
+
+    void body_data() {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("points");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray s75 = QByteArray(39, '-') + "\n", s58 = QByteArray(31, '-') + "\n";
+        const QByteArray h75 = G(" 单价     数量    折扣金额     金额\n"), h58 = G(" 单价   数量  折扣金额   金额\n");
+        const QByteArray lines75 = G("可口可乐\n") + " 3.5" + Sp(6) + "2" + Sp(7) + "0.00" + Sp(9) + "7.00\n" +
+                                   G("面包\n") + " 2.25" + Sp(5) + "1" + Sp(7) + "0.25" + Sp(9) + "2.25\n";
+        const QByteArray lines58 = G("可口可乐\n") + " 3.5" + Sp(4) + "2" + Sp(5) + "0.00" + Sp(7) + "7.00\n" +
+                                   G("面包\n") + " 2.25" + Sp(3) + "1" + Sp(5) + "0.25" + Sp(7) + "2.25\n";
+        const QByteArray b1 = G("记录编号：202612120001\n");
+        const QByteArray b9 = G("收银员: 张三 2026-12-12 10:30\n");
+        QTest::newRow("75, no member, paid")
+            << "75" << "" << true << true
+            << b1 + s75 + h75 + s75 + lines75 + s75 + G("合计金额：9.50\n") + G("合计折扣：0.25") + Sp(8) +
+                   G("应付金额: 9.25\n") + G("预收金额：20.00") + Sp(7) + G("找零金额: 10.75\n") + s75 + b9;
+        QTest::newRow("75, member with points, credit")
+            << "75" << "M'01" << true << false
+            << b1 + G("会员卡号：M'01 本次积分: 9.25\n") + s75 + h75 + s75 + lines75 + s75 + G("合计金额：9.50\n") +
+                   G("合计折扣：0.25") + Sp(8) + G("应付金额: 9.25\n") + G("付款金额：5.00") + Sp(8) +
+                   G("赊帐金额: 4.25\n") + s75 + b9;
+        // The totals' second label starts at byte 19.
+        QTest::newRow("58, member without points, paid")
+            << "58" << "M'01" << false << true
+            << b1 + G("会员卡号：M'01\n") + s58 + h58 + s58 + lines58 + s58 + G("合计金额：9.50\n") +
+                   G("合计折扣：0.25") + Sp(4) + G("应付: 9.25\n") + G("预收金额：20.00") + Sp(3) +
+                   G("找零: 10.75\n") + s58 + b9;
+        QTest::newRow("paper width not set is 58")
+            << "" << "" << true << false
+            << b1 + s58 + h58 + s58 + lines58 + s58 + G("合计金额：9.50\n") + G("合计折扣：0.25") + Sp(4) +
+                   G("应付: 9.25\n") + G("付款金额：5.00") + Sp(4) + G("赊帐: 4.25\n") + s58 + b9;
+    }
+    void body() {
+        QFETCH(QString, width);
+        QFETCH(QString, member);
+        QFETCH(bool, points);
+        QFETCH(bool, paid);
+        QFETCH(QByteArray, expected);
+        TestDatabase db;
+        TicketRow t;
+        t.member = member;
+        t.points = "9.25";
+        t.total = "9.5";
+        t.kickback = "0.25";
+        t.real = "9.25";
+        QVERIFY(InsertTicket(t));
+        // Written in this order; the line keys do not sort that way.
+        QVERIFY(InsertLine(t.recordId, "9261212103001", "可口可乐", t.kind, "2", "3.5", "0", "7"));
+        QVERIFY(InsertLine(t.recordId, "10261212103002", "面包", t.kind, "1", "2.25", "0.25", "2.25"));
+        const PosTicket ticket = Load(t.recordId);
+        const ReceiptBody body = BuildReceiptBody(ticket, Settings(width, points), paid, paid ? 20 : 5,
+                                                  paid ? 10.75 : 4.25, QStringLiteral("张三"));
+        QCOMPARE(body.all(), expected);
+    }
+
+    void returnTicket() {
+        TestDatabase db;
+        TicketRow t;
+        t.kind = QStringLiteral("客户退货");
+        t.total = "6";
+        t.real = "6";
+        QVERIFY(InsertTicket(t));
+        QVERIFY(InsertLine(t.recordId, "1", "牛奶", t.kind, "2", "3", "0", "6"));
+        const PosTicket ticket = Load(t.recordId);
+        QVERIFY(ticket.returning());
+        QCOMPARE(ticket.Lines.size(), 1);
+        QCOMPARE(ticket.Lines[0].Number, QStringLiteral("2"));  // not the selling columns' 99
+        const ReceiptBody wide = BuildReceiptBody(ticket, Settings("75", false), true, 6, 0, "x");
+        QCOMPARE(wide.B6, G("合计折扣：0.00") + Sp(8) + G("应退金额: 6.00\n"));
+        const ReceiptBody narrow = BuildReceiptBody(ticket, Settings("58", false), true, 6, 0, "x");
+        QCOMPARE(narrow.B6, G("合计折扣：0.00") + Sp(4) + G("应退: 6.00\n"));
+        QVERIFY(!LoadPosTicket("none", "商品销售"));
+    }
+
+    void streams() {
+        TestDatabase db;
+        TicketRow t;
+        QVERIFY(InsertTicket(t));
+        QVERIFY(InsertLine(t.recordId, "1", "可口可乐", t.kind, "2", "3.5", "0", "7"));
+        const PosTicket ticket = Load(t.recordId);
+        PosSettingsData s = Settings("75", false);
+        s.ReceiptCopies = 2;
+        s.ExtraFeedLines = 3;
+        s.ReceiptFooter1 = QStringLiteral("谢谢惠顾");
+        const ReceiptBody b = BuildReceiptBody(ticket, s, true, 10, 3, QStringLiteral("张三"));
+        const QByteArray store = G("丰和超市");
+        const QByteArray c("\x1b" "a\x01\x1b!\x00", 6), l("\x1b" "a\x00\x1b!\x00", 6), cut("\x1bi");
+
+        const QByteArray serialCopy = c + "\n" + store + "\n\n" + l + b.B1 + c + b.B2 + l + b.lines() + c + b.S + l +
+                                      b.B5 + l + b.B6 + b.B7 + c + b.S + l + b.B9 + "\n" + G("谢谢惠顾") + "\n" + "\n\n\n";
+        QCOMPARE(SerialReceipt(b, s, QStringLiteral("丰和超市")).join(), serialCopy + serialCopy + cut);
+
+        const QByteArray lptCopy = "\n" + store + "\n\n" + b.all() + "\n" + G("谢谢惠顾") + "\n" + "\n\n\n" + cut;
+        const auto parallel = ParallelReceipt(b, s, QStringLiteral("丰和超市"));
+        QCOMPARE(parallel.size(), 2);
+        QCOMPARE(parallel[0].join(), lptCopy);
+        QCOMPARE(parallel[1].join(), lptCopy);
+        // Each line of the ticket goes as two texts, its name and its amounts.
+        QVERIFY(parallel[0].contains(G("可口可乐\n")));
+
+        const QByteArray spoolCopy = "\n" + store + "\n" + b.all() + "  \n" + G("谢谢惠顾\n") + QByteArray("  \n").repeated(5) + cut;
+        QCOMPARE(SpoolerReceipt(b, s, QStringLiteral("丰和超市")), spoolCopy + spoolCopy);
+    }
+};
+
+QTEST_MAIN(TestReceipt)
+#include "tst_receipt.moc"
