@@ -4,7 +4,7 @@
 // and no device failure undoes or stops it (each failure is told once).
 
 #include "pos/PosSettings.h"  // PosSettings, AppPosLetter, AppSellType, LoadPosSettings()
-#include "pos/PosTicket.h"    // PosTicket, LoadPosTicket()
+#include "pos/ReceiptTicket.h"    // ReceiptTicket, LoadReceiptTicket()
 
 class QWidget;
 
@@ -13,7 +13,7 @@ class QWidget;
 //   totals changed: ShowOnCustomerDisplay(the "应付金额" box's text);
 //   F8, or before the payment and credit dialogs with "自动开启钱箱": OpenDrawer();
 //   after a payment, once the ticket row is saved:
-//       PosTicket t = *LoadPosTicket(SELL_RECORD_ID, AppSellType);
+//       ReceiptTicket t = *LoadReceiptTicket(SELL_RECORD_ID, AppSellType);
 //       t.MemberId = TicketMemberId;   // the member on the screen
 //       PrintReceipt(t, true, tendered, change);   // credit: (t, false, paid part, credit)
 //   F7: EditPosSettings(this), then LoadPosSettings();   Home: ShowRunningTotals(this).
@@ -25,7 +25,7 @@ namespace kv {
 
 // The receipt of the ticket: paid (tendered, change) after a payment, not paid (paid
 // part, credit) after a credit sale. True when it went out.
-bool PrintReceipt(const PosTicket& ticket, bool paid, double amountA, double amountB);
+bool PrintReceipt(const ReceiptTicket& ticket, bool paid, double amountA, double amountB);
 // F8, and before the payment and credit dialogs with "自动开启钱箱".
 bool OpenDrawer();
 // The "应付金额" text on the customer display (an empty text shows 0.00).

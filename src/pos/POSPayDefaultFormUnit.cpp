@@ -8,7 +8,7 @@
 #include "controls/SelectOptionFormUnit.h"
 #include "data/AppValues.h"
 #include "data/MessageService.h"
-#include "pos/PosTicket.h"
+#include "pos/ReceiptTicket.h"
 #include "pos/ReceiptTemplates.h"
 
 #include <QCheckBox>

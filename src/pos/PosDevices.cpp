@@ -29,7 +29,7 @@ TemplateReceiptPrinter& TemplatePrinter() {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
-bool PrintByTemplate(const PosTicket& ticket) {
+bool PrintByTemplate(const ReceiptTicket& ticket) {
     if (!AnyPrinterInstalled()) {
         ShowWarning(QStringLiteral("未安装打印机"));
         return false;
@@ -124,7 +124,7 @@ bool PrintRawText(const QByteArray& bytes) {
     return false;
 }
 
-bool PrintReceipt(const PosTicket& ticket, bool paid, double amountA, double amountB) {
+bool PrintReceipt(const ReceiptTicket& ticket, bool paid, double amountA, double amountB) {
     const PosSettingsData& s = PosSettings;
     if (s.PrinterKind == U(pos::kPlainPrinter)) return PrintByTemplate(ticket);
     if (s.PrinterPortKind.isEmpty()) {

@@ -4,7 +4,7 @@
 // Every failure is told once in the system's words; none of them touches the sale.
 
 #include "pos/PosSettings.h"
-#include "pos/PosTicket.h"
+#include "pos/ReceiptTicket.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +17,7 @@ class SerialLayer;
 
 // Prints the ticket's receipt. paid: A tendered, B change; else A paid part, B credit.
 // True when the receipt went out.
-bool PrintReceipt(const PosTicket& ticket, bool paid, double amountA, double amountB);
+bool PrintReceipt(const ReceiptTicket& ticket, bool paid, double amountA, double amountB);
 // Kicks the cash drawer; true when the kick went out.
 bool OpenDrawer();
 // "金额: " and the amount on the customer display, when there is one.
@@ -37,7 +37,7 @@ QList<QByteArray> CustomerDisplayBytes(const QString& amountText);
 // The "普通打印机" receipt: what a template printer gets.
 struct TemplateReceiptJob {
     QString templateFile;
-    PosTicket ticket;
+    ReceiptTicket ticket;
     QList<QPair<QString, QString>> fields;  // the sales screen's print fields
     QStringList bindings;                   // "SetDataSet(M,SellPosForm.Query);" ...
     QString storeName;                      // the variable "单位名称"

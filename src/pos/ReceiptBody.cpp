@@ -37,7 +37,7 @@ QByteArray ReceiptAmountsLine(const QString& price, const QString& number, doubl
     return G(line);
 }
 
-ReceiptBody BuildReceiptBody(const PosTicket& t, const PosSettingsData& s, bool paid, double a, double b,
+ReceiptBody BuildReceiptBody(const ReceiptTicket& t, const PosSettingsData& s, bool paid, double a, double b,
                              const QString& cashier) {
     const bool wide = s.wide();
     const int w = wide ? 22 : 18;
@@ -51,7 +51,7 @@ ReceiptBody BuildReceiptBody(const PosTicket& t, const PosSettingsData& s, bool 
                               : Line(QStringLiteral("会员卡号：") + t.MemberId);
     }
     r.B2 = r.S + h + r.S;
-    for (const PosTicketLine& l : t.Lines)
+    for (const ReceiptLine& l : t.Lines)
         r.B3.append({Line(l.EndproductName),
                      ReceiptAmountsLine(l.Price, l.Number, l.KickbackMoney, l.Money, wide) + kLF});
     r.B4 = r.S;

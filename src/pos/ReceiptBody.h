@@ -3,7 +3,7 @@
 // from the ticket and the settings, and the three ways it goes to a receipt printer.
 
 #include "pos/PosSettings.h"
-#include "pos/PosTicket.h"
+#include "pos/ReceiptTicket.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +23,7 @@ struct ReceiptBody {
 
 // paid: A is the tendered amount and B the change; otherwise A is the paid part and B
 // the credit.
-ReceiptBody BuildReceiptBody(const PosTicket& ticket, const PosSettingsData& settings, bool paid, double amountA,
+ReceiptBody BuildReceiptBody(const ReceiptTicket& ticket, const PosSettingsData& settings, bool paid, double amountA,
                              double amountB, const QString& cashier);
 // The amounts line of one ticket line, each value starting under its heading word.
 QByteArray ReceiptAmountsLine(const QString& price, const QString& number, double kickback, double money, bool wide);

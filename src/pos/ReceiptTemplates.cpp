@@ -23,7 +23,7 @@ const QString kDetail = QStringLiteral("D,SellPosForm.QyDetail");
 bool IsLineField(const QString& name) { return name.startsWith(QStringLiteral("ENDPRODUCT_")); }
 
 // The lines with the display fields of the ticket's kind, as the sales screen shows them.
-QString DetailSql(const PosTicket& t) {
+QString DetailSql(const ReceiptTicket& t) {
     const QString g = t.returning() ? QStringLiteral("RETURN_") : QStringLiteral("SELL_");
     QStringList display;
     for (const char* f : {"NUMBER", "PRICE", "MONEY", "KICKBACK_PERCENT", "KICKBACK_MONEY", "REAL_MONEY"})

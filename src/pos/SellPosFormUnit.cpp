@@ -20,6 +20,7 @@
 #include "data/SqlText.h"
 #include "data/Switches.h"
 #include "platform/Settings.h"
+#include "pos/FrontDeskDevices.h"
 #include "pos/POSPayFormUnit.h"
 #include "pos/PosLineDialogs.h"
 
@@ -156,6 +157,25 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     clock_->setInterval(1000);
     connect(clock_, &QTimer::timeout, this, [this] { refreshBottom(); });
 
+    // The front desk's devices and settings; the settings also give the kind.
+    Devices.loadSettings = [this] {
+        LoadPosSettings();
+        Devices.printMode = PosSettings.PrintMode;
+        Devices.drawerMode = PosSettings.DrawerOpenMode;
+        if (!Ticket.hasTicket()) Ticket.sellType = AppSellType;
+    };
+    Devices.printReceipt = [](PosTicket& ticket, bool paid, const QString& a, const QString& b) {
+        std::optional<ReceiptTicket> r = LoadReceiptTicket(ticket.recordId(), ticket.sellType);
+        if (!r) return;
+        r->MemberId = ticket.memberId;
+        r->MemberName = ticket.memberName;
+        PrintReceipt(*r, paid, ParseMoney(a), ParseMoney(b));
+    };
+    Devices.openDrawer = [] { OpenDrawer(); };
+    Devices.showAmount = [](const QString& amount) { ShowOnCustomerDisplay(amount); };
+    Devices.settingsWindow = [](QWidget* owner) { EditPosSettings(owner); };
+    Devices.runningTotals = [](QWidget* owner) { ShowRunningTotals(owner); };
+
     // The member's side of the till.
     PointsFor = [](const QString& kind, double due) { return PointsForAmount(kind, due); };
     AskMemberCard = [](QWidget* parent) {
@@ -194,7 +214,7 @@ void TSellPosForm::showEvent(QShowEvent* e) {
     Ticket.categoryDiscountOn = IsAutoNumbered(QStringLiteral("启用商品类别会员折扣"));
     if (Devices.loadSettings) Devices.loadSettings();
     const QString registryKind = ReadSetting(QStringLiteral("KVSELL_TYPE"));
-    if (!Ticket.hasTicket()) Ticket.sellType = registryKind == QString::fromUtf8(kPosReturn) ? QString::fromUtf8(kPosReturn) : QString::fromUtf8(kPosSelling);
+    if (!Devices.loadSettings && !Ticket.hasTicket()) Ticket.sellType = registryKind == QString::fromUtf8(kPosReturn) ? QString::fromUtf8(kPosReturn) : QString::fromUtf8(kPosSelling);
     for (QLabel* t : totals_) t->clear();
     entry_->clear();
     status_->clear();
@@ -426,7 +446,7 @@ void TSellPosForm::settle(bool credit) {
     const bool print = Devices.printMode == QStringLiteral("打印单据") || dialog.printWanted();
     if (print && Devices.printReceipt) {
         try {
-            Devices.printReceipt(Ticket, credit ? dialog.resultText() : p.tendered, credit ? p.credit : dialog.resultText());
+            Devices.printReceipt(Ticket, !credit, credit ? dialog.resultText() : p.tendered, credit ? p.credit : dialog.resultText());
         } catch (const std::exception& e) {
             HandleAppException(this, e);
         }

@@ -22,7 +22,8 @@ struct SellPosDevices {
     QString printMode;   // "打印单据", "选择打印" or none
     QString drawerMode;  // "自动开启钱箱" opens the drawer before payment
     std::function<void()> loadSettings;                    // also sets printMode, drawerMode, sellType
-    std::function<void(PosTicket&, const QString& paid, const QString& change)> printReceipt;
+    // After a payment (paid: tendered, change) or a credit sale (paid part, credit).
+    std::function<void(PosTicket&, bool paid, const QString& a, const QString& b)> printReceipt;
     std::function<void()> openDrawer;
     std::function<void(const QString& amount)> showAmount;  // the customer display
     std::function<void(QWidget*)> settingsWindow;           // F7

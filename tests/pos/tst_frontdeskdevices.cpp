@@ -38,11 +38,11 @@ PosSettingsData Parallel() {
     s.PaperWidth = "75";
     return s;
 }
-PosTicket SavedTicket() {
+ReceiptTicket SavedTicket() {
     TicketRow t;
     InsertTicket(t);
     InsertLine(t.recordId, "1", "可口可乐", t.kind, "2", "3.5", "0", "7");
-    return *LoadPosTicket(t.recordId, QStringLiteral("商品销售"));
+    return *LoadReceiptTicket(t.recordId, QStringLiteral("商品销售"));
 }
 }  // namespace
 
@@ -62,7 +62,7 @@ private Q_SLOTS:
         Pty pty;
         QVERIFY(pty.valid());
         QVERIFY(WriteSetting("COM1", pty.slavePath()));
-        const PosTicket ticket = SavedTicket();
+        const ReceiptTicket ticket = SavedTicket();
         PosSettings.PrinterPortKind = QStringLiteral("安装在电脑串口");
         PosSettings.PrinterPortNo = "1";
         PosSettings.PaperWidth = "75";
@@ -84,7 +84,7 @@ private Q_SLOTS:
         RecordMessages rec;
         QTemporaryDir dir;
         QVERIFY(WriteSetting("LPT1", EmptyFile(dir, "lp0")));
-        const PosTicket ticket = SavedTicket();
+        const ReceiptTicket ticket = SavedTicket();
         PosSettings = Parallel();
         PosSettings.ReceiptCopies = 2;
         QVERIFY(PrintReceipt(ticket, false, 5, 2));
@@ -117,7 +117,7 @@ private Q_SLOTS:
         TestDatabase db;
         QVERIFY(WriteSetting("COM4", "/nonexistent/ttyS3"));
         if (!lpt1.isEmpty()) QVERIFY(WriteSetting("LPT1", lpt1));
-        const PosTicket ticket = SavedTicket();
+        const ReceiptTicket ticket = SavedTicket();
         PosSettings.PrinterPortKind = kind;
         PosSettings.PrinterPortNo = number;
         PosSettings.ReceiptCopies = 3;
@@ -325,7 +325,7 @@ private Q_SLOTS:
         if (!why.isEmpty()) QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler here: ") + why));
         TestDatabase db;
         AppDataDir = db.dataDir();
-        const PosTicket ticket = SavedTicket();
+        const ReceiptTicket ticket = SavedTicket();
         RecordMessages rec;
 
         // The ordinary printer: refused step by step until a template printer takes it.

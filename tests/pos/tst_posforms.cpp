@@ -259,7 +259,7 @@ private Q_SLOTS:
         t.total = "7", t.real = "7";
         QVERIFY(InsertTicket(t));
         QVERIFY(InsertLine(t.recordId, "1", "可口可乐", t.kind, "2", "3.5", "0", "7"));
-        const auto ticket = LoadPosTicket(t.recordId, AppSellType);
+        const auto ticket = LoadReceiptTicket(t.recordId, AppSellType);
         QVERIFY(ticket);
         QVERIFY(ShowOnCustomerDisplay("7"));
         QVERIFY(PrintReceipt(*ticket, true, 10, 3));

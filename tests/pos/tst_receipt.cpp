@@ -21,8 +21,8 @@ PosSettingsData Settings(const QString& width, bool points) {
     return s;
 }
 
-PosTicket Load(const QString& recordId) {
-    const auto t = LoadPosTicket(recordId, QStringLiteral("商品销售"));
+ReceiptTicket Load(const QString& recordId) {
+    const auto t = LoadReceiptTicket(recordId, QStringLiteral("商品销售"));
     if (!t) throw std::runtime_error("ticket missing");
     return *t;
 }
@@ -109,7 +109,7 @@ private Q_SLOTS:
         // Written in this order; the line keys do not sort that way.
         QVERIFY(InsertLine(t.recordId, "9261212103001", "可口可乐", t.kind, "2", "3.5", "0", "7"));
         QVERIFY(InsertLine(t.recordId, "10261212103002", "面包", t.kind, "1", "2.25", "0.25", "2.25"));
-        const PosTicket ticket = Load(t.recordId);
+        const ReceiptTicket ticket = Load(t.recordId);
         const ReceiptBody body = BuildReceiptBody(ticket, Settings(width, points), paid, paid ? 20 : 5,
                                                   paid ? 10.75 : 4.25, QStringLiteral("张三"));
         QCOMPARE(body.all(), expected);
@@ -123,7 +123,7 @@ private Q_SLOTS:
         t.real = "6";
         QVERIFY(InsertTicket(t));
         QVERIFY(InsertLine(t.recordId, "1", "牛奶", t.kind, "2", "3", "0", "6"));
-        const PosTicket ticket = Load(t.recordId);
+        const ReceiptTicket ticket = Load(t.recordId);
         QVERIFY(ticket.returning());
         QCOMPARE(ticket.Lines.size(), 1);
         QCOMPARE(ticket.Lines[0].Number, QStringLiteral("2"));  // not the selling columns' 99
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(wide.B6, G("合计折扣：0.00") + Sp(8) + G("应退金额: 6.00\n"));
         const ReceiptBody narrow = BuildReceiptBody(ticket, Settings("58", false), true, 6, 0, "x");
         QCOMPARE(narrow.B6, G("合计折扣：0.00") + Sp(4) + G("应退: 6.00\n"));
-        QVERIFY(!LoadPosTicket("none", "商品销售"));
+        QVERIFY(!LoadReceiptTicket("none", "商品销售"));
     }
 
     void streams() {
@@ -139,7 +139,7 @@ private Q_SLOTS:
         TicketRow t;
         QVERIFY(InsertTicket(t));
         QVERIFY(InsertLine(t.recordId, "1", "可口可乐", t.kind, "2", "3.5", "0", "7"));
-        const PosTicket ticket = Load(t.recordId);
+        const ReceiptTicket ticket = Load(t.recordId);
         PosSettingsData s = Settings("75", false);
         s.ReceiptCopies = 2;
         s.ExtraFeedLines = 3;

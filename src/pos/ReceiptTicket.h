@@ -9,7 +9,7 @@
 
 namespace kv {
 
-struct PosTicketLine {
+struct ReceiptLine {
     QString DetailRecordId;
     QString EndproductId;
     QString EndproductName;
@@ -23,7 +23,7 @@ struct PosTicketLine {
     QString KickbackPercent;
 };
 
-struct PosTicket {
+struct ReceiptTicket {
     QString SellId;
     QString SellRecordId;
     QString Kind;  // "商品销售" or "客户退货": which column group the amounts come from
@@ -38,14 +38,14 @@ struct PosTicket {
     double TotalRealMoney = 0;
     double TotalOweMoney = 0;
     QString KickbackPercent;
-    QList<PosTicketLine> Lines;
+    QList<ReceiptLine> Lines;
 
     bool returning() const;
 };
 
 // The ticket with its lines in the order they were written; none when the row is
 // missing. The kind is the row's SELL_TYPE, or `kind` when the row has none.
-std::optional<PosTicket> LoadPosTicket(const QString& sellRecordId, const QString& kind);
+std::optional<ReceiptTicket> LoadReceiptTicket(const QString& sellRecordId, const QString& kind);
 
 // The field names and labels the sales screen offers a receipt template.
 QList<QPair<QString, QString>> SalesPrintFields();

@@ -1,4 +1,4 @@
-#include "pos/PosTicket.h"
+#include "pos/ReceiptTicket.h"
 
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
@@ -7,7 +7,7 @@
 
 namespace kv {
 
-bool PosTicket::returning() const { return Kind == QString::fromUtf8(pos::kReturning); }
+bool ReceiptTicket::returning() const { return Kind == QString::fromUtf8(pos::kReturning); }
 
 namespace {
 const QString kDb = QString::fromUtf8(kDatabaseName);
@@ -18,11 +18,11 @@ double Num(TQuery& q, const QString& column) {
 }
 }  // namespace
 
-std::optional<PosTicket> LoadPosTicket(const QString& sellRecordId, const QString& kind) {
+std::optional<ReceiptTicket> LoadReceiptTicket(const QString& sellRecordId, const QString& kind) {
     auto head = OpenSqlQuery(kDb, QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE WHERE SELL_RECORD_ID = ") +
                                       Quoted(sellRecordId));
     if (!head || head->isEmpty()) return std::nullopt;
-    PosTicket t;
+    ReceiptTicket t;
     t.SellId = Str(*head, QStringLiteral("SELL_ID"));
     t.SellRecordId = sellRecordId;
     const QString stored = Str(*head, QStringLiteral("SELL_TYPE"));
@@ -45,7 +45,7 @@ std::optional<PosTicket> LoadPosTicket(const QString& sellRecordId, const QStrin
     auto lines = OpenSqlQuery(kDb, QStringLiteral("SELECT * FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = ") +
                                        Quoted(sellRecordId));
     for (; lines && !lines->eof(); lines->next()) {
-        PosTicketLine l;
+        ReceiptLine l;
         l.DetailRecordId = Str(*lines, QStringLiteral("DETAIL_RECORD_ID"));
         l.EndproductId = Str(*lines, QStringLiteral("ENDPRODUCT_ID"));
         l.EndproductName = Str(*lines, QStringLiteral("ENDPRODUCT_NAME"));
