@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "goods/GoodsImportLogic.h"
 #include "platform/EngineConfig.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,8 @@ namespace {
 int usage() {
     std::fputs("usage: kvshop-admin create-database DIR\n"
                "       kvshop-admin sql 'STATEMENT'\n"
-               "       kvshop-admin tables\n",
+               "       kvshop-admin tables\n"
+               "       kvshop-admin import-goods FILE.csv\n",
                stderr);
     return 2;
 }
@@ -60,6 +62,16 @@ int runSql(const QString& sql) {
     return 0;
 }
 
+int importGoods(const QString& file) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    const GoodsImportResult r = ImportGoodsCsv(file);
+    for (const QString& e : r.errors) err(e);
+    if (!r.errors.isEmpty()) return 1;
+    out(QStringLiteral("商品资料导入完成: 新增 %1 条, 修改 %2 条").arg(r.added).arg(r.updated));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +90,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == QLatin1String("sql") && args.size() == 2) return runSql(args[1]);
+        if (command == QLatin1String("import-goods") && args.size() == 2) return importGoods(args[1]);
         if (command == QLatin1String("tables") && args.size() == 1) {
             Database db;
             if (!openAlias(db)) return 1;
