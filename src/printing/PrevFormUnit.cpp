@@ -1,0 +1,261 @@
+#include "printing/PrevFormUnit.h"
+
+#include "controls/ModalRunner.h"
+#include "controls/SelectOptionFormUnit.h"
+#include "data/MessageService.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+const QString kLayoutPrefix = QStringLiteral("设置:");
+}
+
+std::function<bool(QPrinter&, QWidget*)>& TPrevForm::PrintDialog() {
+    static std::function<bool(QPrinter&, QWidget*)> dialog = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog d(&printer, parent);
+        return RunModal(d) == QDialog::Accepted;
+    };
+    return dialog;
+}
+
+std::function<QString(const QString&)>& TPrevForm::PdfFileChooser() {
+    static std::function<QString(const QString&)> chooser = [](const QString& proposed) {
+        return QFileDialog::getSaveFileName(nullptr, QStringLiteral("保存PDF文件"), proposed, QStringLiteral("PDF (*.pdf)"));
+    };
+    return chooser;
+}
+
+std::function<bool()>& TPrevForm::HasPrinter() {
+    static std::function<bool()> has = [] { return !QPrinterInfo::availablePrinterNames().isEmpty(); };
+    return has;
+}
+
+TPrevForm::TPrevForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("PrevForm"));
+    setWindowTitle(QStringLiteral("打印预览窗口"));
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+
+    auto button = [this](const QString& text, auto slot) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, slot);
+        return b;
+    };
+    zoom100Button = button(QStringLiteral("按1:1显示"), &TPrevForm::zoomOneToOne);
+    wholePageButton = button(QStringLiteral("整页显示"), &TPrevForm::zoomWholePage);
+    firstButton = button(QStringLiteral("第一页"), [this] { goToPage(1); });
+    priorButton = button(QStringLiteral("前一页"), [this] { goToPage(currentPage() - 1); });
+    nextButton = button(QStringLiteral("下一页"), [this] { goToPage(currentPage() + 1); });
+    lastButton = button(QStringLiteral("末一页"), [this] { goToPage(pageCount()); });
+    printButton = button(QStringLiteral("F11 打印"), &TPrevForm::print);
+    settingButton = button(QStringLiteral("打印设置"), &TPrevForm::printSetting);
+    excelButton = button(QStringLiteral("导到Excel"), &TPrevForm::exportExcel);
+    pdfButton = button(QStringLiteral("PDF"), &TPrevForm::savePdf);
+    closeButton = button(QStringLiteral("F4 关闭"), &QWidget::close);
+    settingButton->setVisible(false);
+    excelButton->setVisible(false);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    for (QToolButton* b : {zoom100Button, wholePageButton, firstButton, priorButton, nextButton, lastButton, printButton,
+                           settingButton, excelButton, pdfButton, closeButton})
+        bar->addWidget(b);
+    bar->addStretch();
+
+    preview = new QPrintPreviewWidget(printer_.get(), this);
+    preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    preview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(preview, &QPrintPreviewWidget::paintRequested, this, &TPrevForm::paintPages);
+    popup = new QMenu(this);
+    popup->addAction(QStringLiteral("打印机设定"), this, &TPrevForm::printerSetup);
+    popup->addAction(QStringLiteral("放大"), this, &TPrevForm::zoomIn);
+    popup->addAction(QStringLiteral("缩小"), this, &TPrevForm::zoomOut);
+    connect(preview, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup->popup(preview->mapToGlobal(at)); });
+
+    status = new QLabel(this);
+    status->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(bar);
+    layout->addWidget(preview, 1);
+    layout->addWidget(status);
+    resize(800, 575);
+}
+
+TPrevForm::~TPrevForm() {
+    if (excelData_) excelData_->removeObserver(this);
+}
+
+void TPrevForm::setExcelDataSet(TDataSet* data) {
+    if (excelData_) excelData_->removeObserver(this);
+    excelData_ = data;
+    if (excelData_) excelData_->addObserver(this);
+}
+
+void TPrevForm::dataSetDestroyed(TDataSet&) {
+    excelData_ = nullptr;
+    excelButton->setEnabled(false);
+}
+
+void TPrevForm::setReport(const TReportLayout& layout) {
+    layout_ = layout;
+    ApplyPaper(*printer_, layout_.paper);
+    settingButton->setVisible(PrintOptionMode);
+    excelButton->setVisible(Excel.enabled());
+    preview->updatePreview();
+    preview->setCurrentPage(1);
+    preview->fitInView();
+    showStatus(false);
+}
+
+void TPrevForm::paintPages(QPrinter* printer) {
+    QPainter painter(printer);
+    const double unitsPerMm = printer->resolution() / 25.4;
+    for (int p = 0; p < layout_.pageCount(); ++p) {
+        if (p > 0) printer->newPage();
+        PaintReportPage(painter, layout_, p, unitsPerMm);
+    }
+}
+
+int TPrevForm::pageCount() const { return preview->pageCount(); }
+int TPrevForm::currentPage() const { return preview->currentPage(); }
+double TPrevForm::zoomFactor() const { return preview->zoomFactor(); }
+QString TPrevForm::statusText() const { return status->text(); }
+
+void TPrevForm::showStatus(bool moved) {
+    status->setText(QStringLiteral("总共") + QString::number(pageCount()) +
+                    (moved ? QStringLiteral("页, 第") : QStringLiteral("页,第")) + QString::number(currentPage()) +
+                    QStringLiteral("页"));
+}
+
+void TPrevForm::zoomOneToOne() {
+    preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    preview->setZoomFactor(1.0);
+}
+void TPrevForm::zoomWholePage() { preview->fitInView(); }
+void TPrevForm::zoomIn() { preview->setZoomFactor(preview->zoomFactor() + 1); }
+void TPrevForm::zoomOut() {
+    if (preview->zoomFactor() > 1) preview->setZoomFactor(preview->zoomFactor() - 1);
+    else preview->zoomOut();
+}
+
+void TPrevForm::goToPage(int page) {
+    preview->setCurrentPage(std::clamp(page, 1, std::max(1, pageCount())));
+    showStatus(true);
+}
+
+void TPrevForm::print() {
+    if (!HasPrinter()()) {
+        ShowWarningOn(this, QStringLiteral("未安装打印机"));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    ApplyPaper(printer, layout_.paper);
+    if (!PrintDialog()(printer, this)) return;
+    if (!PrintReportLayout(layout_, printer)) ShowErrorOn(this, QStringLiteral("打印过程发生错误"));
+}
+
+void TPrevForm::printerSetup() {
+    if (!HasPrinter()()) {
+        ShowWarningOn(this, QStringLiteral("未安装打印机"));
+        return;
+    }
+    QPageSetupDialog d(printer_.get(), this);
+    RunModal(d);
+}
+
+void TPrevForm::printSetting() {
+    if (!PrintOptionMode || PrintOptions.isEmpty()) return;
+    QStringList items = PrintOptions.split(u';', Qt::SkipEmptyParts);
+    QList<bool> layoutItem;
+    for (QString& item : items) {
+        layoutItem << item.startsWith(kLayoutPrefix);
+        if (layoutItem.last()) item = item.mid(kLayoutPrefix.size());
+    }
+    TSelectOptionForm form(QStringLiteral("打印设置"), items, PrintOptionIndex + 1, true, this);
+    if (RunModal(form) != QDialog::Accepted) return;
+    const int chosen = form.chosen() - 1;
+    if (chosen < 0 || chosen == PrintOptionIndex) return;
+    WriteSetting(layoutItem[chosen] ? QStringLiteral("Set") + PrintSettingName : PrintSettingName, QString::number(chosen));
+    PrintOptionIndex = chosen;
+    ShowWarningOn(this, QStringLiteral("请关闭打印预览窗口后，再重新打开"));
+}
+
+void TPrevForm::exportExcel() {
+    TKVExcel excel;
+    excel.DataSet = excelData_;
+    excel.Export(Excel);
+}
+
+void TPrevForm::savePdf() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty()) dir = QDir::homePath();
+    const QString name = (Excel.ReportName.isEmpty() ? QStringLiteral("报表") : Excel.ReportName) + QStringLiteral(".pdf");
+    QString path = PdfFileChooser()(QDir(dir).filePath(name));
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    if (!SaveReportPdf(layout_, path)) ShowErrorOn(this, QStringLiteral("PDF文件保存过程发生错误:") + QDir::toNativeSeparators(path));
+}
+
+void TPrevForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F11 && printButton->isEnabled()) return printButton->click();
+    if (e->key() == Qt::Key_F4 && closeButton->isEnabled()) return (void)close();
+    if (e->key() == Qt::Key_Escape) return (void)close();
+    if (e->key() == Qt::Key_P && e->modifiers() == Qt::ControlModifier) return printerSetup();
+    QWidget::keyPressEvent(e);
+}
+
+void TPrevForm::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (placed_) return;
+    placed_ = true;
+    if (QScreen* s = screen()) move(s->availableGeometry().topLeft());
+}
+
+void TPrevForm::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        if (QScreen* s = screen()) move(s->availableGeometry().topLeft());
+}
+
+TPrevForm* PreviewReport(const TReportDefinition& report, TDataSet& data, const TPreviewOptions& options, QWidget* owner) {
+    auto* form = new TPrevForm(owner);
+    form->PrintOptionMode = options.PrintOptionMode;
+    form->PrintOptions = options.PrintOptions;
+    form->PrintSettingName = options.PrintSettingName;
+    form->PrintOptionIndex =
+        options.PrintOptionIndex >= 0 ? options.PrintOptionIndex : ReadPrintOption(options.PrintSettingName, 0);
+    if (options.Export) {
+        form->Excel = ExcelExportFor(report, data);
+        form->setExcelDataSet(&data);
+    }
+    form->setReport(LayoutReport(report, data));
+    form->show();
+    return form;
+}
+
+}  // namespace kv

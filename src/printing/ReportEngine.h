@@ -1,0 +1,122 @@
+#pragma once
+// Fixed print layouts declared as data. A report is a title, columns and paper; the
+// engine lays the rows of a data set out on pages in two passes (so every page footer
+// knows the page count) and paints the pages on any device: the preview, a printer,
+// a PDF file. Window code describes its report; it never paints.
+//
+// Units: positions in millimetres; column widths in GBK bytes (a Chinese character
+// takes 2), so a width of 14 holds 7 Chinese characters or 14 digits.
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+
+namespace kv {
+
+class TDataSet;
+
+enum class PaperSize { A4, A5, Custom };
+
+struct TReportPaper {
+    PaperSize size = PaperSize::A4;
+    bool landscape = false;
+    double widthMm = 0;    // Custom only: the sheet as fed, width and length
+    double heightMm = 0;
+    double marginMm = 10;  // every side
+
+    QSizeF sizeMm() const;  // the page as printed, orientation applied
+    static TReportPaper A4Portrait();
+    static TReportPaper A4Landscape();
+    static TReportPaper A5Landscape();
+    static TReportPaper Custom(double widthMm, double heightMm);
+};
+
+struct TReportColumn {
+    QString caption;
+    QString field;          // the data set column; empty: the row's serial number 1, 2, ...
+    int width = 10;         // GBK bytes
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool total = false;     // summed on the totals row, printed through FormatMoney
+    int decimals = -1;      // numbers shown with this many decimals; -1: as stored
+    bool wrap = false;      // long text wraps inside the cell; otherwise it is cut
+};
+
+struct TReportDefinition {
+    QString title;
+    QStringList headerLines;   // under the title on every page ("供应商:...")
+    std::vector<TReportColumn> columns;
+    TReportPaper paper;
+    double fontPt = 10;
+    int rowsPerPage = 0;       // detail rows a page holds; 0: as many as fit
+    bool padRows = false;      // fill short pages with empty rows up to rowsPerPage
+    bool isSummary = false;    // with padRows: once the data has ended, one row fewer
+    QString totalCaption = QStringLiteral("合计");
+    int totalDecimals = 2;
+    QString groupField;        // a subtotal row each time this column's value changes
+    QStringList summaryLines;  // after the totals, on the last page
+    QString footerText;        // left of every page footer ("制表人:...")
+    bool pageNumbers = true;   // "共n页 第p页" right of every page footer
+    QString reportName;        // export sheet name; empty: the title
+    // Text of a cell; the default shows the field's text (numbers with `decimals`).
+    std::function<QString(const TReportColumn&, TDataSet&)> cellText;
+};
+
+// One thing painted on a page, in millimetres from the page's top-left corner.
+struct TReportItem {
+    enum Kind { Text, Line, Box };
+    Kind kind = Text;
+    QRectF rect;            // a Line runs from topLeft to bottomRight
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    double pointSize = 10;
+    bool bold = false;
+};
+
+struct TReportPage {
+    std::vector<TReportItem> items;
+    int detailRows = 0;     // data rows on the page
+    int fillerRows = 0;     // empty rows padding the page
+};
+
+struct TReportLayout {
+    QSizeF pageMm;
+    TReportPaper paper;
+    std::vector<TReportPage> pages;
+    int pageCount() const { return int(pages.size()); }
+};
+
+// Lays the data set's rows out from its first row; the data set goes back to its row.
+TReportLayout LayoutReport(const TReportDefinition& report, TDataSet& data);
+// Lays out pages from explicit rows of cell texts (no data set).
+TReportLayout LayoutReportRows(const TReportDefinition& report, const std::vector<QStringList>& rows);
+
+// The page count footer text: "共" n "页  第" p "页".
+QString PageFooterText(int page, int pageCount);
+// Width in millimetres of a column of `bytes` GBK bytes at the point size.
+double ColumnWidthMm(int bytes, double pointSize);
+
+// Paints page `page` (0-based) with the painter's current transform scaled so one
+// unit is `unitsPerMm` device pixels.
+void PaintReportPage(QPainter& painter, const TReportLayout& layout, int page, double unitsPerMm);
+// Paints every page on the printer (paper set from the layout); false on failure.
+bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer);
+// Writes the pages as a PDF file; false when the file cannot be written.
+bool SaveReportPdf(const TReportLayout& layout, const QString& fileName);
+// Sets the printer's page size, orientation and full-page mode for the paper.
+void ApplyPaper(QPrinter& printer, const TReportPaper& paper);
+
+// Paper options of 12.1: "A4", "A4横向打印", "A5横向打印", "自定义:210 ×140".
+// Any other text gives A4 portrait.
+TReportPaper PaperFromOption(const QString& optionText);
+// The item at `index` of an option list ("A4;A4横向打印"), empty items dropped.
+QString OptionItem(const QString& optionList, int index);
+// The stored option index of a setting name, `fallback` when unset.
+int ReadPrintOption(const QString& settingName, int fallback = 0);
+
+}  // namespace kv
