@@ -5,6 +5,7 @@
 #include "app/SetAutoIDFormUnit.h"
 #include "app/UserFormUnit.h"
 #include "controls/ModalRunner.h"
+#include "goods/GoodsWindows.h"
 
 namespace kv {
 
@@ -17,6 +18,9 @@ WindowCatalog& WindowCatalog::instance() {
 WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("DecimalForm"), [](QWidget* owner) { return new TDecimalForm(owner); });
     addWindow(QStringLiteral("UserForm"), [](QWidget* owner) { return new TUserForm(owner); });
+    addWindow(QStringLiteral("EndProductForm"), NewEndProductForm);
+    addWindow(QStringLiteral("EndprouctTypeForm"), NewEndprouctTypeForm);
+    addWindow(QStringLiteral("EndproductUnitForm"), NewEndproductUnitForm);
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);
