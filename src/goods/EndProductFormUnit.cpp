@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,7 +141,7 @@ TEndProductForm::TEndProductForm(QWidget* owner) : TKVDForm(owner) {
     noteEdit = fields->edit(QStringLiteral("备注"), QStringLiteral("NOTE"));
     codeCaption = nullptr;
     for (QLabel* l : fields->findChildren<QLabel*>())
-        if (l->text() == QLatin1String("商品编码")) codeCaption = l;
+        if (l->text() == QStringLiteral("商品编码")) codeCaption = l;
     goodsGrid = new TKVNDBGrid(goodsPage);
     goodsGrid->LayoutFormName = objectName();
     goodsGrid->setDataSet(&Query);
@@ -328,6 +329,7 @@ void TEndProductForm::askOrder() {
 void TEndProductForm::reloadList() {
     findBase_ = GoodsFindHead(filter_);
     ReopenQuery(Query, GoodsListSql(filter_, order_));
+    arrangeColumns();
     goodsGrid->refreshFooters();
 }
 
@@ -349,7 +351,29 @@ void TEndProductForm::pageChanged() {
     if (picturePageShown) showPicture(true);
     if (onDiscountPage()) DiscountDS->applyLook();
     else DS->applyLook();
-    button_check->setEnabled(FormRights.add() || PageControl1->currentWidget() != goodsPage);
+    fixButtons();
+}
+
+// "设置" and "移动" follow the add right (the framework gives the check button to the
+// verify right); picture export needs no right.
+void TEndProductForm::fixButtons() {
+    const bool editing = Query.editing() || DiscountQuery.editing();
+    const bool goods = PageControl1->currentWidget() == goodsPage;
+    button_check->setEnabled(!editing && (FormRights.add() || !goods));
+    Button_Other->setEnabled(!editing && goods && FormRights.add());
+}
+
+// The grids show the goods columns in their own order; the list shows only names.
+void TEndProductForm::arrangeColumns() {
+    QHeaderView* header = goodsGrid->horizontalHeader();
+    int place = 0;
+    for (const TFieldsData& d : Query.FieldsData) {
+        const int c = goodsGrid->columnOf(d.FieldName);
+        if (c < 0) continue;
+        header->moveSection(header->visualIndex(c), place++);
+    }
+    const int nameColumn = listGrid->columnOf(QStringLiteral("ENDPRODUCT_NAME"));
+    for (int c = 0; c < listGrid->model()->columnCount(); ++c) listGrid->setColumnHidden(c, c != nameColumn);
 }
 
 void TEndProductForm::stateChanged() {
@@ -359,6 +383,7 @@ void TEndProductForm::stateChanged() {
     onlyThisCategory->setEnabled(!editing);
     discountTree->setEnabled(!editing);
     if (autoCode_) codeEdit->setReadOnly(true);
+    fixButtons();
 }
 
 void TEndProductForm::rowChanged() {
@@ -484,6 +509,7 @@ void TEndProductForm::findClick() {
     }
     askOrder();
     ReopenQuery(Query, sql + order_);
+    arrangeColumns();
     goodsGrid->refreshFooters();
 }
 

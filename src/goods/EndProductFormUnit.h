@@ -94,6 +94,8 @@ protected:
 private:
     bool onDiscountPage() const;
     void pageChanged();
+    void fixButtons();
+    void arrangeColumns();
     void nodeChanged(QTreeWidgetItem* node, bool force = false);
     void reloadList();
     void askOrder();

@@ -81,7 +81,7 @@ void DescribeGoodsQuery(TKVQuery& q, bool currencyRight) {
     q.FieldsData = {
         {.FieldName = "ENDPRODUCT_TYPE_NAME", .DisplayLabel = "商品类别", .DisplayWidth = 12, .Footer = "合计:",
          .FindCaption = "商品类别", .FindKind = "BF"},
-        {.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 14, .Footer = "@Count", .FindKind = "T"},
+        {.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 17, .Footer = "@Count", .FindKind = "T"},
         {.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 24, .FindKind = "T", .Required = true},
         {.FieldName = "ENDPRODUCT_UNIT", .DisplayLabel = "单位", .DisplayWidth = 6, .FindKind = "T"},
         {.FieldName = "COST_PRICE", .DisplayLabel = "商品成本", .DisplayWidth = 10, .Kind = "N", .FindKind = "N",

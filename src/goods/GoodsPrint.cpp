@@ -63,11 +63,11 @@ TReportDefinition GoodsStockReport(bool cost) {
     r.headerLines = {AppStoreName};
     for (const GoodsColumn& c : StockReportColumns(cost)) {
         TReportColumn col{c.caption, c.field, 10, Qt::AlignLeft};
-        if (c.caption == QLatin1String("序号")) col = {c.caption, {}, 6, Qt::AlignRight};
+        if (c.caption == QStringLiteral("序号")) col = {c.caption, {}, 6, Qt::AlignRight};
         else if (c.field == QLatin1String("ENDPRODUCT_ID")) col.width = 16;
         else if (c.field == QLatin1String("ENDPRODUCT_NAME")) col = {c.caption, c.field, 34, Qt::AlignLeft, false, -1, true};
         else if (c.field == QLatin1String("ENDPRODUCT_UNIT")) col.width = 6;
-        else col = {c.caption, c.field, 12, Qt::AlignRight, c.caption == QLatin1String("金额"), 2};
+        else col = {c.caption, c.field, 12, Qt::AlignRight, c.caption == QStringLiteral("金额"), 2};
         r.columns.push_back(col);
     }
     r.totalCaption = QStringLiteral("合计：");
