@@ -309,12 +309,18 @@ void TEndProductForm::firstShow() {
         return TFindPick{name, condition + QStringLiteral(" @")};
     };
     askOrder();
+    // The root's list is the first list: read once.
+    filter_ = GoodsCategoryFilter(QString::fromLatin1(kGoodsRoot), false);
+    Query.setSql(GoodsListSql(filter_, order_));
     Query.open();
     DiscountQuery.open();
+    selectedId_ = QString::fromLatin1(kGoodsRoot);
+    selectedName_ = QString::fromUtf8(kGoodsRootText);
+    findBase_ = GoodsFindHead(filter_);
+    arrangeColumns();
     BuildGoodsTypeTree(tree);
     discountTree->BuildTree();
     discountTree->rootNode()->setExpanded(true);
-    nodeChanged(tree->currentItem(), true);
     pageChanged();
     if (autoCode_) nameEdit->setFocus();
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -30,9 +31,14 @@ QHash<QString, QString>& categoryNames() {
     return names;
 }
 
-QString roundMoney(const TField& price, const TField& number) {
+QVariant moneyValue(const TField& price, const TField& number) {
     if (price.isNull() || number.isNull()) return {};
-    return RoundText(2, QStringLiteral("四舍五入"), price.asFloat() * number.asFloat());
+    const double v = price.asFloat() * number.asFloat();
+    // Away from a half cent, plain rounding gives what RoundText gives, much faster;
+    // near one the decimal rounding of RoundText decides.
+    const double cents = std::fabs(v) * 100.0;
+    if (std::fabs(cents - std::floor(cents) - 0.5) > 1e-6 && cents < 1e13) return std::copysign(std::round(cents), v) / 100.0;
+    return RoundText(2, QStringLiteral("四舍五入"), v).toDouble();
 }
 
 }  // namespace
@@ -122,14 +128,27 @@ void DescribeGoodsQuery(TKVQuery& q, bool currencyRight) {
         q.addCalculatedField(QStringLiteral("COST_MONEY_STOREROOM"), ColumnType::Float);
         q.addCalculatedField(QStringLiteral("SELL_MONEY_STOREROOM"), ColumnType::Float);
     }
-    q.OnCalcFields = [](TDataSet& ds) {
-        const TField& number = ds.fieldByName(QStringLiteral("ENDPRODUCT_NUMBER"));
-        const QString cost = roundMoney(ds.fieldByName(QStringLiteral("COST_PRICE")), number);
-        const QString sell = roundMoney(ds.fieldByName(QStringLiteral("SELL_PRICE")), number);
-        ds.fieldByName(QStringLiteral("COST_MONEY_STOREROOM")).setValue(cost.isEmpty() ? QVariant() : QVariant(cost.toDouble()));
-        ds.fieldByName(QStringLiteral("SELL_MONEY_STOREROOM")).setValue(sell.isEmpty() ? QVariant() : QVariant(sell.toDouble()));
-        const QString type = ds.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_ID")).asString();
-        ds.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_NAME")).setValue(categoryNames().value(type));
+    // The fields are looked up once per column layout, not once per row: the whole
+    // catalogue is computed when the list opens.
+    struct Fields {
+        int count = -1;
+        TField *number, *cost, *sell, *type, *costMoney, *sellMoney, *typeName;
+    };
+    auto f = std::make_shared<Fields>();
+    q.OnCalcFields = [f](TDataSet& ds) {
+        if (f->count != ds.fieldCount()) {
+            f->number = &ds.fieldByName(QStringLiteral("ENDPRODUCT_NUMBER"));
+            f->cost = &ds.fieldByName(QStringLiteral("COST_PRICE"));
+            f->sell = &ds.fieldByName(QStringLiteral("SELL_PRICE"));
+            f->type = &ds.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_ID"));
+            f->costMoney = &ds.fieldByName(QStringLiteral("COST_MONEY_STOREROOM"));
+            f->sellMoney = &ds.fieldByName(QStringLiteral("SELL_MONEY_STOREROOM"));
+            f->typeName = &ds.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_NAME"));
+            f->count = ds.fieldCount();
+        }
+        f->costMoney->setValue(moneyValue(*f->cost, *f->number));
+        f->sellMoney->setValue(moneyValue(*f->sell, *f->number));
+        f->typeName->setValue(categoryNames().value(f->type->asString()));
     };
     StampGoodsAudit(q, false);
 }
