@@ -201,10 +201,6 @@ TEndProductForm::TEndProductForm(QWidget* owner) : TKVDForm(owner) {
     discountTree->DataBaseName = QString::fromUtf8(kDatabaseName);
     discountTree->RootId = QString::fromLatin1(kGoodsRoot);
     discountTree->RootText = QString::fromUtf8(kGoodsRootText);
-    discountTree->SetLevelSql(TreeLevelQuery::Child,
-                              QStringLiteral("SELECT ENDPRODUCT_TYPE_ID,ENDPRODUCT_TYPE_NAME,ORDER_ID FROM BOM_ENDPRODUCT_TYPE_TABLE "
-                                             "WHERE PRIOR_ID = 'G001'"),
-                              0, {}, {}, QStringLiteral(" ORDER BY ORDER_ID"));
     discountTree->OnChange = [this](QTreeWidgetItem* node) { run([this, node] { discountNodeChanged(node); }); };
     auto* discountFields = new FieldPanel(DiscountDS, discountPage, 1);
     agioEdit = new TKVDBEdit(discountPage);
@@ -319,8 +315,14 @@ void TEndProductForm::firstShow() {
     findBase_ = GoodsFindHead(filter_);
     arrangeColumns();
     BuildGoodsTypeTree(tree);
-    discountTree->BuildTree();
-    discountTree->rootNode()->setExpanded(true);
+    // The root and the top-level categories only: nodes without level statements.
+    if (QTreeWidgetItem* root = discountTree->BuildTree()) {
+        auto top = OpenSqlQuery(QString::fromUtf8(kDatabaseName),
+                                QStringLiteral("SELECT ENDPRODUCT_TYPE_ID,ENDPRODUCT_TYPE_NAME,ORDER_ID FROM BOM_ENDPRODUCT_TYPE_TABLE "
+                                               "WHERE PRIOR_ID = 'G001' ORDER BY ORDER_ID"));
+        for (top->first(); !top->eof(); top->next()) discountTree->AddNode(root, top->field(1)->asString(), top->field(0)->asString());
+        root->setExpanded(true);
+    }
     pageChanged();
     if (autoCode_) nameEdit->setFocus();
 }
@@ -355,8 +357,8 @@ void TEndProductForm::pageChanged() {
     button_check->setText(PageControl1->currentWidget() == goodsPage ? QStringLiteral("设置") : QStringLiteral("取图片"));
     button_edit->setText(picturePageShown ? QStringLiteral("存图片") : QStringLiteral("编辑F6"));
     if (picturePageShown) showPicture(true);
+    DS->applyLook();
     if (onDiscountPage()) DiscountDS->applyLook();
-    else DS->applyLook();
     fixButtons();
 }
 
@@ -367,6 +369,13 @@ void TEndProductForm::fixButtons() {
     const bool goods = PageControl1->currentWidget() == goodsPage;
     button_check->setEnabled(!editing && (FormRights.add() || !goods));
     Button_Other->setEnabled(!editing && goods && FormRights.add());
+    if (onDiscountPage()) {
+        // The toolbar acts on the category discount here.
+        const bool d = DiscountQuery.editing();
+        for (QToolButton* b : {button_add, button_edit, button_delete}) b->setEnabled(!d && FormRights.add());
+        button_save->setEnabled(d);
+        button_cancel->setEnabled(d);
+    }
 }
 
 // The grids show the goods columns in their own order; the list shows only names.

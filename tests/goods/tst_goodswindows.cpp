@@ -16,13 +16,20 @@
 #include "goods/GoodsImportLogic.h"
 #include "goods/GoodsPrint.h"
 #include "goods/GoodsSmallFormsUnit.h"
+#include "goods/GoodsWindows.h"
+#include "goods/SelectEndproductFormUnit.h"
+#include "goods/GoodsLogic.h"
 #include "forms/KVChildUnit.h"
 #include "printing/PrevFormUnit.h"
 
 #include "controls/KVDBEdit.h"
+#include "controls/KVPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -251,6 +258,116 @@ private Q_SLOTS:
             g.key(Qt::Key_F11);
         }
         QVERIFY(rec->texts().contains(QStringLiteral("必须输入打印数量")));
+    }
+
+
+    // A picture stored, shown, exported and deleted; a member discount saved on a
+    // top-level category.
+    void picturesAndMemberDiscount() {
+        TestDatabase t;
+        importSample();
+        grant(QStringLiteral("商品库房管理"), QStringLiteral("商品资料录入编辑"), true);
+        AppInstallDir = t.dataDir() + QStringLiteral("/..");
+        RecordMessages rec;
+        Answers a;
+        GoodsWindow g(a);
+        TEndProductForm* w = g.w;
+        const QString source = t.dataDir() + QStringLiteral("/photo.jpg");
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(QColor(200, 40, 40));
+        QVERIFY(img.save(source, "JPEG"));
+        const QString recordId = w->Query.fieldByName(QStringLiteral("ENDPRODUCT_RECORD_ID")).asString();
+        w->PageControl1->setCurrentWidget(w->picturePage);
+        QCOMPARE(w->button_edit->text(), QStringLiteral("存图片"));
+        TEndProductForm::PictureOpenChooser() = [&] { return source; };
+        g.key(Qt::Key_F6);
+        QVERIFY2(QFile::exists(GoodsPicturePath(recordId)), qPrintable(rec->texts().join('|')));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_PICTURE = 'photo.jpg' AND ENDPRODUCT_RECORD_ID = " +
+                         Quoted(recordId)),
+                 1);
+        QVERIFY(!w->picture->pixmap().isNull());
+        shoot(w, QStringLiteral("picture-page"));
+
+        const QString exported = t.dataDir() + QStringLiteral("/out.jpg");
+        TEndProductForm::PictureSaveChooser() = [&](const QString&) { return exported; };
+        w->button_check->click();
+        QVERIFY(QFile::exists(exported));
+        QCOMPARE(rec->texts().last(), QStringLiteral("图片成功导出到：") + exported);
+
+        rec->answers = {true};
+        g.key(Qt::Key_F7);
+        QVERIFY(!QFile::exists(GoodsPicturePath(recordId)));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_PICTURE IS NOT NULL AND ENDPRODUCT_PICTURE <> ''"), 0);
+        TEndProductForm::PictureOpenChooser() = nullptr;
+        TEndProductForm::PictureSaveChooser() = nullptr;
+
+        // Member discount page: a top-level category gets 95 %.
+        w->PageControl1->setCurrentWidget(w->discountPage);
+        QTreeWidgetItem* food = childNamed(w->discountTree, w->discountTree->rootNode(), QStringLiteral("食品"));
+        QVERIFY(food);
+        QCOMPARE(food->childCount(), 0);  // top-level categories only
+        w->discountTree->setCurrentItem(food);
+        g.key(Qt::Key_F6);
+        QVERIFY(w->DiscountQuery.editing());
+        w->agioEdit->setFocus();
+        kvtest::TypeText(w->agioEdit, QStringLiteral("95"));
+        g.key(Qt::Key_F8);
+        QVERIFY2(!w->DiscountQuery.editing(), qPrintable(rec->texts().join(QLatin1Char('|'))));
+        QCOMPARE(t.count("SELECT CLIENT_AGIO FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_NAME = '食品'"), 95);
+        w->discountBox->click();
+        QCOMPARE(QueryString(DB, "SELECT AUTO_ID FROM SYS_ID_TABLE WHERE NAME_ID = '启用商品类别会员折扣'"), QStringLiteral("是"));
+        shoot(w, QStringLiteral("discount-page"));
+        AppInstallDir.clear();
+    }
+
+    // The purchase documents' picker adds goods with the typed name and refuses to
+    // change goods that have stock; the sales screen's picker hands back the row.
+    void goodsPickers() {
+        TestDatabase t;
+        importSample();
+        RecordMessages rec;
+        TSelectEndproductEditForm form{QString(), QString()};
+        form.TypedName = QStringLiteral("新到货 咖啡");
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTreeWidgetItem* food = childNamed(form.tree, form.tree->rootNode(), QStringLiteral("食品"));
+        form.tree->setCurrentItem(food);
+        QTreeWidgetItem* drinks = childNamed(form.tree, food, QStringLiteral("饮料"));
+        form.tree->setCurrentItem(drinks);
+        const int before = form.Query.recordCount();
+        QVERIFY(before > 0);
+        // Goods with stock cannot be edited here.
+        QVERIFY(form.Query.locate({QStringLiteral("ENDPRODUCT_NUMBER")}, {QVariant(24.0)}) ||
+                form.Query.locate({QStringLiteral("ENDPRODUCT_NUMBER")}, {QVariant(36.0)}));
+        QTest::keyClick(&form, Qt::Key_F6);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("有该商品的库存数量，不能在这里修改该商品资料，请在商品资料录入编辑窗口里修改")});
+        QVERIFY(!form.Query.editing());
+        QTest::keyClick(&form, Qt::Key_F5);
+        QVERIFY(form.Query.state() == DataSetState::Insert);
+        QCOMPARE(form.Query.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString(), QStringLiteral("新到货 咖啡"));
+        QTest::keyClick(&form, Qt::Key_F8);
+        QVERIFY2(!form.Query.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '新到货 咖啡' AND ENDPRODUCT_TYPE_ID = " +
+                         Quoted(TKVTreeView::NodeId(drinks))),
+                 1);
+        shoot(&form, QStringLiteral("goods-picker"));
+        QVERIFY(form.Query.locate({QStringLiteral("ENDPRODUCT_NAME")}, {QStringLiteral("新到货 咖啡")}));
+        form.button_ok->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(form.chosenRow().value(QStringLiteral("ENDPRODUCT_NAME")).toString(), QStringLiteral("新到货 咖啡"));
+
+        QVariantHash row;
+        {
+            ScopedModalScript s([](QDialog& d) {
+                auto* picker = qobject_cast<TSelectEndproductForm*>(&d);
+                QVERIFY(picker);
+                QCOMPARE(picker->windowTitle(), QStringLiteral("商品选择窗口"));
+                picker->Query.first();
+                picker->button_ok->click();
+            });
+            QVERIFY(PickEndproduct(row));
+        }
+        QVERIFY(!row.value(QStringLiteral("ENDPRODUCT_ID")).toString().isEmpty());
     }
 
     void labelLayout() {
