@@ -380,13 +380,7 @@ void TEndProductForm::fixButtons() {
 
 // The grids show the goods columns in their own order; the list shows only names.
 void TEndProductForm::arrangeColumns() {
-    QHeaderView* header = goodsGrid->horizontalHeader();
-    int place = 0;
-    for (const TFieldsData& d : Query.FieldsData) {
-        const int c = goodsGrid->columnOf(d.FieldName);
-        if (c < 0) continue;
-        header->moveSection(header->visualIndex(c), place++);
-    }
+    ArrangeColumns(goodsGrid, Query.FieldsData);
     const int nameColumn = listGrid->columnOf(QStringLiteral("ENDPRODUCT_NAME"));
     for (int c = 0; c < listGrid->model()->columnCount(); ++c) listGrid->setColumnHidden(c, c != nameColumn);
 }

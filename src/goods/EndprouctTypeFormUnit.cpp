@@ -66,6 +66,7 @@ void TEndprouctTypeForm::firstShow() {
 
 void TEndprouctTypeForm::showNode(const QString& id) {
     ReopenQuery(Query, QStringLiteral("SELECT * FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_ID = ") + Quoted(id));
+    ArrangeColumns(grid, Query.FieldsData);
 }
 
 void TEndprouctTypeForm::nodeChanged(QTreeWidgetItem* node) {

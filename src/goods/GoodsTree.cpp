@@ -1,5 +1,6 @@
 #include "goods/GoodsTree.h"
 
+#include "controls/KVNDBGridUnit.h"
 #include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectDataFormUnit.h"
@@ -8,6 +9,8 @@
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
 #include "goods/GoodsLogic.h"
+
+#include <QHeaderView>
 
 namespace kv {
 
@@ -30,6 +33,15 @@ QTreeWidgetItem* BuildGoodsTypeTree(TKVTreeView* tree) {
     root->setExpanded(true);
     tree->setCurrentItem(root);
     return root;
+}
+
+void ArrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields) {
+    QHeaderView* header = grid->horizontalHeader();
+    int place = 0;
+    for (const TFieldsData& d : fields) {
+        const int c = grid->columnOf(d.FieldName);
+        if (c >= 0) header->moveSection(header->visualIndex(c), place++);
+    }
 }
 
 bool IsGoodsRoot(const QTreeWidgetItem* node) { return node && !node->parent(); }

@@ -3,13 +3,16 @@
 // the unit list picker.
 
 #include <QString>
+#include <vector>
 
 class QTreeWidgetItem;
 class QWidget;
 
 namespace kv {
 
+class TKVNDBGrid;
 class TKVTreeView;
+struct TFieldsData;
 
 // Sets the tree's database, root and level statements (four levels of categories).
 void PrepareGoodsTypeTree(TKVTreeView* tree);
@@ -20,5 +23,8 @@ bool IsGoodsRoot(const QTreeWidgetItem* node);
 // The unit list ("单位", "单位小数位数"): with onlyOneSilently a single unit is taken
 // without showing the list. False when the list is empty (warned) or closed.
 bool PickUnit(QString& unit, bool onlyOneSilently, QWidget* parent = nullptr);
+
+// Shows a grid's columns in the order of its query's field descriptions.
+void ArrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields);
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "goods/SelectEndproductFormUnit.h"
 
 #include "controls/KVDBEdit.h"
+#include "data/KVQuery.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
@@ -80,6 +81,7 @@ void TSelectEndproductForm::nodeChanged(QTreeWidgetItem* node, bool force) {
     filter_ = GoodsCategoryFilter(id, onlyThisCategory->isChecked());
     ListSqlHead = GoodsFindHead(filter_);
     ReopenQuery(Query, GoodsListSql(filter_, ListSqlTail));
+    ArrangeColumns(DBGrid, Query.FieldsData);
 }
 
 QVariantHash TSelectEndproductForm::chosenRow() const {
