@@ -5,6 +5,8 @@
 #include "data/SqlFunctions.h"
 #include "goods/GoodsImportLogic.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -126,6 +128,40 @@ private Q_SLOTS:
         const GoodsImportResult ok = ImportGoodsCsvData(csv.toUtf8());
         QVERIFY2(ok.errors.isEmpty(), qPrintable(ok.errors.join('\n')));
         QCOMPARE(ok.added, 600);
+    }
+
+    // The command as a newcomer runs it: the sample catalogue goes in; a bad file is
+    // reported line by line with exit code 1.
+    void adminCommand() {
+        const QString admin = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin");
+        if (!QFile::exists(admin)) QSKIP("kvshop-admin is not built in this tree (cmake --build build --target kvshop-admin)");
+        QTemporaryDir dir;
+        const auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KVSHOP_HOME"), dir.path() + QStringLiteral("/home"));
+            p.setProcessEnvironment(env);
+            p.start(admin, args);
+            p.waitForFinished(60000);
+            if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
+            if (err) *err = QString::fromUtf8(p.readAllStandardError());
+            return p.exitCode();
+        };
+        QCOMPARE(run({QStringLiteral("create-database"), dir.path() + QStringLiteral("/shop/data")}), 0);
+        QString out, err;
+        const QString sample = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/goods/sample-catalogue.csv");
+        QCOMPARE(run({QStringLiteral("import-goods"), sample}, &out, &err), 0);
+        QVERIFY2(out.contains(QStringLiteral("新增 ")) && out.contains(QStringLiteral("修改 0 条")), qPrintable(out + err));
+        const QString bad = dir.path() + QStringLiteral("/bad.csv");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ToGbk(QStringLiteral("商品名称,商品售价,商品类别\n好,1,食品\n坏,x,食品\n,2,食品\n")));
+        f.close();
+        QCOMPARE(run({QStringLiteral("import-goods"), bad}, &out, &err), 1);
+        QCOMPARE(err.trimmed().split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("line 3: 商品售价不是数字: \"x\""), QStringLiteral("line 4: 商品名称必须有一个值")}));
+        QCOMPARE(run({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '好'")}, &out), 0);
+        QCOMPARE(out.split(QLatin1Char('\n')).value(1), QStringLiteral("0"));
     }
 
     void missingFileAndUnknownColumn() {
