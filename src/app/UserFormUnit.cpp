@@ -10,6 +10,7 @@
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
 #include "forms/FieldPanel.h"
+#include "printing/PrevFormUnit.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -66,6 +67,21 @@ TUserForm::TUserForm(QWidget* owner) : TKVDForm(owner) {
     findDialog = new TFindSimpleFormDialog(this);
     findDialog->Caption = QStringLiteral("用户");
     findDialog->AllRowsSql = UserAllRowsSql();
+
+    // The list goes to the print preview, which also saves a PDF and exports the rows.
+    OnPrint = [this](const TListReport& list, TDataSet& data) {
+        std::vector<std::pair<QString, QString>> columns;
+        for (const TListReportColumn& c : list.columns) columns.emplace_back(c.field, c.caption);
+        TReportDefinition report = ListReportFor(list.title, columns, data);
+        report.footerText = QStringLiteral("打印人:") + AppUserName;
+        TPreviewOptions paper;
+        paper.PrintOptionMode = true;
+        paper.PrintOptions = QStringLiteral("A4;A4横向打印");
+        paper.PrintSettingName = QStringLiteral("RepUserList");
+        paper.PrintOptionIndex = ReadPrintOption(paper.PrintSettingName, 0);
+        report.paper = PaperFromOption(OptionItem(paper.PrintOptions, paper.PrintOptionIndex));
+        PreviewReport(report, data, paper, this);
+    };
 
     DS->OnStateChange = [this] { stateChanged(); };
     auto* layout = new QVBoxLayout(body());

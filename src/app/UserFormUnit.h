@@ -30,8 +30,8 @@ public:
     UserRightsPage* rightsPage;
     TFindSimpleFormDialog* findDialog;
 
-    // "打印F11" hands the list and its layout to the printing of lists plugged in
-    // here; unset, the command prints nothing.
+    // "打印F11" hands the list and its layout to this; it opens the print preview of
+    // the list (a test may put its own in place).
     std::function<void(const TListReport&, TDataSet&)> OnPrint;
 
 protected:

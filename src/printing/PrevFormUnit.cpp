@@ -174,6 +174,8 @@ void TPrevForm::print() {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
+    // The printer chosen in "打印机设定" is offered first.
+    if (!printer_->printerName().isEmpty()) printer.setPrinterName(printer_->printerName());
     ApplyPaper(printer, layout_.paper);
     if (!PrintDialog()(printer, this)) return;
     if (!PrintReportLayout(layout_, printer)) ShowErrorOn(this, QStringLiteral("打印过程发生错误"));

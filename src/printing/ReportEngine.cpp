@@ -151,12 +151,14 @@ void Lay(PageBuilder& b, const TReportDefinition& r, const Gathered& data) {
         QStringList cells;
         for (size_t i = 0; i < r.columns.size(); ++i)
             cells << (r.columns[i].total ? FormatMoney(r.totalDecimals, false, sums[i]) : QString());
-        // The caption takes the first column that is no total.
-        for (size_t i = 0; i < r.columns.size(); ++i)
-            if (!r.columns[i].total) {
-                cells[int(i)] = caption;
-                break;
-            }
+        // The caption takes the first data column that is no total (a serial column is
+        // too narrow), else the first column that is no total.
+        int at = -1;
+        for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
+            if (!r.columns[i].total && !r.columns[i].field.isEmpty()) at = int(i);
+        for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
+            if (!r.columns[i].total) at = int(i);
+        if (at >= 0) cells[at] = caption;
         return cells;
     };
     auto place = [&](const QStringList& cells, bool bold, bool detail) {
@@ -247,6 +249,31 @@ double ColumnWidthMm(int bytes, double pointSize) {
 
 QString PageFooterText(int page, int pageCount) {
     return QStringLiteral("共%1页  第%2页").arg(pageCount).arg(page);
+}
+
+TReportDefinition ListReportFor(const QString& title, const std::vector<std::pair<QString, QString>>& fieldCaptions,
+                                const TDataSet& data) {
+    TReportDefinition r;
+    r.title = title;
+    r.columns.push_back({QStringLiteral("序号"), {}, 4, Qt::AlignRight});
+    for (const auto& [field, caption] : fieldCaptions) {
+        TReportColumn c{caption, field, GbkLength(caption)};
+        if (const TField* f = data.findField(field)) {
+            if (f->isNumeric()) {
+                c.width = std::max(c.width, 12);
+                c.alignment = Qt::AlignRight;
+            } else if (f->dataType() == ColumnType::Date) {
+                c.width = std::max(c.width, 10);
+            } else {
+                c.width = std::max(c.width, std::min(f->size() > 0 ? f->size() : 20, 40));
+                c.wrap = f->size() > 40;
+            }
+        } else {
+            c.width = std::max(c.width, 10);
+        }
+        r.columns.push_back(c);
+    }
+    return r;
 }
 
 TReportLayout LayoutReport(const TReportDefinition& r, TDataSet& data) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -90,6 +91,11 @@ struct TReportLayout {
     std::vector<TReportPage> pages;
     int pageCount() const { return int(pages.size()); }
 };
+
+// A plain list: a serial column, then one column per (field, caption) sized from the
+// data set's field (text: its width up to 40 bytes, numbers right-aligned).
+TReportDefinition ListReportFor(const QString& title, const std::vector<std::pair<QString, QString>>& fieldCaptions,
+                                const TDataSet& data);
 
 // Lays the data set's rows out from its first row; the data set goes back to its row.
 TReportLayout LayoutReport(const TReportDefinition& report, TDataSet& data);

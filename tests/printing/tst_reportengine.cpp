@@ -92,6 +92,7 @@ class TestReportEngine : public QObject {
     Q_OBJECT
 private slots:
     void twoPageListWithTotalsOnTheLastPage();
+    void groupSubtotals();
     void shortPagesArePadded_data();
     void shortPagesArePadded();
     void cellsWrapInGbkBytes();
@@ -153,6 +154,28 @@ void TestReportEngine::twoPageListWithTotalsOnTheLastPage() {
     QVERIFY(total.y > n45.y);
     QVERIFY(qAbs(total.right - find(pages[1], QStringLiteral("1.50")).right) < 1);
     QVERIFY(find(pages[0], QStringLiteral("67.50")).y < 0);
+}
+
+void TestReportEngine::groupSubtotals() {
+    TestDatabase db;
+    addGoods(5);
+    ExecSql(kDb, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET NOTE = '一类' WHERE ENDPRODUCT_ID <= 'G002'"));
+    ExecSql(kDb, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET NOTE = '二类', SELL_PRICE = 2 WHERE ENDPRODUCT_ID > 'G002'"));
+    TQuery q;
+    q.setSql(QStringLiteral("SELECT * FROM BOM_ENDPRODUCT_TABLE ORDER BY ENDPRODUCT_ID"));
+    q.open();
+    TReportDefinition r = goodsList();
+    r.groupField = QStringLiteral("NOTE");
+    r.summaryLines = {QStringLiteral("审核:")};
+    const QStringList t = pageTexts(LayoutReport(r, q).pages[0]);
+    // Each group closes with its subtotal under the price; the total of all follows.
+    const qsizetype first = t.indexOf(QStringLiteral("一类 小计")), second = t.indexOf(QStringLiteral("二类 小计"));
+    QVERIFY(first > t.indexOf(QStringLiteral("G002")) && first < t.indexOf(QStringLiteral("G003")));
+    QCOMPARE(t.value(first + 1), QStringLiteral("3.00"));
+    QVERIFY(second > t.indexOf(QStringLiteral("G005")));
+    QCOMPARE(t.value(second + 1), QStringLiteral("6.00"));
+    QCOMPARE(t.value(t.indexOf(QStringLiteral("合计")) + 1), QStringLiteral("9.00"));
+    QVERIFY(t.indexOf(QStringLiteral("审核:")) > t.indexOf(QStringLiteral("合计")));
 }
 
 void TestReportEngine::shortPagesArePadded_data() {
