@@ -7,6 +7,7 @@
 #include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
+#include "controls/SelectTreeFormUnit.h"
 #include "data/AppValues.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
@@ -368,6 +369,59 @@ private Q_SLOTS:
             QVERIFY(PickEndproduct(row));
         }
         QVERIFY(!row.value(QStringLiteral("ENDPRODUCT_ID")).toString().isEmpty());
+    }
+
+
+    // With automatic codes the code cannot be typed and a new row gets the year and an
+    // 8-digit serial; Move takes the row to another category.
+    void automaticCodeAndMove() {
+        TestDatabase t;
+        importSample();
+        grant(QStringLiteral("商品库房管理"), QStringLiteral("商品资料录入编辑"), true);
+        QVERIFY(ExecSql(DB, QStringLiteral("DELETE FROM SYS_ID_TABLE WHERE NAME_ID = '商品资料录入编辑'")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO SYS_ID_TABLE(NAME_ID,AUTO_ID) VALUES('商品资料录入编辑','是')")));
+        AppToday = QStringLiteral("2026-12-12");
+        RecordMessages rec;
+        Answers a;
+        GoodsWindow g(a);
+        TEndProductForm* w = g.w;
+        QVERIFY(w->autoCode());
+        QTreeWidgetItem* stationery = childNamed(w->tree, w->tree->rootNode(), QStringLiteral("文具"));
+        QTreeWidgetItem* pens = childNamed(w->tree, stationery, QStringLiteral("书写工具"));
+        w->tree->setCurrentItem(pens);
+        g.key(Qt::Key_F5);
+        QVERIFY(w->codeEdit->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->nameEdit));
+        kvtest::TypeText(w->nameEdit, QStringLiteral("自动编码笔"));
+        g.key(Qt::Key_F8);
+        QVERIFY2(!w->Query.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(QueryString(DB, "SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '自动编码笔'"),
+                 QStringLiteral("202600000001"));
+
+        // Move: the picker chooses another category; the row and its sales lines follow.
+        QVERIFY(w->Query.locate({QStringLiteral("ENDPRODUCT_NAME")}, {QStringLiteral("自动编码笔")}));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_POS_SELL_DETAIL_TABLE(SELL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                           "ENDPRODUCT_TYPE_ID) VALUES('S1','202600000001','自动编码笔',%1)")
+                                .arg(Quoted(TKVTreeView::NodeId(pens)))));
+        QString target;
+        {
+            ScopedModalScript s([&](QDialog& d) {
+                auto* picker = qobject_cast<TSelectTreeForm*>(&d);
+                QVERIFY(picker);
+                QTreeWidgetItem* st = childNamed(picker->tree(), picker->tree()->rootNode(), QStringLiteral("文具"));
+                QTreeWidgetItem* books = childNamed(picker->tree(), st, QStringLiteral("本册"));
+                target = TKVTreeView::NodeId(books);
+                picker->tree()->setCurrentItem(books);
+                picker->okButton()->click();
+            });
+            w->Button_Other->click();
+        }
+        QVERIFY(!target.isEmpty());
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '自动编码笔' AND ENDPRODUCT_TYPE_ID = " +
+                         Quoted(target)),
+                 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE WHERE ENDPRODUCT_TYPE_ID = " + Quoted(target)), 1);
+        AppToday.clear();
     }
 
     void labelLayout() {
