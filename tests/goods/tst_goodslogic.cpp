@@ -2,6 +2,7 @@
 // checks, automatic codes, Move in one transaction, the order of the category
 // delete refusals, unit rules, the label list, pictures, EAN-13 and cost data.
 #include "TestDatabase.h"
+#include "controls/FindCondition.h"
 #include "data/AppValues.h"
 #include "data/KVQuery.h"
 #include "data/SqlFunctions.h"
@@ -82,6 +83,35 @@ private Q_SLOTS:
         smallTree();
         QCOMPARE(GoodsCategoryFilter(node, only), filter);
         QCOMPARE(names(GoodsListSql(GoodsCategoryFilter(node, only), GoodsOrderClause(1))), listed);
+    }
+
+    // A name find matches a quote, % and _ as typed, not as wildcards.
+    void findMatchesLiterally_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("percent") << "50%" << "五折50%装";
+        QTest::newRow("underscore") << "A_1" << "型号A_1";
+        QTest::newRow("quote") << "O'B" << "O'Brien 饼干";
+        QTest::newRow("plain") << "饼干" << "O'Brien 饼干";
+    }
+    void findMatchesLiterally() {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        TestDatabase t;
+        category("A", "G001", 1);
+        goods("C1", "1", "五折50%装", "A");
+        goods("C2", "2", "五折500装", "A");
+        goods("C3", "3", "型号A_1", "A");
+        goods("C4", "4", "型号AB1", "A");
+        goods("C5", "5", "O'Brien 饼干", "A");
+        TKVQuery q;
+        DescribeGoodsQuery(q, true);
+        const TFieldsData* name = q.fieldsDataFor(QStringLiteral("ENDPRODUCT_NAME"));
+        QVERIFY(name);
+        TFindValue v;
+        v.text = typed;
+        const QString condition = FindConditionText(*name, QStringLiteral("相似"), v);
+        QCOMPARE(names(GoodsFindHead(GoodsCategoryFilter("A", false)) + "(" + condition + ")"), found);
     }
 
     void findHeadExtendsTheFilter() {
