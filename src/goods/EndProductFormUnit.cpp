@@ -507,15 +507,9 @@ void TEndProductForm::findClick() {
         ShowWarning(QStringLiteral("必须选择一个商品类别(节点)"));
         AbortAction();
     }
-    if (!findDialog_->execute()) return;
-    QString sql;
-    if (findDialog_->allRows()) {
-        sql = GoodsListSql(filter_, {});
-    } else {
-        const QStringList conditions = findDialog_->conditions();
-        if (conditions.isEmpty()) return;
-        sql = findBase_ + QLatin1Char('(') + conditions.join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
+    const auto found = FindStatement(*findDialog_, findBase_, QString());
+    if (!found) return;
+    const QString sql = *found;
     askOrder();
     ReopenQuery(Query, sql + order_);
     arrangeColumns();

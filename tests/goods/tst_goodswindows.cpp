@@ -23,6 +23,8 @@
 #include "forms/KVChildUnit.h"
 #include "printing/PrevFormUnit.h"
 
+#include "controls/FindFormUnit.h"
+#include "controls/FindStatusFormUnit.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVPanel.h"
 
@@ -31,6 +33,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -422,6 +426,57 @@ private Q_SLOTS:
                  1);
         QCOMPARE(t.count("SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE WHERE ENDPRODUCT_TYPE_ID = " + Quoted(target)), 1);
         AppToday.clear();
+    }
+
+
+    // "查找F10" with the pseudo-field "库存状态": the stock-state picker gives the ready
+    // condition, appended to the category filter; then the order is asked again.
+    void findByStockState() {
+        TestDatabase t;
+        importSample();
+        grant(QStringLiteral("商品库房管理"), QStringLiteral("商品资料录入编辑"), true);
+        RecordMessages rec;
+        Answers a;
+        GoodsWindow g(a);
+        TEndProductForm* w = g.w;
+        QTreeWidgetItem* food = childNamed(w->tree, w->tree->rootNode(), QStringLiteral("食品"));
+        w->tree->setCurrentItem(food);
+        a.sort = 2;
+        a.seen.clear();
+        {
+            ScopedModalScript s([&](QDialog& d) {
+                if (auto* f = qobject_cast<TFindForm*>(&d)) {
+                    a.seen << d.windowTitle();
+                    f->fieldBox()->setFocus();
+                    const int index = f->fieldBox()->findText(QStringLiteral("库存状态"));
+                    QVERIFY(index >= 0);
+                    QTest::keyClick(f->fieldBox(), Qt::Key_Home);
+                    for (int i = 0; i < index; ++i) QTest::keyClick(f->fieldBox(), Qt::Key_Down);
+                    QTest::keyClick(f->fieldBox(), Qt::Key_Return);
+                    // The relation is fixed once picked; Enter in the empty box asks the picker.
+                    f->popupEdit()->setFocus();
+                    QTest::keyClick(f->popupEdit(), Qt::Key_Return);
+                    QTest::mouseClick(f->addButton(), Qt::LeftButton);
+                    QCOMPARE(f->lines()->count(), 1);
+                    f->okButton()->click();
+                } else if (auto* st = qobject_cast<TFindStatusForm*>(&d)) {
+                    a.seen << d.windowTitle();
+                    st->belowMinimum()->setChecked(true);
+                    st->okButton()->click();
+                } else {
+                    script(a)(d);
+                }
+            });
+            g.key(Qt::Key_F10);
+        }
+        QVERIFY2(a.seen.contains(QStringLiteral("排序选择窗口")), qPrintable(a.seen.join('|') + rec->texts().join('|')));
+        QCOMPARE(w->orderClause(), QStringLiteral(" ORDER BY ENDPRODUCT_NAME,ENDPRODUCT_TYPE_ID"));
+        const QString foodId = TKVTreeView::NodeId(food);
+        QCOMPARE(w->Query.recordCount(),
+                 t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE G, BOM_ENDPRODUCT_TYPE_TABLE T, BOM_ENDPRODUCT_TYPE_TABLE P "
+                         "WHERE G.ENDPRODUCT_TYPE_ID = T.ENDPRODUCT_TYPE_ID AND T.PRIOR_ID = P.ENDPRODUCT_TYPE_ID AND P.PRIOR_ID = " +
+                         Quoted(foodId) + " AND G.ENDPRODUCT_MIN_NUMBER > G.ENDPRODUCT_NUMBER"));
+        QVERIFY(w->Query.recordCount() > 0);
     }
 
     void labelLayout() {
