@@ -231,6 +231,8 @@ private Q_SLOTS:
         for (const auto& f : p->Excel.Fields) QVERIFY2(!f.Name.startsWith(QLatin1String("COST")), qPrintable(f.Name));
         QCOMPARE(p->Excel.Footer.size(), size_t(1));
         QCOMPARE(p->Excel.Footer.front().Caption, QStringLiteral("库存销售金额合计"));
+        p->goToPage(p->pageCount());
+        shoot(p, QStringLiteral("stock-report-last-page"));
     }
 
     void singleGoodsLabels() {
