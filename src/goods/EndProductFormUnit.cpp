@@ -132,6 +132,17 @@ TEndProductForm::TEndProductForm(QWidget* owner) : TKVDForm(owner) {
     codeEdit = fields->edit(QStringLiteral("商品编码"), QStringLiteral("ENDPRODUCT_ID"));
     nameEdit = fields->edit(QStringLiteral("商品名称"), QStringLiteral("ENDPRODUCT_NAME"));
     unitEdit = fields->buttonEdit(QStringLiteral("单位"), QStringLiteral("ENDPRODUCT_UNIT"), [this] { run([this] { pickUnit(); }); });
+    // Enter in an empty unit field picks: the only unit silently, else from the list.
+    unitEdit->OnSelect = [this](bool& handled) {
+        if (!Query.editing() || !unitEdit->text().trimmed().isEmpty()) return;
+        handled = true;
+        run([this] {
+            QString unit;
+            if (!PickUnit(unit, true, this)) return;
+            Query.fieldByName(QStringLiteral("ENDPRODUCT_UNIT")).setValue(unit);
+            (FormRights.currency() ? costEdit : sellEdit)->setFocus();
+        });
+    };
     costEdit = fields->edit(QStringLiteral("商品成本"), QStringLiteral("COST_PRICE"), TEditTypes::etFloat);
     sellEdit = fields->edit(QStringLiteral("商品售价"), QStringLiteral("SELL_PRICE"), TEditTypes::etFloat);
     memberEdit = fields->edit(QStringLiteral("会员售价"), QStringLiteral("CLIENT_SELL_PRICE"), TEditTypes::etFloat);

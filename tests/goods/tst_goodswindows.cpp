@@ -481,6 +481,34 @@ private Q_SLOTS:
         QVERIFY(w->Query.recordCount() > 0);
     }
 
+
+    // Enter in the empty unit field of a new row takes the only unit and moves on to
+    // the cost price; an empty unit list is said in the system's words.
+    void unitPick() {
+        TestDatabase t;
+        grant(QStringLiteral("商品库房管理"), QStringLiteral("商品资料录入编辑"), true);
+        QString reason;
+        const QString leaf = EnsureCategoryPath(QStringLiteral("食品/饮料"), &reason);
+        RecordMessages rec;
+        Answers a;
+        GoodsWindow g(a);
+        TEndProductForm* w = g.w;
+        QTreeWidgetItem* food = childNamed(w->tree, w->tree->rootNode(), QStringLiteral("食品"));
+        w->tree->setCurrentItem(childNamed(w->tree, food, QStringLiteral("饮料")));
+        g.key(Qt::Key_F5);
+        QVERIFY(w->Query.state() == DataSetState::Insert);
+        w->unitEdit->setFocus();
+        QTest::keyClick(w->unitEdit, Qt::Key_Return);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品单位数据库中找不到符合查找条件的商品单位")});
+        QVERIFY(EnsureUnit(QStringLiteral("个")));
+        w->unitEdit->setFocus();
+        QTest::keyClick(w->unitEdit, Qt::Key_Return);
+        QCOMPARE(w->Query.fieldByName(QStringLiteral("ENDPRODUCT_UNIT")).asString(), QStringLiteral("个"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->costEdit));
+        Q_UNUSED(leaf);
+        g.key(Qt::Key_F9);
+    }
+
     void labelLayout() {
         const TReportLayout l = GoodsLabelLayout({"6901234567892", "12345", "4006381333931"}, false);
         QCOMPARE(l.pages.size(), size_t(1));
