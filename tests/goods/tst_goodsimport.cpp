@@ -164,6 +164,19 @@ private Q_SLOTS:
         QCOMPARE(out.split(QLatin1Char('\n')).value(1), QStringLiteral("0"));
     }
 
+    // Rows without a code take the window's automatic codes when they are switched on.
+    void automaticCodes() {
+        TestDatabase t;
+        QVERIFY(ExecSql(DB, QStringLiteral("DELETE FROM SYS_ID_TABLE WHERE NAME_ID = '商品资料录入编辑'")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO SYS_ID_TABLE(NAME_ID,AUTO_ID) VALUES('商品资料录入编辑','是')")));
+        const GoodsImportResult r = ImportGoodsCsvData(QByteArray("商品名称,商品类别\n散装花生,干货\n散装瓜子,干货\n"));
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        const QString year = QDate::currentDate().toString(QStringLiteral("yyyy"));
+        QCOMPARE(QueryString(DB, "SELECT group_concat(ENDPRODUCT_ID, ',') FROM (SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE "
+                                 "ORDER BY ENDPRODUCT_ID)"),
+                 year + "00000001," + year + "00000002");
+    }
+
     void missingFileAndUnknownColumn() {
         TestDatabase t;
         QVERIFY(!ImportGoodsCsv(QStringLiteral("/nonexistent/goods.csv")).errors.isEmpty());
