@@ -31,9 +31,9 @@ QHash<QString, QString>& categoryNames() {
     return names;
 }
 
-QVariant moneyValue(const TField& price, const TField& number) {
+QVariant moneyValue(const QVariant& price, const QVariant& number) {
     if (price.isNull() || number.isNull()) return {};
-    const double v = price.asFloat() * number.asFloat();
+    const double v = price.toDouble() * number.toDouble();
     // Away from a half cent, plain rounding gives what RoundText gives, much faster;
     // near one the decimal rounding of RoundText decides.
     const double cents = std::fabs(v) * 100.0;
@@ -132,23 +132,27 @@ void DescribeGoodsQuery(TKVQuery& q, bool currencyRight) {
     // catalogue is computed when the list opens.
     struct Fields {
         int count = -1;
-        TField *number, *cost, *sell, *type, *costMoney, *sellMoney, *typeName;
+        int number, cost, sell, type;
+        TField *costMoney, *sellMoney, *typeName;
     };
     auto f = std::make_shared<Fields>();
     q.OnCalcFields = [f](TDataSet& ds) {
         if (f->count != ds.fieldCount()) {
-            f->number = &ds.fieldByName(QStringLiteral("ENDPRODUCT_NUMBER"));
-            f->cost = &ds.fieldByName(QStringLiteral("COST_PRICE"));
-            f->sell = &ds.fieldByName(QStringLiteral("SELL_PRICE"));
-            f->type = &ds.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_ID"));
+            f->number = ds.fieldByName(QStringLiteral("ENDPRODUCT_NUMBER")).index();
+            f->cost = ds.fieldByName(QStringLiteral("COST_PRICE")).index();
+            f->sell = ds.fieldByName(QStringLiteral("SELL_PRICE")).index();
+            f->type = ds.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_ID")).index();
             f->costMoney = &ds.fieldByName(QStringLiteral("COST_MONEY_STOREROOM"));
             f->sellMoney = &ds.fieldByName(QStringLiteral("SELL_MONEY_STOREROOM"));
             f->typeName = &ds.fieldByName(QStringLiteral("ENDPRODUCT_TYPE_NAME"));
             f->count = ds.fieldCount();
         }
-        f->costMoney->setValue(moneyValue(*f->cost, *f->number));
-        f->sellMoney->setValue(moneyValue(*f->sell, *f->number));
-        f->typeName->setValue(categoryNames().value(f->type->asString()));
+        // While a row is typed the edit buffer holds its values; otherwise the row does.
+        const auto value = [&ds](int column) { return ds.field(column)->value(); };
+        const QVariant number = value(f->number);
+        f->costMoney->setValue(moneyValue(value(f->cost), number));
+        f->sellMoney->setValue(moneyValue(value(f->sell), number));
+        f->typeName->setValue(categoryNames().value(value(f->type).toString()));
     };
     StampGoodsAudit(q, false);
 }
