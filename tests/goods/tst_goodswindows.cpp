@@ -305,6 +305,15 @@ private Q_SLOTS:
         g.key(Qt::Key_F7);
         QVERIFY(!QFile::exists(GoodsPicturePath(recordId)));
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_PICTURE IS NOT NULL AND ENDPRODUCT_PICTURE <> ''"), 0);
+        // A deleted goods row takes its picture with it.
+        g.key(Qt::Key_F6);
+        QVERIFY(QFile::exists(GoodsPicturePath(recordId)));
+        w->PageControl1->setCurrentWidget(w->goodsPage);
+        QVERIFY(w->Query.locate({QStringLiteral("ENDPRODUCT_RECORD_ID")}, {recordId}));
+        rec->answers = {true};
+        g.key(Qt::Key_F7);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_RECORD_ID = " + Quoted(recordId)), 0);
+        QVERIFY(!QFile::exists(GoodsPicturePath(recordId)));
         TEndProductForm::PictureOpenChooser() = nullptr;
         TEndProductForm::PictureSaveChooser() = nullptr;
 
