@@ -562,6 +562,26 @@ private Q_SLOTS:
         QVERIFY(childNamed(w->tree, leaf, QStringLiteral("鲜榨果汁")));
         shoot(w, QStringLiteral("category-window"));
         w->close();
+
+        // The printed list from the registered window: numbered names, indented by level.
+        auto* printing = static_cast<TEndprouctTypeForm*>(NewEndprouctTypeForm(nullptr));
+        printing->KVChild->show(90);
+        QVERIFY(QTest::qWaitForWindowExposed(printing));
+        Answers a;
+        a.print = 1;
+        a.variant = 1;
+        {
+            ScopedModalScript s(script(a));
+            QTest::keyClick(printing, Qt::Key_F11);
+        }
+        TPrevForm* p = lastPreview();
+        QVERIFY(p);
+        QStringList texts;
+        for (const auto& it : p->report().pages[0].items) texts << it.text;
+        QVERIFY2(texts.contains(QStringLiteral("1.食品")) && texts.contains(QStringLiteral("    1.碳酸饮料")),
+                 qPrintable(texts.mid(0, 12).join('|')));
+        shoot(p, QStringLiteral("category-list"));
+        printing->close();
     }
 
     void unitWindowRules() {
