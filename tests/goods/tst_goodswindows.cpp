@@ -518,6 +518,26 @@ private Q_SLOTS:
         g.key(Qt::Key_F9);
     }
 
+
+    // A shop without categories is told where to enter them first.
+    void emptyCatalogue() {
+        TestDatabase t;
+        grant(QStringLiteral("商品库房管理"), QStringLiteral("商品资料录入编辑"), true);
+        RecordMessages rec;
+        Answers a;
+        a.sort = 0;  // closed: the list stays unsorted
+        GoodsWindow g(a);
+        QCOMPARE(g.w->orderClause(), QString());
+        QCOMPARE(g.w->Query.recordCount(), 0);
+        g.key(Qt::Key_F5);
+        QCOMPARE(rec->texts(),
+                 QStringList{QStringLiteral("必须先在“基本数据录入编辑”菜单下打开“商品类别录入编辑”窗口输入商品类别资料")});
+        QVERIFY(!g.w->Query.editing());
+        rec->clear();
+        g.w->Button_Other->click();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("没有商品记录")});
+    }
+
     void labelLayout() {
         const TReportLayout l = GoodsLabelLayout({"6901234567892", "12345", "4006381333931"}, false);
         QCOMPARE(l.pages.size(), size_t(1));
