@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -35,7 +36,14 @@ public:
     void value(int row, int col, const QString& v) {
         lxw_error e = LXW_NO_ERROR;
         bool isNumber = false;
-        const double number = v.toDouble(&isNumber);
+        double number = v.toDouble(&isNumber);
+        // Money text with thousands separators ("1,234.50") is a number too, as a
+        // spreadsheet program reads it when typed.
+        static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d+)?$"));
+        if (!isNumber && grouped.match(v).hasMatch()) {
+            number = ParseMoney(v);
+            isNumber = true;
+        }
         if (ExcelKeepsAsText(v)) {
             e = worksheet_write_string(ws_, lxw_row_t(row - 1), lxw_col_t(col - 1), v.toUtf8().constData(), text_);
         } else if (isNumber && std::isfinite(number)) {

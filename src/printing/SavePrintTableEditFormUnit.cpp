@@ -24,6 +24,8 @@ TSavePrintTableEditForm::TSavePrintTableEditForm(QString printIndex, QString pri
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid->setColumnWidth(1, 60);
+    grid->setColumnWidth(2, 150);
     grid->verticalHeader()->hide();
     connect(grid, &QTableWidget::currentCellChanged, this, [this] {
         if (state_ == State::Browse)

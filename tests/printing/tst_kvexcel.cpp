@@ -1,6 +1,7 @@
 // Spreadsheet export: the layout (titles, heading, serial numbers, footer) and the
 // text rule, read back from the written .xlsx; the refusals; the file then opened.
 #include "TestDatabase.h"
+#include "data/Amounts.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
@@ -120,6 +121,7 @@ void TestKVExcel::textRule_data() {
     QTest::newRow("zero") << QStringLiteral("0") << false;
     QTest::newRow("chinese 5 chars") << QStringLiteral("中华人民国") << true;  // 10 bytes, no point
     QTest::newRow("chinese 4 chars") << QStringLiteral("中华人民") << false;
+    QTest::newRow("grouped money") << QStringLiteral("1,234.50") << false;
 }
 
 void TestKVExcel::textRule() {
@@ -142,7 +144,8 @@ void TestKVExcel::textRule() {
     const Cell c = cells.value(QStringLiteral("A2"));
     QCOMPARE(c.textFormat, asText);
     if (asText) QVERIFY(c.text);
-    QCOMPARE(c.text ? c.value : QString::number(c.value.toDouble(), 'g', 15), c.text ? value : QString::number(value.toDouble(), 'g', 15));
+    if (c.text) QCOMPARE(c.value, value);
+    else QCOMPARE(c.value.toDouble(), ParseMoney(value));
 }
 
 void TestKVExcel::layoutWithTitlesSerialAndFooter() {
