@@ -129,13 +129,14 @@ private Q_SLOTS:
         category("A", "G001", 1);
         AppUserName = QStringLiteral("张三");
         AppToday = QStringLiteral("2026-12-12");
+        // One query for every row, as in the window: a repeat allowed for one row is
+        // asked about again for the next.
+        TKVQuery q;
+        DescribeGoodsQuery(q, true);
+        q.setSql(GoodsListSql({}, GoodsOrderClause(1)));
+        q.setWorkingDate(QStringLiteral("2026-12-12"), QStringLiteral("张三"));
+        q.open();
         const auto add = [&](const QString& code, const QString& name) {
-            // A fresh window each time: a query remembers a code it was allowed to repeat.
-            TKVQuery q;
-            DescribeGoodsQuery(q, true);
-            q.setSql(GoodsListSql({}, GoodsOrderClause(1)));
-            q.setWorkingDate(QStringLiteral("2026-12-12"), QStringLiteral("张三"));
-            q.open();
             try {
                 q.append();
                 q.fieldByName("ENDPRODUCT_TYPE_ID").setValue(QStringLiteral("A"));
