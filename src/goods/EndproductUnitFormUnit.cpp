@@ -6,6 +6,7 @@
 #include "data/MessageService.h"
 #include "forms/FieldPanel.h"
 #include "goods/GoodsLogic.h"
+#include "goods/GoodsTree.h"
 
 #include <QVBoxLayout>
 
@@ -34,6 +35,7 @@ TEndproductUnitForm::TEndproductUnitForm(QWidget* owner) : TKVDForm(owner) {
 void TEndproductUnitForm::firstShow() {
     TKVDForm::firstShow();
     Query.open();
+    ArrangeColumns(grid, Query.FieldsData);
 }
 
 void TEndproductUnitForm::addClick() {

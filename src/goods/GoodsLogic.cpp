@@ -100,9 +100,9 @@ void DescribeGoodsQuery(TKVQuery& q, bool currencyRight) {
         {.FieldName = "ENDPRODUCT_MAX_NUMBER", .DisplayLabel = "库存上限", .DisplayWidth = 10, .Kind = "N", .FindKind = "N"},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20, .FindKind = "T"},
         {.FieldName = "CREATE_NAME", .DisplayLabel = "建档人员", .DisplayWidth = 10, .FindKind = "T"},
-        {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 10, .Kind = "D", .FindKind = "D"},
+        {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 11, .Kind = "D", .FindKind = "D"},
         {.FieldName = "EDIT_NAME", .DisplayLabel = "修改人员", .DisplayWidth = 10, .FindKind = "T"},
-        {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 10, .Kind = "D", .FindKind = "D"},
+        {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 11, .Kind = "D", .FindKind = "D"},
         {.FieldName = "COST_MONEY_STOREROOM", .DisplayLabel = "成本金额", .DisplayWidth = 12, .Footer = "@Sum", .Kind = "N",
          .Visible = currencyRight},
         {.FieldName = "SELL_MONEY_STOREROOM", .DisplayLabel = "售价金额", .DisplayWidth = 12, .Footer = "@Sum", .Kind = "N"},
@@ -235,9 +235,9 @@ void DescribeCategoryQuery(TKVQuery& q) {
         {.FieldName = "ENDPRODUCT_TYPE_NAME", .DisplayLabel = "商品类别", .DisplayWidth = 16, .Required = true},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 24},
         {.FieldName = "CREATE_NAME", .DisplayLabel = "建档人员", .DisplayWidth = 10},
-        {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 11, .Kind = "D"},
         {.FieldName = "EDIT_NAME", .DisplayLabel = "修改人员", .DisplayWidth = 10},
-        {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 11, .Kind = "D"},
         {.FieldName = "PRIOR_ID", .Visible = false},
         {.FieldName = "CLIENT_AGIO", .Visible = false},
     };
@@ -400,9 +400,9 @@ void DescribeUnitQuery(TKVQuery& q) {
         {.FieldName = "DECIMAL_NUMBER", .DisplayLabel = "单位小数位数", .DisplayWidth = 12, .Kind = "N", .Required = true},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 24},
         {.FieldName = "CREATE_NAME", .DisplayLabel = "建档人员", .DisplayWidth = 10},
-        {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 11, .Kind = "D"},
         {.FieldName = "EDIT_NAME", .DisplayLabel = "修改人员", .DisplayWidth = 10},
-        {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 11, .Kind = "D"},
     };
     q.CheckData = {{.Fields = {{.FieldName = "ENDPRODUCT_UNIT", .ColumnName = "ENDPRODUCT_UNIT"}},
                     .Message = "已有此商品单位,商品单位名称重复", .KeyField = "ENDPRODUCT_UNIT",
@@ -435,8 +435,12 @@ bool EnsureUnit(const QString& unit) {
     if (unit.isEmpty()) return true;
     if (QueryNumber(Db, QStringLiteral("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT = ") + Quoted(unit)) > 0)
         return true;
+    // Loose goods are weighed: their quantities carry grams.
+    static const QStringList weights = {QStringLiteral("公斤"), QStringLiteral("千克"), QStringLiteral("斤"), QStringLiteral("克"),
+                                        QStringLiteral("kg"), QStringLiteral("g")};
+    const QString decimals = weights.contains(unit, Qt::CaseInsensitive) ? QStringLiteral(",3,") : QStringLiteral(",0,");
     return ExecSql(Db, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE (ENDPRODUCT_UNIT,DECIMAL_NUMBER,CREATE_NAME,CREATE_DATE) VALUES (") +
-                           Quoted(unit) + QStringLiteral(",0,") + Quoted(AppUserName) + QLatin1Char(',') +
+                           Quoted(unit) + decimals + Quoted(AppUserName) + QLatin1Char(',') +
                            DateLiteral(AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday) + QLatin1Char(')'));
 }
 

@@ -91,7 +91,8 @@ void StampUnitAudit(TKVQuery& units);
 // Decimals 0 to 4; empty when the value passes.
 QString UnitDecimalsRefusal(const QVariant& decimals);
 QString UnitDeleteRefusal(const QString& unit);
-// Creates the unit (0 decimals) when it is not there yet; false on failure.
+// Creates the unit when it is not there yet: weights ("公斤", "斤", "kg" ...) with 3
+// decimals, counted units with none. False on failure.
 bool EnsureUnit(const QString& unit);
 
 // ---- labels ----

@@ -305,6 +305,9 @@ private Q_SLOTS:
         QVERIFY(EnsureUnit(QStringLiteral("瓶")));
         QVERIFY(EnsureUnit(QStringLiteral("瓶")));
         QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE"), 1);
+        QVERIFY(EnsureUnit(QStringLiteral("公斤")));
+        QCOMPARE(t.count("SELECT DECIMAL_NUMBER FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT = '公斤'"), 3);
+        QCOMPARE(t.count("SELECT DECIMAL_NUMBER FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT = '瓶'"), 0);
         QCOMPARE(UnitDeleteRefusal(QStringLiteral("瓶")), QString());
         goods("C1", "1", "x", "A");
         QCOMPARE(UnitDeleteRefusal(QStringLiteral("瓶")), QStringLiteral("商品数据库中有对该纪录的引用，记录不能删除"));
