@@ -6,6 +6,7 @@
 #include "data/MessageService.h"
 #include "platform/EngineConfig.h"
 #include "printing/KVExcelUnit.h"
+#include "printing/PrevFormUnit.h"
 #include "printing/ReportEngine.h"
 
 #include <QApplication>
@@ -70,6 +71,13 @@ int main(int argc, char** argv) {
     SaveReportPdf(layout, pdf);
     const double pdfMs = double(t.nsecsElapsed()) / 1e6;
 
+    t.restart();
+    {
+        TPrevForm preview;
+        preview.setReport(layout);
+    }
+    const double previewMs = double(t.nsecsElapsed()) / 1e6;
+
     const QString xlsx = tmp.path() + QStringLiteral("/list.xlsx");
     TKVExcel excel;
     excel.DataSet = &q;
@@ -86,9 +94,11 @@ int main(int argc, char** argv) {
     std::printf("layout from ready rows       %8.1f ms  (%.2f us a row)\n", rowsMs, rowsMs * 1000 / goods);
     std::printf("PDF written                  %8.1f ms  (%.2f ms a page, %lld bytes)\n", pdfMs,
                 pdfMs / std::max(1, layout.pageCount()), QFileInfo(pdf).size());
+    std::printf("preview of every page        %8.1f ms  (%.2f ms a page)\n", previewMs, previewMs / std::max(1, layout.pageCount()));
     std::printf("xlsx written                 %8.1f ms  (%.2f us a row, %lld bytes)\n", xlsxMs, xlsxMs * 1000 / goods,
                 QFileInfo(xlsx).size());
     std::printf("ratio PDF / layout           %8.1f\n", pdfMs / layoutMs);
+    std::printf("ratio preview / layout       %8.1f\n", previewMs / layoutMs);
     std::printf("ratio xlsx / layout          %8.1f\n", xlsxMs / layoutMs);
     std::printf("ratio data set / ready rows  %8.2f\n", layoutMs / rowsMs);
     return 0;

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -98,10 +100,18 @@ TPrintDesignForm::TPrintDesignForm(TDesignValues values, QWidget* parent) : TKVD
     });
     for (QPushButton* b : {addRowButton, deleteRowButton, addColumnButton, deleteColumnButton, borderButton}) b->setAutoDefault(false);
 
+    fontBox = new QSpinBox(this);
+    fontBox->setRange(6, 36);
+    connect(fontBox, &QSpinBox::valueChanged, this, [this](int pt) { fontPt_ = pt; });
+    paperLabel = new QLabel(this);
+
     auto* tools = new QHBoxLayout;
     for (QPushButton* b : {openButton, saveButton, pageButton, addRowButton, deleteRowButton, addColumnButton, deleteColumnButton,
                            borderButton, previewButton, closeButton})
         tools->addWidget(b);
+    tools->addWidget(new QLabel(QStringLiteral("字号"), this));
+    tools->addWidget(fontBox);
+    tools->addWidget(paperLabel);
     tools->addStretch();
     auto* fields = new QVBoxLayout;
     fields->addWidget(new QLabel(QStringLiteral("单值字段 {…}"), this));
@@ -125,9 +135,19 @@ TPrintDesignForm::TPrintDesignForm(TDesignValues values, QWidget* parent) : TKVD
     setTemplate(empty);
 }
 
+void TPrintDesignForm::showPaper() {
+    const QSizeF s = paper_.sizeMm();
+    paperLabel->setText(QStringLiteral("纸张:%1×%2毫米").arg(s.width()).arg(s.height()));
+}
+
 void TPrintDesignForm::setTemplate(const TPrintTemplate& t) {
     paper_ = t.paper;
+    {
+        const QSignalBlocker quiet(fontBox);  // a body's 9.5 points stay 9.5
+        fontBox->setValue(int(t.fontPt));
+    }
     fontPt_ = t.fontPt;
+    showPaper();
     grid->clear();
     grid->setColumnCount(t.columnCount());
     grid->setRowCount(int(t.rows.size()));
@@ -250,6 +270,7 @@ void TPrintDesignForm::pageSetup() {
         const double margin = paper_.marginMm;
         paper_ = TReportPaper::Custom(form.widthMm(), form.heightMm());
         paper_.marginMm = margin;
+        showPaper();
     } else if (how == 2) {
         const QStringList sizes{QStringLiteral("A4"), QStringLiteral("A4横向打印"), QStringLiteral("A5"), QStringLiteral("A5横向打印")};
         TSelectOptionForm form(QStringLiteral("设置标准纸张大小"), sizes, 1, true, this);
@@ -257,6 +278,7 @@ void TPrintDesignForm::pageSetup() {
         const double margin = paper_.marginMm;
         paper_ = TReportPaper{form.chosen() <= 2 ? PaperSize::A4 : PaperSize::A5, form.chosen() % 2 == 0};
         paper_.marginMm = margin;
+        showPaper();
     }
 }
 

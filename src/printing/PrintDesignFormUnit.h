@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace kv {
@@ -42,6 +44,8 @@ public:
     QTableWidget* grid;
     QListWidget* valueFields;
     QListWidget* columnFields;
+    QSpinBox* fontBox;     // "字号", points
+    QLabel* paperLabel;    // the page as set up
     QPushButton *insertValueButton, *insertColumnButton, *storeNameButton;
     QPushButton *openButton, *saveButton, *pageButton, *addRowButton, *deleteRowButton, *addColumnButton,
         *deleteColumnButton, *borderButton, *previewButton, *closeButton;
@@ -60,6 +64,7 @@ public:
 
 private:
     bool insertInto(const QString& text, bool fieldChosen);
+    void showPaper();
     TDesignValues v_;
     std::optional<TTemplateEntry> entry_;
     TReportPaper paper_;

@@ -166,11 +166,12 @@ void Lay(PageBuilder& b, const TReportDefinition& r, const Gathered& data) {
         for (const QString& c : cells) split << c.split(QStringLiteral("\r\n"));
         const double h = b.rowHeight(split);
         TReportPage& p = b.page();
-        const bool full = r.rowsPerPage > 0 && p.detailRows + p.fillerRows >= r.rowsPerPage;
-        if (full || (!b.fits(h) && p.detailRows + p.fillerRows > 0)) b.newPage();
+        const int used = p.detailRows + p.groupRows;
+        const bool full = r.rowsPerPage > 0 && used >= r.rowsPerPage;
+        if (full || (!b.fits(h) && used > 0)) b.newPage();
         b.row(cells, align, h, bold);
         if (detail) ++b.page().detailRows;
-        else ++b.page().fillerRows;
+        else ++b.page().groupRows;
     };
 
     b.newPage();
@@ -193,7 +194,7 @@ void Lay(PageBuilder& b, const TReportDefinition& r, const Gathered& data) {
         // Empty rows up to the page's count; a summary report leaves one row for itself.
         const QStringList empty;
         int want = r.rowsPerPage - (r.isSummary ? 1 : 0);
-        while (b.page().detailRows + b.page().fillerRows < want) {
+        while (b.page().detailRows + b.page().groupRows + b.page().fillerRows < want) {
             QList<QStringList> one{{QString()}};
             if (!b.fits(b.rowHeight(one))) break;
             b.row(empty, align, b.lineHeight(), false);

@@ -83,6 +83,7 @@ struct TReportPage {
     std::vector<TReportItem> items;
     int detailRows = 0;     // data rows on the page
     int fillerRows = 0;     // empty rows padding the page
+    int groupRows = 0;      // subtotal rows of the group band
 };
 
 struct TReportLayout {

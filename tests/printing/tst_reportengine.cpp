@@ -167,7 +167,10 @@ void TestReportEngine::groupSubtotals() {
     TReportDefinition r = goodsList();
     r.groupField = QStringLiteral("NOTE");
     r.summaryLines = {QStringLiteral("审核:")};
-    const QStringList t = pageTexts(LayoutReport(r, q).pages[0]);
+    const TReportLayout l = LayoutReport(r, q);
+    QCOMPARE(l.pages[0].detailRows, 5);
+    QCOMPARE(l.pages[0].groupRows, 2);
+    const QStringList t = pageTexts(l.pages[0]);
     // Each group closes with its subtotal under the price; the total of all follows.
     const qsizetype first = t.indexOf(QStringLiteral("一类 小计")), second = t.indexOf(QStringLiteral("二类 小计"));
     QVERIFY(first > t.indexOf(QStringLiteral("G002")) && first < t.indexOf(QStringLiteral("G003")));

@@ -16,6 +16,7 @@
 #include "printing/TemplateDialogs.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -112,6 +113,7 @@ private slots:
     void printAndPreviewSingleAndMasterDetail();
     void designerInsertsFieldsAndSavesToCatalogue();
     void catalogueDeleteTakesTheBody();
+    void exportFromTheTemplateWindow();
 };
 
 void TestTemplateWindows::refusals_data() {
@@ -332,6 +334,24 @@ void TestTemplateWindows::designerInsertsFieldsAndSavesToCatalogue() {
     QVERIFY(back);
     QCOMPARE(back->cell(1, 0), QStringLiteral("[名称]"));
 
+    // Another designer opens it again through the catalogue window.
+    TPrintDesignForm again(v);
+    {
+        kv::ScopedModalScript script([&](QDialog& d) {
+            if (auto* c = dynamic_cast<TSelectOptionForm*>(&d)) {
+                c->setChosen(1);
+                return c->okButton()->click();
+            }
+            if (auto* c = dynamic_cast<TSavePrintTableEditForm*>(&d)) {
+                c->selectRow(0);
+                c->okButton->click();
+            }
+        });
+        again.openButton->click();
+    }
+    QCOMPARE(again.templateFromGrid().cell(0, 0), QStringLiteral("<单位名称>{类别}"));
+    QCOMPARE(again.entry()->id, saved[0].id);
+
     // A custom page size needs both numbers.
     messages->clear();
     {
@@ -351,6 +371,7 @@ void TestTemplateWindows::designerInsertsFieldsAndSavesToCatalogue() {
     }
     QCOMPARE(messages->texts(), QStringList{QStringLiteral("必须输入纸张高度")});
     QCOMPARE(f.templateFromGrid().paper.sizeMm(), QSizeF(80, 120));
+    QCOMPARE(f.paperLabel->text(), QStringLiteral("纸张:80×120毫米"));
 }
 
 void TestTemplateWindows::catalogueDeleteTakesTheBody() {
@@ -377,6 +398,37 @@ void TestTemplateWindows::catalogueDeleteTakesTheBody() {
     QCOMPARE(int(f.entries().size()), 0);
     f.okButton->click();
     QCOMPARE(messages->texts().last(), QStringLiteral("必须选择一个记录"));
+}
+
+void TestTemplateWindows::exportFromTheTemplateWindow() {
+    TestDatabase db;
+    RecordMessages messages;
+    addGoods(2);
+    TQuery q;
+    q.setSql(QStringLiteral("SELECT * FROM BOM_ENDPRODUCT_TABLE ORDER BY ENDPRODUCT_ID"));
+    q.open();
+    {
+        Window hidden(&q);
+        hidden.show(db.dataDir());
+        QVERIFY(!hidden.f.excelButton->isVisible());
+    }
+    Window w(&q);
+    w.f.ExcelEnabled = true;
+    w.f.Excel.Fields = {{QStringLiteral("ENDPRODUCT_NAME"), QStringLiteral("名称")}};
+    w.f.Excel.Serial = true;
+    w.f.Excel.ReportName = QStringLiteral("商品销售单据列表");
+    w.show(db.dataDir());
+    QVERIFY(w.f.excelButton->isVisible());
+    const QString file = db.dataDir() + QStringLiteral("/list.xlsx");
+    auto savedChooser = TKVExcel::SaveFileChooser();
+    auto savedOpener = TKVExcel::FileOpener();
+    TKVExcel::SaveFileChooser() = [&](const QString&) { return file; };
+    TKVExcel::FileOpener() = [](const QString&) { return true; };
+    w.f.excelButton->click();
+    TKVExcel::SaveFileChooser() = savedChooser;
+    TKVExcel::FileOpener() = savedOpener;
+    QVERIFY(QFileInfo(file).size() > 1000);
+    QVERIFY(messages->texts().isEmpty());
 }
 
 QTEST_MAIN(TestTemplateWindows)
