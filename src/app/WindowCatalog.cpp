@@ -9,6 +9,7 @@
 #include "pos/SellPosFormUnit.h"
 #include "members/MemberWindows.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "goods/GoodsWindows.h"
 
 namespace kv {
 
@@ -32,6 +33,9 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("ClientForm"), MakeClientForm);
     addWindow(QStringLiteral("SetClientDataForm"), MakeSetClientDataForm);
     addWindow(QStringLiteral("ClientGiftForm"), MakeClientGiftForm);
+    addWindow(QStringLiteral("EndProductForm"), NewEndProductForm);
+    addWindow(QStringLiteral("EndprouctTypeForm"), NewEndprouctTypeForm);
+    addWindow(QStringLiteral("EndproductUnitForm"), NewEndproductUnitForm);
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);

@@ -33,10 +33,25 @@ bool isNumber(const QString& s) {
 
 QString extra(const TFieldsData& f) { return f.Extra.isEmpty() ? f.FindExtra : f.Extra; }
 
+// "'%value%'": a typed % or _ is matched as itself (escaped, with the ESCAPE clause only
+// when there is something to escape, so ordinary finds read as before).
+QString likeText(const QString& value) {
+    QString pattern;
+    bool escaped = false;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            pattern += QLatin1Char('\\');
+            escaped = true;
+        }
+        pattern += c;
+    }
+    return QStringLiteral("'%") + Escaped(pattern) + QStringLiteral("%'") + (escaped ? QStringLiteral(" ESCAPE '\\'") : QString());
+}
+
 // A value as the relation and the data kind want it. Numbers go in as typed, but a
 // text that is no number is quoted so that it can never break the statement.
 QString valueText(const TFieldsData& f, const QString& relation, const QString& value) {
-    if (relation == kLike) return QStringLiteral("'%") + Escaped(value) + QStringLiteral("%'");
+    if (relation == kLike) return likeText(value);
     if (f.Kind == QLatin1String("N") && isNumber(value.trimmed())) return value.trimmed();
     return Quoted(value);
 }
@@ -48,7 +63,7 @@ QString numberText(const QString& relation, const QString& number) {
 }
 
 QString quotedValue(const QString& relation, const QString& value) {
-    if (relation == kLike) return QStringLiteral("'%") + Escaped(value) + QStringLiteral("%'");
+    if (relation == kLike) return likeText(value);
     return Quoted(value);
 }
 

@@ -243,6 +243,8 @@ void TKVQuery::doUpdateError(const std::exception& e) {
 // ---- append / edit ----
 
 void TKVQuery::append() {
+    // A repeat the user allowed belongs to that save: the next row is asked again.
+    allowedCheckSql_.clear();
     TQuery::append();
     for (TCheckData& c : CheckData)
         for (TCheckFieldsData& p : c.Fields) p.OldValue.clear();
@@ -270,6 +272,7 @@ void TKVQuery::snapshot() {
 
 void TKVQuery::edit() {
     if (editing()) return;
+    allowedCheckSql_.clear();
     TQuery::edit();
     if (view) view->gridsEnabled(*this, false);
     snapshot();

@@ -9,6 +9,7 @@
 #include "controls/SelectOptionFormUnit.h"
 #include "data/Amounts.h"
 #include "forms/FormSetup.h"
+#include "goods/GoodsWindows.h"
 #include "members/MemberLogic.h"
 #include "members/MemberWindows.h"
 #include "data/AppValues.h"
@@ -175,6 +176,22 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     Devices.showAmount = [](const QString& amount) { ShowOnCustomerDisplay(amount); };
     Devices.settingsWindow = [](QWidget* owner) { EditPosSettings(owner); };
     Devices.runningTotals = [](QWidget* owner) { ShowRunningTotals(owner); };
+
+    // Enter on an empty entry line: the goods picker.
+    PickGoods = [](QWidget* parent, GoodsForSale& g) {
+        QVariantHash row;
+        if (!PickEndproduct(row, parent)) return false;
+        const auto text = [&row](const char* c) { return row.value(QString::fromLatin1(c)).toString(); };
+        g.typeId = text("ENDPRODUCT_TYPE_ID");
+        g.code = text("ENDPRODUCT_ID");
+        g.name = text("ENDPRODUCT_NAME");
+        g.unit = text("ENDPRODUCT_UNIT");
+        g.recordId = text("ENDPRODUCT_RECORD_ID");
+        g.sellPrice = row.value(QStringLiteral("SELL_PRICE")).toDouble();
+        g.memberPrice = row.value(QStringLiteral("CLIENT_SELL_PRICE")).toDouble();
+        g.costPrice = row.value(QStringLiteral("COST_PRICE")).toDouble();
+        return true;
+    };
 
     // The member's side of the till.
     PointsFor = [](const QString& kind, double due) { return PointsForAmount(kind, due); };

@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "goods/GoodsImportLogic.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/PackTableLogic.h"
 #include "platform/EngineConfig.h"
@@ -169,6 +170,30 @@ int pack(const Call&) {
     return 0;
 }
 
+int importGoods(const Call& c) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    const GoodsImportResult r = ImportGoodsCsv(c.args[0]);
+    for (const QString& e : r.errors) err(e);
+    if (!r.errors.isEmpty()) return 1;
+    out(QStringLiteral("商品资料导入完成: 新增 %1 条, 修改 %2 条").arg(r.added).arg(r.updated));
+    return 0;
+}
+
+// Opening brings an older database up to date (a copy is kept first); say what it did.
+int upgrade(const Call&) {
+    Database db;
+    if (!openAlias(db)) return 1;
+    const SchemaUpgradeResult& r = db.lastUpgrade();
+    if (r.done.isEmpty()) {
+        out(QStringLiteral("数据库结构已是最新版本: %1").arg(StoredSchemaVersion(db)));
+        return 0;
+    }
+    for (const QString& step : r.done) out(step);
+    out(QStringLiteral("数据库结构已从版本%1升级到版本%2, 升级前的数据库保存在: %3").arg(r.from).arg(r.to).arg(r.copyPath));
+    return 0;
+}
+
 // ---- the table ----
 
 const std::vector<Subcommand>& Subcommands() {
@@ -188,6 +213,9 @@ const std::vector<Subcommand>& Subcommands() {
          {{"ARCHIVE", "The archive (its first volume)."}}, {}, restore},
         {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
         {"pack", "Pack every table of the database.", {}, {}, pack},
+        {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing.",
+         {{"FILE.csv", "The catalogue: a header line of column names or captions, then one goods row a line."}}, {}, importGoods},
+        {"upgrade", "Bring an older database up to the program's schema (a copy is kept beside it first).", {}, {}, upgrade},
     };
     return table;
 }

@@ -1,0 +1,189 @@
+// The catalogue import: either header style, RFC 4180 quoting, UTF-8 or GBK, updates
+// of the same code and name, and all-or-nothing with every bad row reported.
+#include "TestDatabase.h"
+#include "data/GbkText.h"
+#include "data/SqlFunctions.h"
+#include "goods/GoodsImportLogic.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace kv;
+using kvtest::TestDatabase;
+
+namespace {
+const QString DB = QString::fromUtf8(kDatabaseName);
+
+const char* kSample =
+    "商品编码,商品名称,单位,商品售价,会员售价,商品成本,商品类别\r\n"
+    "6901234567892,\"可口可乐 500ml\",瓶,3.00,2.80,2.10,食品/饮料/碳酸饮料\r\n"
+    "6902083881085,\"娃哈哈, \"\"AD钙奶\"\"\",瓶,2.5,,1.6,食品/饮料/乳饮料\r\n"
+    "4006381333931,O'Brien 铅笔,支,1.5,1.4,0.8,文具\r\n";
+}  // namespace
+
+class TestGoodsImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void csvRecords() {
+        QString error;
+        const auto recs = ParseCsv(QStringLiteral("a,\"b,\"\"c\"\"\nd\",e\r\n\r\nf,,\n"), &error);
+        QCOMPARE(recs.size(), 2);
+        QCOMPARE(recs[0].fields, (QStringList{"a", "b,\"c\"\nd", "e"}));
+        QCOMPARE(recs[1].line, 4);
+        QCOMPARE(recs[1].fields, (QStringList{"f", "", ""}));
+        QVERIFY(ParseCsv(QStringLiteral("a,\"b\n"), &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void importsThenUpdates_data() {
+        QTest::addColumn<bool>("gbk");
+        QTest::newRow("utf-8") << false;
+        QTest::newRow("gbk") << true;
+    }
+    void importsThenUpdates() {
+        QFETCH(bool, gbk);
+        TestDatabase t;
+        const QString text = QString::fromUtf8(kSample);
+        const QByteArray bytes = gbk ? ToGbk(text) : text.toUtf8();
+        QCOMPARE(DecodeCsvBytes(bytes), text);
+        GoodsImportResult r = ImportGoodsCsvData(bytes);
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(r.added, 3);
+        QCOMPARE(r.updated, 0);
+        QCOMPARE(QueryString(DB, "SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '6902083881085'"),
+                 QStringLiteral("娃哈哈, \"AD钙奶\""));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = 'O''Brien 铅笔' AND SELL_PRICE = 1.5"), 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), 5);  // 食品 饮料 碳酸饮料 乳饮料 文具
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE"), 2);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE CLIENT_SELL_PRICE IS NULL"), 1);
+        // Every goods row hangs under its leaf category.
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE G JOIN BOM_ENDPRODUCT_TYPE_TABLE T "
+                         "ON T.ENDPRODUCT_TYPE_ID = G.ENDPRODUCT_TYPE_ID WHERE T.ENDPRODUCT_TYPE_NAME IN ('碳酸饮料','乳饮料','文具')"),
+                 3);
+
+        // Same code and name: updated in place, with the table's column names this time.
+        r = ImportGoodsCsvData(QStringLiteral("ENDPRODUCT_ID,ENDPRODUCT_NAME,SELL_PRICE,商品类别\n"
+                                              "6901234567892,可口可乐 500ml,3.50,食品/饮料/碳酸饮料\n"
+                                              "6901234567892,可口可乐 1L,5,食品/饮料/碳酸饮料\n")
+                                   .toUtf8());
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(r.added, 1);
+        QCOMPARE(r.updated, 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '6901234567892' AND SELL_PRICE = 3.5 "
+                         "AND COST_PRICE = 2.1"),
+                 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), 5);
+    }
+
+    void badRows_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing name") << "1,,瓶,1,食品" << "line 3: 商品名称必须有一个值";
+        QTest::newRow("bad number") << "1,可乐,瓶,1.2.3,食品" << "line 3: 商品售价不是数字: \"1.2.3\"";
+        QTest::newRow("long name") << "1," + QString(26, QChar(0x6C34)) + ",瓶,1,食品" << "line 3: 商品名称太长 (最多 50 字节)";
+        QTest::newRow("deep path") << "1,可乐,瓶,1,a/b/c/d/e" << "line 3: 商品类别只能有四级: \"a/b/c/d/e\"";
+        QTest::newRow("no category") << "1,可乐,瓶,1," << "line 3: 商品类别必须有一个值";
+    }
+    void badRows() {
+        QFETCH(QString, row);
+        QFETCH(QString, reason);
+        TestDatabase t;
+        const GoodsImportResult r =
+            ImportGoodsCsvData((QStringLiteral("商品编码,商品名称,单位,商品售价,商品类别\n2,好,瓶,1,食品\n") + row + "\n").toUtf8());
+        QCOMPARE(r.errors.size(), 1);
+        QVERIFY2(r.errors.first().startsWith(reason), qPrintable(r.errors.first()));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
+    }
+
+    void badFiveHundredthRowImportsNothing() {
+        TestDatabase t;
+        QString csv = QStringLiteral("商品编码,商品名称,单位,商品售价,商品类别\n");
+        for (int i = 1; i <= 600; ++i)
+            csv += QStringLiteral("%1,商品%2,%3,%4,%5\n")
+                       .arg(690000000000 + i)
+                       .arg(i)
+                       .arg(i % 2 ? "瓶" : "袋")
+                       .arg(i == 500 ? QStringLiteral("abc") : QString::number(i))
+                       .arg(QStringLiteral("类%1/子%2").arg(i % 7).arg(i % 3));
+        const GoodsImportResult r = ImportGoodsCsvData(csv.toUtf8());
+        QCOMPARE(r.errors, QStringList{QStringLiteral("line 501: 商品售价不是数字: \"abc\"")});
+        QCOMPARE(r.added, 0);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), 0);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE"), 0);
+
+        // A failure while writing (a trigger stands in for a full disk) leaves nothing either.
+        csv.replace(QStringLiteral(",abc,"), QStringLiteral(",1,"));
+        QCOMPARE(sqlite3_exec(t.db().handle(), "CREATE TRIGGER refuse BEFORE INSERT ON BOM_ENDPRODUCT_TABLE "
+                                               "WHEN NEW.ENDPRODUCT_NAME = '商品550' BEGIN SELECT RAISE(ABORT,'full'); END",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const GoodsImportResult failed = ImportGoodsCsvData(csv.toUtf8());
+        QCOMPARE(failed.errors, QStringList{QStringLiteral("line 551: 数据保存过程发生错误")});
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), 0);
+        QCOMPARE(sqlite3_exec(t.db().handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        const GoodsImportResult ok = ImportGoodsCsvData(csv.toUtf8());
+        QVERIFY2(ok.errors.isEmpty(), qPrintable(ok.errors.join('\n')));
+        QCOMPARE(ok.added, 600);
+    }
+
+    // The command as a newcomer runs it: the sample catalogue goes in; a bad file is
+    // reported line by line with exit code 1.
+    void adminCommand() {
+        const QString admin = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin");
+        if (!QFile::exists(admin)) QSKIP("kvshop-admin is not built in this tree (cmake --build build --target kvshop-admin)");
+        QTemporaryDir dir;
+        const auto run = [&](const QStringList& args, QString* out = nullptr, QString* err = nullptr) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KVSHOP_HOME"), dir.path() + QStringLiteral("/home"));
+            p.setProcessEnvironment(env);
+            p.start(admin, args);
+            p.waitForFinished(60000);
+            if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
+            if (err) *err = QString::fromUtf8(p.readAllStandardError());
+            return p.exitCode();
+        };
+        QCOMPARE(run({QStringLiteral("create-database"), dir.path() + QStringLiteral("/shop/data")}), 0);
+        QString out, err;
+        const QString sample = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/goods/sample-catalogue.csv");
+        QCOMPARE(run({QStringLiteral("import-goods"), sample}, &out, &err), 0);
+        QVERIFY2(out.contains(QStringLiteral("新增 ")) && out.contains(QStringLiteral("修改 0 条")), qPrintable(out + err));
+        const QString bad = dir.path() + QStringLiteral("/bad.csv");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ToGbk(QStringLiteral("商品名称,商品售价,商品类别\n好,1,食品\n坏,x,食品\n,2,食品\n")));
+        f.close();
+        QCOMPARE(run({QStringLiteral("import-goods"), bad}, &out, &err), 1);
+        QCOMPARE(err.trimmed().split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("line 3: 商品售价不是数字: \"x\""), QStringLiteral("line 4: 商品名称必须有一个值")}));
+        QCOMPARE(run({QStringLiteral("sql"), QStringLiteral("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '好'")}, &out), 0);
+        QCOMPARE(out.split(QLatin1Char('\n')).value(1), QStringLiteral("0"));
+    }
+
+    // Rows without a code take the window's automatic codes when they are switched on.
+    void automaticCodes() {
+        TestDatabase t;
+        QVERIFY(ExecSql(DB, QStringLiteral("DELETE FROM SYS_ID_TABLE WHERE NAME_ID = '商品资料录入编辑'")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO SYS_ID_TABLE(NAME_ID,AUTO_ID) VALUES('商品资料录入编辑','是')")));
+        const GoodsImportResult r = ImportGoodsCsvData(QByteArray("商品名称,商品类别\n散装花生,干货\n散装瓜子,干货\n"));
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        const QString year = QDate::currentDate().toString(QStringLiteral("yyyy"));
+        QCOMPARE(QueryString(DB, "SELECT group_concat(ENDPRODUCT_ID, ',') FROM (SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE "
+                                 "ORDER BY ENDPRODUCT_ID)"),
+                 year + "00000001," + year + "00000002");
+    }
+
+    void missingFileAndUnknownColumn() {
+        TestDatabase t;
+        QVERIFY(!ImportGoodsCsv(QStringLiteral("/nonexistent/goods.csv")).errors.isEmpty());
+        const GoodsImportResult r = ImportGoodsCsvData(QByteArray("商品名称,颜色,商品类别\nx,红,a\n"));
+        QCOMPARE(r.errors, QStringList{QStringLiteral("line 1: 不认识的列名 \"颜色\"")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGoodsImport)
+#include "tst_goodsimport.moc"
