@@ -58,6 +58,17 @@ QList<GoodsForSale> LookupGoodsForSale(Database& db, const QString& text) {
     return readRows(st);
 }
 
+QList<GoodsForSale> LookupGoodsByCodes(Database& db, const QStringList& codes) {
+    QList<GoodsForSale> rows;
+    for (const QString& code : codes) {
+        Statement st = db.prepare(QStringLiteral("SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = :C ORDER BY ENDPRODUCT_NAME")
+                                      .arg(QLatin1String(kColumns)));
+        st.bind(QStringLiteral("C"), code);
+        rows += readRows(st);
+    }
+    return rows;
+}
+
 QList<GoodsForSale> LookupGoodsForSaleByScan(Database& db, const QString& text) {
     Statement st = db.prepare(QStringLiteral("SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE ((ENDPRODUCT_ID = :T) OR "
                                              "(instr(ENDPRODUCT_NAME, :T) > 0)) ORDER BY ENDPRODUCT_NAME")

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace kv {
@@ -18,6 +19,10 @@ struct GoodsForSale {
 };
 
 QList<GoodsForSale> LookupGoodsForSale(Database& db, const QString& text);
+
+// Goods whose code is one of the codes, ordered by code (a scale's PLU as printed and
+// without its leading zeros).
+QList<GoodsForSale> LookupGoodsByCodes(Database& db, const QStringList& codes);
 
 // The same rows by the plain statement (a scan), for comparison in tests and benchmarks.
 QList<GoodsForSale> LookupGoodsForSaleByScan(Database& db, const QString& text);

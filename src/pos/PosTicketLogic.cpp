@@ -193,7 +193,7 @@ bool PosTicket::start() {
     return true;
 }
 
-bool PosTicket::addGoods(const GoodsForSale& g) {
+bool PosTicket::addGoods(const GoodsForSale& g, double number, std::optional<double> money) {
     if (lineCount() >= kMaxLines) {
         ShowWarning(QStringLiteral("最多只能有990个商品纪录"));
         return false;
@@ -206,7 +206,7 @@ bool PosTicket::addGoods(const GoodsForSale& g) {
         if (e.FieldName == QStringLiteral("DETAIL_RECORD_ID")) e.Prefix = QString::number(lineCounter_ % 100);
     QyDetail.append();
     QyDetail.fieldByName(QStringLiteral("SELL_RECORD_ID")).setValue(recordId());
-    QyDetail.fieldByName(col("NUMBER")).setValue(1);
+    QyDetail.fieldByName(col("NUMBER")).setValue(number);
     QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_RECORD_ID")).setValue(g.recordId);
     QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).setValue(g.code);
     QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).setValue(g.name);
@@ -215,15 +215,18 @@ bool PosTicket::addGoods(const GoodsForSale& g) {
     QyDetail.fieldByName(col("PRICE")).setValue(g.sellPrice);
     QyDetail.fieldByName(col("COST_PRICE")).setValue(g.costPrice);
     if (!memberId.isEmpty()) {
-        const QString k = memberKickback(g.recordId, g.typeId, g.sellPrice, 1, true);
+        const QString k = memberKickback(g.recordId, g.typeId, g.sellPrice, number, true);
         if (k != QStringLiteral("keep")) QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(k);
     }
+    fixedMoney_ = money;
     try {
         computeLine();
     } catch (...) {
+        fixedMoney_.reset();
         if (QyDetail.editing()) QyDetail.cancel();
         throw;
     }
+    fixedMoney_.reset();
     return true;
 }
 
@@ -259,7 +262,8 @@ void PosTicket::computeLine() {
         Query.post();
     }
     if (QyDetail.editing()) {
-        const double money = ParseMoney(round(num(QyDetail.fieldByName(col("NUMBER"))) * num(QyDetail.fieldByName(col("PRICE")))));
+        const double money = fixedMoney_ ? *fixedMoney_
+                                         : ParseMoney(round(num(QyDetail.fieldByName(col("NUMBER"))) * num(QyDetail.fieldByName(col("PRICE")))));
         QyDetail.fieldByName(col("MONEY")).setValue(money);
         const double real = ParseMoney(round(money - num(QyDetail.fieldByName(col("KICKBACK_MONEY")))));
         QyDetail.fieldByName(col("REAL_MONEY")).setValue(real);

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kv {
 
@@ -83,8 +84,9 @@ public:
     // Starts the ticket when there is none. False when the user may not add one; throws
     // (after the system's message) when the row cannot be made or saved.
     bool start();
-    // Adds a line for the goods; false (after the warning) at the line limit.
-    bool addGoods(const GoodsForSale& goods);
+    // Adds a line for the goods; false (after the warning) at the line limit. A weighed
+    // line brings its number and the scale's money.
+    bool addGoods(const GoodsForSale& goods, double number = 1, std::optional<double> money = std::nullopt);
     // Line commands on the line with this DETAIL_RECORD_ID.
     void changeQuantity(const QString& key, const QString& number);
     void changePrice(const QString& key, const QString& price);
@@ -143,6 +145,7 @@ private:
     QString nextSellId() const;
 
     int lineCounter_ = 0;
+    std::optional<double> fixedMoney_;  // the scale's amount for the line being added
     QStringList gridKeys_;
 };
 

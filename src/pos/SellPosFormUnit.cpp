@@ -23,6 +23,7 @@
 #include "platform/Settings.h"
 #include "pos/FrontDeskDevices.h"
 #include "pos/POSPayFormUnit.h"
+#include "pos/ScaleBarcode.h"
 #include "pos/PosLineDialogs.h"
 
 #include <QDateTime>
@@ -266,6 +267,10 @@ void TSellPosForm::entered() {
         return;
     }
     const QList<GoodsForSale> rows = LookupGoodsForSale(Database::main(), text);
+    if (rows.isEmpty() && PosSettings.ScaleBarcodeOn && addWeighed(text)) {
+        entry_->setFocus();
+        return;
+    }
     if (rows.isEmpty()) {
         ShowWarningOn(this, QStringLiteral("商品数据库中找不到符合查找条件的商品"));
         entry_->setFocus();
@@ -295,6 +300,33 @@ void TSellPosForm::entered() {
         }
     }
     entry_->setFocus();
+}
+
+// A code of the shop's scales: the goods by its PLU, the weight and the scale's amount.
+bool TSellPosForm::addWeighed(const QString& text) {
+    QString error;
+    const ScaleValue v = PosSettings.ScaleBarcodeValue == QString::fromUtf8(pos::kScaleWeight) ? ScaleValue::Weight : ScaleValue::Amount;
+    const std::optional<ScaleCode> code = ParseScaleCode(text, v, &error);
+    if (!error.isEmpty()) {
+        ShowWarningOn(this, error);
+        return true;
+    }
+    if (!code) return false;
+    QStringList codes{code->plu};
+    QString bare = code->plu;
+    while (bare.size() > 1 && bare.startsWith(QLatin1Char('0'))) bare.remove(0, 1);
+    if (bare != code->plu) codes << bare;
+    const QList<GoodsForSale> goods = LookupGoodsByCodes(Database::main(), codes);
+    if (goods.isEmpty()) {
+        ShowWarningOn(this, QStringLiteral("商品数据库中找不到电子秤条码的商品: ") + code->plu);
+        return true;
+    }
+    const ScaleLine line = ScaleLineFor(*code, goods.first().sellPrice);
+    if (Ticket.addGoods(goods.first(), line.number, line.money)) {
+        entry_->clear();
+        refreshAfterSave(Ticket.lineAt(0).key);
+    }
+    return true;
 }
 
 void TSellPosForm::addGoods(const GoodsForSale& g) {

@@ -64,6 +64,7 @@ protected:
 private:
     void entered();
     void addGoods(const GoodsForSale& g);
+    bool addWeighed(const QString& text);
     void settle(bool credit);
     void lineDiscount();
     void changeQuantity();

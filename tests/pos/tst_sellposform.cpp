@@ -166,6 +166,24 @@ private Q_SLOTS:
         QCOMPARE(QueryString(DB, "SELECT STATUS FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("未结帐"));
     }
 
+    void weighedGoodsByScaleCode() {
+        TestDatabase t;
+        grant(true);
+        addGoods("123", "散装大米", 15);
+        QVERIFY(ExecSql(DB, "INSERT INTO KV_DATA_TABLE(RECORD_ID,DATA_ID,DATA_STR2,DATA_NUMBER9,DATA_NUMBER10) VALUES('A',1,'不打印单据',1,0)"));
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "200012300751005003");  // PLU 00123, 7.51 yuan, 500 g: the check digit is wrong
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("电子秤条码的校验位错误: 200012300751005003")});
+        scan(s.w, "200012300750005003");  // PLU 00123 found as 123
+        QCOMPARE(cell(s.w, 2, 1), QStringLiteral("散装大米"));
+        QCOMPARE(cell(s.w, 4, 1), QStringLiteral("0.5"));
+        QCOMPARE(cell(s.w, 8, 1), QStringLiteral("7.5"));
+        rec->clear();
+        scan(s.w, "200099900750005004");  // a PLU the shop does not have
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品数据库中找不到电子秤条码的商品: 00999")});
+    }
+
     void holdAndRecallWithTheMember() {
         TestDatabase t;
         grant(true);
