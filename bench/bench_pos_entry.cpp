@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         std::printf("name \"%s\" (%lld rows): indexed %.2f ms, plain %.2f ms\n", text, qlonglong(rows.size()), a, b);
     }
 
+    if (qEnvironmentVariableIsSet("BENCH_SYNC_NORMAL")) db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     PosTicket ticket;
     ticket.userName = QStringLiteral("bench");
     ticket.today = QStringLiteral("2026-12-12");

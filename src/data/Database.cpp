@@ -360,4 +360,14 @@ void Transaction::commit() {
     done_ = true;
 }
 
+FastCommits::FastCommits(Database& db) : db_(db) {
+    // Outside a transaction only: the setting belongs to the whole connection.
+    if (db_.isOpen() && db_.transactionDepth() == 0)
+        active_ = sqlite3_exec(db_.handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+FastCommits::~FastCommits() {
+    if (active_ && db_.isOpen()) sqlite3_exec(db_.handle(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+}
+
 }  // namespace kv

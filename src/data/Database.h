@@ -102,6 +102,21 @@ private:
     SchemaUpgradeResult upgrade_;
 };
 
+// For its lifetime, commits on this connection are ordered but not each synced to disk
+// (the next synced commit carries them): the lines of an open ticket, whose payment is
+// then written with a full sync. Nothing is ever half-written either way.
+class FastCommits {
+public:
+    explicit FastCommits(Database& db);
+    ~FastCommits();
+    FastCommits(const FastCommits&) = delete;
+    FastCommits& operator=(const FastCommits&) = delete;
+
+private:
+    Database& db_;
+    bool active_ = false;
+};
+
 // The only way to change several tables at once: rolls back unless committed.
 class Transaction {
 public:

@@ -219,6 +219,9 @@ bool PosTicket::addGoods(const GoodsForSale& g, double number, std::optional<dou
         if (k != QStringLiteral("keep")) QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(k);
     }
     fixedMoney_ = money;
+    // A line is saved at once but synced with the payment: the cashier never waits for
+    // the disk, and a paid sale is on it with all its lines.
+    FastCommits fast(Query.database());
     try {
         computeLine();
     } catch (...) {
@@ -285,6 +288,7 @@ bool PosTicket::locateLine(const QString& key) {
 
 void PosTicket::changeQuantity(const QString& key, const QString& number) {
     if (!locateLine(key)) return;
+    FastCommits fast(QyDetail.database());
     QyDetail.edit();
     QyDetail.fieldByName(col("NUMBER")).setValue(number);
     if (!memberId.isEmpty()) {
@@ -299,6 +303,7 @@ void PosTicket::changeQuantity(const QString& key, const QString& number) {
 
 void PosTicket::changePrice(const QString& key, const QString& price) {
     if (!locateLine(key)) return;
+    FastCommits fast(QyDetail.database());
     QyDetail.edit();
     QyDetail.fieldByName(col("PRICE")).setValue(price);
     computeLine();
@@ -306,6 +311,7 @@ void PosTicket::changePrice(const QString& key, const QString& price) {
 
 void PosTicket::applyDiscount(const QString& key, const QString& percent, const QString& kickback, const QString& realMoney) {
     if (!locateLine(key)) return;
+    FastCommits fast(QyDetail.database());
     QyDetail.edit();
     QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(kickback);
     QyDetail.fieldByName(col("KICKBACK_PERCENT")).setValue(percent);
