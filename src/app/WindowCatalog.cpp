@@ -10,6 +10,7 @@
 #include "members/MemberWindows.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "goods/GoodsWindows.h"
+#include "organisation/OrganisationWindows.h"
 
 namespace kv {
 
@@ -36,6 +37,8 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("EndProductForm"), NewEndProductForm);
     addWindow(QStringLiteral("EndprouctTypeForm"), NewEndprouctTypeForm);
     addWindow(QStringLiteral("EndproductUnitForm"), NewEndproductUnitForm);
+    addWindow(QStringLiteral("DeptForm"), NewDeptForm);
+    addWindow(QStringLiteral("OperationManForm"), NewOperationManForm);
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);
