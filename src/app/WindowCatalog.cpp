@@ -11,6 +11,7 @@
 #include "maintenance/MaintenanceWindows.h"
 #include "goods/GoodsWindows.h"
 #include "organisation/OrganisationWindows.h"
+#include "reports/ReportFormsUnit.h"
 
 namespace kv {
 
@@ -39,6 +40,10 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("EndproductUnitForm"), NewEndproductUnitForm);
     addWindow(QStringLiteral("DeptForm"), NewDeptForm);
     addWindow(QStringLiteral("OperationManForm"), NewOperationManForm);
+    addWindow(QStringLiteral("SumStockPayReturnForm"), NewSumStockPayReturnForm);
+    addWindow(QStringLiteral("SumStockPlanReturnForm"), NewSumStockPlanReturnForm);
+    addWindow(QStringLiteral("SumStockEndproductForm"), NewSumStockEndproductForm);
+    addWindow(QStringLiteral("SumSellEndproductForm"), NewSumSellEndproductForm);
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);
