@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -265,6 +266,16 @@ std::vector<TFieldsData> detailFieldsOf(ReportKind k) {
             text("VERIFY_NAME", "审核人员"), date("VERIFY_DATE", "审核日期")};
 }
 
+// A right click on a list offers its default column layout back.
+void offerDefaultLayout(TKVNDBGrid* grid) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid](const QPoint& at) {
+        QMenu menu(grid);
+        QAction* reset = menu.addAction(QStringLiteral("恢复默认显示设置"));
+        if (menu.exec(grid->viewport()->mapToGlobal(at)) == reset) grid->ResetLayout();
+    });
+}
+
 bool providerReport(ReportKind k) { return k == ReportKind::PayReturn || k == ReportKind::PlanReturn; }
 }  // namespace
 
@@ -279,6 +290,7 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
     DBGrid1->LayoutTable = QString::fromLatin1(n.layoutTable);
     DBGrid1->LayoutFormName = QString::fromLatin1(n.layout1);
     button_find->hide();
+    offerDefaultLayout(DBGrid1);
     SelectForm = new TSumReportSelectForm(k, this);
     if ((k == ReportKind::StockEndproduct || k == ReportKind::SellEndproduct) && AppScreenWidth < 1024) setFixedSize(760, 470);
     else resize(900, 560);
@@ -303,6 +315,7 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
     detailGrid->LayoutTable = DBGrid1->LayoutTable;
     detailGrid->LayoutFormName = QString::fromLatin1(n.layout2);
     detailGrid->setDataSet(&QyMoney);
+    offerDefaultLayout(detailGrid);
     second->addWidget(detailHeading);
     second->addWidget(detailGrid, 1);
     const bool pay = k == ReportKind::PayReturn;
