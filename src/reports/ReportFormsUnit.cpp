@@ -316,9 +316,30 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
     detailGrid->LayoutFormName = QString::fromLatin1(n.layout2);
     detailGrid->setDataSet(&QyMoney);
     offerDefaultLayout(detailGrid);
-    second->addWidget(detailHeading);
-    second->addWidget(detailGrid, 1);
     const bool pay = k == ReportKind::PayReturn;
+    auto* buttons = new QHBoxLayout;
+    accountButton = new QPushButton(QStringLiteral("帐款名称"), detailPage);
+    accountButton->setToolTip(pay ? QStringLiteral("显示与该收款相关的供货采购应付应收帐款或车辆采购、退货资料")
+                                  : QStringLiteral("显示与应付应收帐款相关的商品采购或退货单据"));
+    connect(accountButton, &QPushButton::clicked, this, [this] { run([this] { accountClick(); }); });
+    buttons->addWidget(accountButton);
+    if (!pay) {
+        paidButton = new QPushButton(QStringLiteral("已付金额"), detailPage);
+        paidButton->setToolTip(QStringLiteral("显示及编辑付款记录"));
+        receivedButton = new QPushButton(QStringLiteral("已收金额"), detailPage);
+        receivedButton->setToolTip(QStringLiteral("显示及编辑收款记录"));
+        connect(paidButton, &QPushButton::clicked, this, [this] { run([this] { paidClick(); }); });
+        connect(receivedButton, &QPushButton::clicked, this, [this] { run([this] { receivedClick(); }); });
+        buttons->addWidget(paidButton);
+        buttons->addWidget(receivedButton);
+    }
+    buttons->addStretch();
+    second->addWidget(detailHeading);
+    second->addLayout(buttons);
+    second->addWidget(detailGrid, 1);
+    OpenDisplay = [](const QString& what, const QString&) {
+        ShowWarning(QStringLiteral("“") + what + QStringLiteral("”窗口在这个版本中还没有完成，暂时不能使用"));
+    };
     pages->addTab(firstPage, pay ? QStringLiteral("商品采购收付款统计数据[Ctrl+A]") : QStringLiteral("商品采购应收应付金额统计数据[Ctrl+A]"));
     pages->addTab(detailPage, pay ? QStringLiteral("该厂商商品采购收付款单[B]") : QStringLiteral("该厂商商品采购应收应付帐款明细[B]"));
     bodyLayout()->addWidget(pages, 1);
@@ -388,6 +409,42 @@ void TSumReportForm::reloadDetail() {
     const QString sql = kind == ReportKind::PayReturn ? PayReturnDetailSql(id, name, WhereText) : PlanReturnDetailSql(id, name, WhereText);
     ReopenQuery(QyMoney, sql);
     detailHeading->setText(QStringLiteral("厂商名称：") + name + QStringLiteral("   ") + heading_);
+}
+
+void TSumReportForm::accountClick() {
+    if (!QyMoney.active() || QyMoney.isEmpty() || !OpenDisplay) return;
+    const QString bill = QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString();
+    if (kind == ReportKind::PlanReturn) {
+        // A manual account has no document to show.
+        if (bill.startsWith(QLatin1Char('X'))) return;
+        const bool stockIn = QyMoney.fieldByName(QStringLiteral("BILL_TYPE")).asString() == QStringLiteral("商品采购入库单");
+        OpenDisplay(stockIn ? QStringLiteral("商品采购入库单") : QStringLiteral("商品采购退货单"), bill);
+        return;
+    }
+    const bool receipt = QyMoney.fieldByName(QStringLiteral("MONEY_TYPE")).asString() == QStringLiteral("收款单据");
+    if (QyMoney.fieldByName(QStringLiteral("MONEY_RECORD_ID")).asString().startsWith(QLatin1Char('X'))) {
+        ShowInformation(receipt ? QStringLiteral("该收款单据是直接收取的，不是依据应收帐款收取的")
+                                : QStringLiteral("该付款单据是直接付款，不是依据应付帐款支付的"));
+        return;
+    }
+    if (bill.startsWith(QLatin1Char('X'))) OpenDisplay(receipt ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款"), bill);
+    else OpenDisplay(receipt ? QStringLiteral("商品采购退货单") : QStringLiteral("商品采购入库单"), bill);
+}
+
+void TSumReportForm::paidClick() {
+    if (!QyMoney.active() || QyMoney.isEmpty()) {
+        ShowWarning(QStringLiteral("没有应收帐款纪录，不能有收款纪录"));
+        return;
+    }
+    if (OpenDisplay) OpenDisplay(QStringLiteral("付款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
+}
+
+void TSumReportForm::receivedClick() {
+    if (!QyMoney.active() || QyMoney.isEmpty()) {
+        ShowWarning(QStringLiteral("没有应付帐款纪录，不能有付款纪录"));
+        return;
+    }
+    if (OpenDisplay) OpenDisplay(QStringLiteral("收款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
 }
 
 bool TSumReportForm::formKeyDown(QKeyEvent* key) {

@@ -83,6 +83,18 @@ public:
     void showDetailPage();
     void reloadDetail();
 
+    // The buttons of the page "[B]".
+    QPushButton* accountButton = nullptr;
+    QPushButton* paidButton = nullptr;      // receivables and payables only
+    QPushButton* receivedButton = nullptr;
+    void accountClick();
+    void paidClick();
+    void receivedClick();
+    // Opens the purchasing window that shows a row: what is "商品采购入库单",
+    // "商品采购退货单", "应付帐款", "应收帐款", "付款记录" or "收款记录"; given the
+    // row's BILL_RECORD_ID. The purchasing windows set it; unset, the user is told.
+    std::function<void(const QString& what, const QString& billRecordId)> OpenDisplay;
+
 protected:
     void statistic() override;
     void printClick() override;

@@ -178,7 +178,7 @@ private Q_SLOTS:
         money("M1", "P1", "甲厂", 100, 0);
         money("M2", "P1", "甲厂", 30, 0);
         money("M3", "P1", "甲厂", 0, 20);
-        money("M4", "P2", "乙厂", 5, 0);
+        money("X4", "P2", "乙厂", 5, 0);  // paid directly
         RecordMessages rec;
         TSumReportForm* w = openReport(ReportKind::PayReturn, select("2026-12-01", "2026-12-02", 2));
         QTRY_VERIFY(w->Query.active());
@@ -192,15 +192,36 @@ private Q_SLOTS:
         QCOMPARE(w->QyMoney.recordCount(), 3);
         QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：甲厂   ")));
         w->grab().save(QStringLiteral("/tmp/kvrep-pay-b.png"));
+        QStringList opened;
+        w->OpenDisplay = [&opened](const QString& what, const QString& bill) { opened << what + QLatin1Char(':') + bill; };
+        w->accountButton->click();
+        QCOMPARE(opened, QStringList{"商品采购入库单:B"});
         w->button_next->click();
         QCOMPARE(w->QyMoney.recordCount(), 1);
         QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：乙厂   ")));
+        w->accountButton->click();
+        QCOMPARE(rec->texts().last(), QStringLiteral("该付款单据是直接付款，不是依据应付帐款支付的"));
         QTest::keyClick(w, Qt::Key_F11);
         TPrevForm* p = lastPreview();
         QVERIFY(p && pageTexts(p).contains(QStringLiteral("商品采购收付款金额明细报表")));
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w->pages->currentWidget(), w->firstPage);
         QVERIFY(w->button_analyze->isEnabled());
+        w->close();
+    }
+
+    // Without accounts the page "[B]" refuses the money pop-ups.
+    void planReportEmptyPage() {
+        TestDatabase t;
+        grantReports();
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::PlanReturn, select("2026-12-01", "2026-12-02", 0));
+        QTRY_VERIFY(w->Query.active());
+        QVERIFY(w->Query.isEmpty());
+        w->showDetailPage();
+        w->paidButton->click();
+        w->receivedButton->click();
+        QCOMPARE(rec->texts(), (QStringList{"没有应收帐款纪录，不能有收款纪录", "没有应付帐款纪录，不能有付款纪录"}));
         w->close();
     }
 };
