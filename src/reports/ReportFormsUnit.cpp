@@ -125,7 +125,36 @@ TSumReportSelectForm::TSumReportSelectForm(ReportKind k, QWidget* parent)
         if (!typePicker_) typePicker_ = new TSelectEndproductTypeForm(this);
         return PickGoodsTypeCondition(typePicker_, name, condition) == 0;
     };
+    // The calendar button moves on to "终止日期", then to "确定"; Enter moves on only
+    // when a day was chosen.
+    for (TKVComboEdit* e : {EditFromDate, EditToDate}) {
+        e->OnButtonClick = [this, e] {
+            pickInto(e);
+            (e == EditFromDate ? static_cast<QWidget*>(EditToDate) : ButtonOK)->setFocus();
+        };
+        e->installEventFilter(this);
+    }
     EditFromDate->setFocus();
+}
+
+bool TSumReportSelectForm::pickInto(TKVComboEdit* edit) {
+    if (!PickDate) return false;
+    QString day = PickDate(edit->text());
+    if (day.isEmpty()) return false;
+    edit->setText(day.replace(QLatin1Char('/'), QLatin1Char('-')));
+    return true;
+}
+
+bool TSumReportSelectForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == EditFromDate || watched == EditToDate)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            auto* edit = static_cast<TKVComboEdit*>(watched);
+            if (pickInto(edit)) (edit == EditFromDate ? static_cast<QWidget*>(EditToDate) : ButtonOK)->setFocus();
+            return true;
+        }
+    }
+    return TKVAnalyzeSelectForm::eventFilter(watched, event);
 }
 
 bool TSumReportSelectForm::checkChoices() {

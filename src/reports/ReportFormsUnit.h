@@ -57,8 +57,10 @@ public:
 
 protected:
     bool checkChoices() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool pickInto(TKVComboEdit* edit);
     TSelectProviderRegionForm* regionPicker_ = nullptr;
     TSelectEndproductTypeForm* typePicker_ = nullptr;
 };

@@ -131,6 +131,22 @@ private Q_SLOTS:
         s.FindRegion = [](QString&, QString&) { return false; };
         s.ButtonOK->click();
         QVERIFY(s.result() != QDialog::Accepted);
+        // Enter in a date field asks the calendar and moves on only with a day.
+        s.show();
+        s.activateWindow();
+        QString answer;
+        s.PickDate = [&answer](const QString&) { return answer; };
+        s.EditFromDate->setFocus();
+        QTest::keyClick(s.EditFromDate, Qt::Key_Return);
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.EditFromDate));
+        answer = QStringLiteral("2026/11/30");
+        QTest::keyClick(s.EditFromDate, Qt::Key_Return);
+        QCOMPARE(s.EditFromDate->text(), QStringLiteral("2026-11-30"));
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.EditToDate));
+        s.EditToDate->OnButtonClick();
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.ButtonOK));
+        s.grab().save(QStringLiteral("/tmp/kvrep-select.png"));
+        s.hide();
         // The employee finder needs a name.
         TFindEmlpoyeeForm f;
         f.okButton->click();
