@@ -21,12 +21,25 @@
 #include "printing/ReportEngine.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv {
+
+namespace {
+// Shows a grid's columns in the order of its field descriptions.
+void arrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields) {
+    QHeaderView* header = grid->horizontalHeader();
+    int place = 0;
+    for (const TFieldsData& d : fields) {
+        const int c = grid->columnOf(d.FieldName);
+        if (c >= 0) header->moveSection(header->visualIndex(c), place++);
+    }
+}
+}  // namespace
 
 TOperationManForm::TOperationManForm(QWidget* owner) : TKVDForm(owner) {
     setObjectName(QStringLiteral("OperationManForm"));
@@ -129,6 +142,7 @@ void TOperationManForm::listEmployees(bool force) {
     const QString id = TKVTreeView::NodeId(node);
     if (!force && id == listedId_ && Query.active()) return;
     ReopenQuery(Query, EmployeeListSql(id, node == tree->rootNode(), onlyThisDept->isChecked()));
+    arrangeColumns(grid, Query.FieldsData);
     listedId_ = id;
 }
 

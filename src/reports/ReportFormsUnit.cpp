@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QDate>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -295,6 +296,16 @@ std::vector<TFieldsData> detailFieldsOf(ReportKind k) {
             text("VERIFY_NAME", "审核人员"), date("VERIFY_DATE", "审核日期")};
 }
 
+// Shows a grid's columns in the order of its field descriptions.
+void arrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields) {
+    QHeaderView* header = grid->horizontalHeader();
+    int place = 0;
+    for (const TFieldsData& d : fields) {
+        const int c = grid->columnOf(d.FieldName);
+        if (c >= 0) header->moveSection(header->visualIndex(c), place++);
+    }
+}
+
 // A right click on a list offers its default column layout back.
 void offerDefaultLayout(TKVNDBGrid* grid) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -437,6 +448,7 @@ void TSumReportForm::reloadDetail() {
         return;
     const QString sql = kind == ReportKind::PayReturn ? PayReturnDetailSql(id, name, WhereText) : PlanReturnDetailSql(id, name, WhereText);
     ReopenQuery(QyMoney, sql);
+    arrangeColumns(detailGrid, QyMoney.FieldsData);
     detailHeading->setText(QStringLiteral("厂商名称：") + name + QStringLiteral("   ") + heading_);
 }
 
