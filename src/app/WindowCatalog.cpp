@@ -10,6 +10,8 @@
 #include "members/MemberWindows.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "goods/GoodsWindows.h"
+#include "organisation/OrganisationWindows.h"
+#include "reports/ReportFormsUnit.h"
 
 namespace kv {
 
@@ -36,6 +38,12 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("EndProductForm"), NewEndProductForm);
     addWindow(QStringLiteral("EndprouctTypeForm"), NewEndprouctTypeForm);
     addWindow(QStringLiteral("EndproductUnitForm"), NewEndproductUnitForm);
+    addWindow(QStringLiteral("DeptForm"), NewDeptForm);
+    addWindow(QStringLiteral("OperationManForm"), NewOperationManForm);
+    addWindow(QStringLiteral("SumStockPayReturnForm"), NewSumStockPayReturnForm);
+    addWindow(QStringLiteral("SumStockPlanReturnForm"), NewSumStockPlanReturnForm);
+    addWindow(QStringLiteral("SumStockEndproductForm"), NewSumStockEndproductForm);
+    addWindow(QStringLiteral("SumSellEndproductForm"), NewSumSellEndproductForm);
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);

@@ -1,0 +1,618 @@
+#include "reports/ReportFormsUnit.h"
+
+#include "controls/KVComboEdit.h"
+#include "controls/KVNDBGridUnit.h"
+#include "controls/LookupPickers.h"
+#include "controls/ModalRunner.h"
+#include "controls/SelectEmployeeFormUnit.h"
+#include "controls/SelectTreeFormUnit.h"
+#include "data/Amounts.h"
+#include "data/AppValues.h"
+#include "data/Errors.h"
+#include "data/MessageService.h"
+#include "data/SqlFunctions.h"
+#include "printing/PrevFormUnit.h"
+#include "printing/ReportEngine.h"
+
+#include <QButtonGroup>
+#include <QDate>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+// ---- the employee finder ----
+
+TFindEmlpoyeeForm::TFindEmlpoyeeForm(QWidget* parent) : TKVDialog(parent) {
+    setWindowTitle(QStringLiteral("员工选择窗口"));
+    nameEdit = new TKVComboEdit(this);
+    nameEdit->setReadOnly(true);
+    QPalette p = nameEdit->palette();
+    p.setColor(QPalette::Base, QColor::fromRgb(AppEditColor));
+    nameEdit->setPalette(p);
+    nameEdit->setGlyphKind(TGlyphKind::gkEllipsis);
+    nameEdit->OnButtonClick = [this] {
+        QString id, name;
+        if (PickEmployee(id, name, this)) nameEdit->setText(name);
+    };
+    okButton = new QPushButton(QStringLiteral("确定"), this);
+    closeButton = new QPushButton(QStringLiteral("关闭"), this);
+    connect(okButton, &QPushButton::clicked, this, [this] {
+        if (employeeName().isEmpty()) {
+            ShowWarning(QStringLiteral("必须输入员工名称"));
+            return;
+        }
+        accept();
+    });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("员工名称"), this));
+    row->addWidget(nameEdit, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    buttons->addWidget(closeButton);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(row);
+    l->addLayout(buttons);
+}
+
+QString TFindEmlpoyeeForm::employeeName() const { return nameEdit->text().trimmed(); }
+
+// ---- the selection window ----
+
+namespace {
+QButtonGroup* radioGroup(const QString& title, const QStringList& items, QWidget* owner, QVBoxLayout* into, int columns = 2) {
+    auto* box = new QGroupBox(title, owner);
+    auto* grid = new QGridLayout(box);
+    auto* group = new QButtonGroup(owner);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], box);
+        group->addButton(b, i);
+        grid->addWidget(b, i / columns, i % columns);
+    }
+    group->button(0)->setChecked(true);
+    into->addWidget(box);
+    return group;
+}
+
+QStringList sortChoices(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::PayReturn: return PayReturnSortChoices();
+    case ReportKind::PlanReturn: return PlanReturnSortChoices();
+    case ReportKind::StockEndproduct: return StockEndproductSortChoices();
+    case ReportKind::SellEndproduct: return SellEndproductSortChoices();
+    }
+    return {};
+}
+}  // namespace
+
+TSumReportSelectForm::TSumReportSelectForm(ReportKind k, QWidget* parent)
+    : TKVAnalyzeSelectForm(QStringLiteral("统计报表选择窗口"), parent), kind(k) {
+    ButtonOK->setText(QStringLiteral("确定"));
+    ButtonCancel->setText(QStringLiteral("关闭"));
+    sortGroup = radioGroup(QStringLiteral("排序方式"), sortChoices(kind), this, choicesLayout());
+    if (kind == ReportKind::StockEndproduct || kind == ReportKind::SellEndproduct)
+        goodsGroup = radioGroup(QStringLiteral("商品范围"), GoodsScopeChoices(), this, choicesLayout());
+    if (kind != ReportKind::SellEndproduct) {
+        providerGroup = radioGroup(QStringLiteral("厂商范围"), ProviderScopeChoices(), this, choicesLayout());
+        statusGroup = radioGroup(QStringLiteral("单据状态"), StatusChoices(), this, choicesLayout(), 3);
+    }
+    FindProvider = [](QString& name, QString& code) {
+        name.clear();
+        return PickProvider(name, code) == 0;
+    };
+    FindEmployee = [this](QString& name) {
+        TFindEmlpoyeeForm f(this);
+        if (RunModal(f) != QDialog::Accepted) return false;
+        name = f.employeeName();
+        return true;
+    };
+    FindRegion = [this](QString& name, QString& condition) {
+        if (!regionPicker_) regionPicker_ = new TSelectProviderRegionForm(this);
+        regionPicker_->AllowRoot = false;
+        return PickRegionCondition(regionPicker_, name, condition) == 0;
+    };
+    FindCategory = [this](QString& name, QString& condition) {
+        if (!typePicker_) typePicker_ = new TSelectEndproductTypeForm(this);
+        return PickGoodsTypeCondition(typePicker_, name, condition) == 0;
+    };
+    // The calendar button moves on to "终止日期", then to "确定"; Enter moves on only
+    // when a day was chosen.
+    for (TKVComboEdit* e : {EditFromDate, EditToDate}) {
+        e->OnButtonClick = [this, e] {
+            pickInto(e);
+            (e == EditFromDate ? static_cast<QWidget*>(EditToDate) : ButtonOK)->setFocus();
+        };
+        e->installEventFilter(this);
+    }
+    EditFromDate->setFocus();
+}
+
+bool TSumReportSelectForm::pickInto(TKVComboEdit* edit) {
+    if (!PickDate) return false;
+    QString day = PickDate(edit->text());
+    if (day.isEmpty()) return false;
+    edit->setText(day.replace(QLatin1Char('/'), QLatin1Char('-')));
+    return true;
+}
+
+bool TSumReportSelectForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == EditFromDate || watched == EditToDate)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            auto* edit = static_cast<TKVComboEdit*>(watched);
+            if (pickInto(edit)) (edit == EditFromDate ? static_cast<QWidget*>(EditToDate) : ButtonOK)->setFocus();
+            return true;
+        }
+    }
+    return TKVAnalyzeSelectForm::eventFilter(watched, event);
+}
+
+bool TSumReportSelectForm::checkChoices() {
+    const SelectionCheck c = CheckSelection(EditFromDate->text(), EditToDate->text(), goodsGroup != nullptr,
+                                            goodsGroup ? goodsGroup->checkedId() : 0, sortGroup->checkedId());
+    if (!c.message.isEmpty()) {
+        ShowWarning(c.message);
+        (c.focus == 1 ? EditToDate : EditFromDate)->setFocus();
+        return false;
+    }
+    ScopePart scope, category;
+    if (providerGroup) {
+        ScopePart provider;
+        switch (providerGroup->checkedId()) {
+        case 1: {
+            QString name, code;
+            if (FindProvider && FindProvider(name, code)) provider = ProviderPart(name, code);
+            break;
+        }
+        case 2: {
+            QString name, condition;
+            if (!FindRegion || !FindRegion(name, condition)) return false;
+            provider = RegionPart(name, condition);
+            break;
+        }
+        case 3: {
+            QString name;
+            if (FindEmployee && FindEmployee(name)) provider = EmployeePart(name);
+            break;
+        }
+        default: break;
+        }
+        scope = CombineScope(provider, StatusPart(statusGroup->checkedId()));
+    }
+    if (goodsGroup && goodsGroup->checkedId() == 1) {
+        QString name, condition;
+        if (!FindCategory || !FindCategory(name, condition)) return false;
+        category = {QStringLiteral("商品类别：") + name, condition};
+    }
+    From = c.from;
+    To = c.to;
+    Sort = sortGroup->checkedId();
+    Scope = scope;
+    Category = category;
+    return true;
+}
+
+// ---- the report window ----
+
+namespace {
+struct KindNames {
+    const char* object;
+    const char* caption;
+    const char* statistic;
+    int help;
+    const char* layoutTable;
+    const char* layout1;
+    const char* layout2;
+};
+KindNames namesOf(ReportKind k) {
+    switch (k) {
+    case ReportKind::PayReturn:
+        return {"SumStockPayReturnForm", "商品采购收付款金额统计报表窗口", "商品采购收付款金额统计报表", 27, "SYS_STOCK_PAY_RETURN_TABLE",
+                "SumStockPayReturn1", "SumStockPayReturn2"};
+    case ReportKind::PlanReturn:
+        return {"SumStockPlanReturnForm", "商品采购应收应付金额统计报表窗口", "商品采购应收应付金额统计报表", 27,
+                "SYS_STOCK_PLAN_RETURN_TABLE", "SumStockPlanReturn1", "SumStockPlanReturn2"};
+    case ReportKind::StockEndproduct:
+        return {"SumStockEndproductForm", "商品采购数据统计报表窗口", "商品采购数据统计报表", 25, "SYS_SUM_STOCK_ENDPRODUCT_TABLE",
+                "SumStockEndproduct", ""};
+    case ReportKind::SellEndproduct:
+        return {"SumSellEndproductForm", "商品销售数据统计报表窗口", "商品销售数据统计报表", 24, "SYS_SUM_SELL_ENDPRODUCT_TABLE",
+                "SumSellEndproductForm", ""};
+    }
+    return {};
+}
+
+TFieldsData amount(const char* field, const char* label, bool visible = true) {
+    return {.FieldName = field, .DisplayLabel = label, .DisplayWidth = 20, .Footer = "@Sum", .FooterFormat = "#,##0.00", .Kind = "N",
+            .Visible = visible};
+}
+TFieldsData number(const char* field, const char* label) {
+    return {.FieldName = field, .DisplayLabel = label, .DisplayWidth = 12, .Footer = "@Sum", .Kind = "N"};
+}
+
+std::vector<TFieldsData> fieldsOf(ReportKind k) {
+    using F = TFieldsData;
+    switch (k) {
+    case ReportKind::PayReturn:
+        return {F{.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 12, .Footer = "合计:"},
+                F{.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 24, .Footer = "@Count"},
+                amount("SUM_PAY_MONEY_STOCK", "付款金额"), amount("SUM_RETURN_MONEY_STOCK", "收款金额"),
+                amount("SUM_PAY_RETURN_MONEY_STOC", "合计")};
+    case ReportKind::PlanReturn:
+        return {F{.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 12, .Footer = "合计:"},
+                F{.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 24, .Footer = "@Count"},
+                amount("SUM_STOCK_SHOULD_MONEY", "应付金额"), amount("SUM_STOCK_ALREADY_MONEY", "已付金额"),
+                amount("SUM_STOCK_OWE_MONEY", "未付金额"), amount("SUM_RETURN_SHOULD_MONEY", "应收金额"),
+                amount("SUM_RETURN_ALREADY_MONEY", "已收金额"), amount("SUM_RETURN_OWE_MONEY", "未收金额")};
+    case ReportKind::StockEndproduct:
+        return {F{.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 14, .Footer = "合计:"},
+                F{.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 24, .Footer = "@Count"},
+                F{.FieldName = "ENDPRODUCT_UNIT", .DisplayLabel = "单位", .DisplayWidth = 6},
+                number("SUM_STOCK_NUMBER", "采购数量"), amount("SUM_STOCK_MONEY", "采购金额"),
+                amount("SUM_STOCK_TAX_MONEY", "税金及折扣"), amount("SUM_STOCK_DETAIL_MONEY", "实购金额"),
+                number("SUM_RETURN_NUMBER", "退货数量"), amount("SUM_RETURN_MONEY", "退货金额"),
+                amount("SUM_RETURN_TAX_MONEY", "退货折扣"), amount("SUM_RETURN_DETAIL_MONEY", "实退金额"),
+                amount("SUM_STOCK_GAIN_MONEY", "采购利润", false), amount("SUM_RETURN_GAIN_MONEY", "退货利润", false)};
+    case ReportKind::SellEndproduct:
+        return {F{.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 14, .Footer = "合计:"},
+                F{.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 24, .Footer = "@Count"},
+                F{.FieldName = "ENDPRODUCT_UNIT", .DisplayLabel = "单位", .DisplayWidth = 6},
+                number("SELL_NUMBER", "销售数量"), amount("SELL_MONEY", "销售金额"),
+                amount("SELL_KICKBACK_MONEY", "销售折扣金额"), amount("SELL_REAL_MONEY", "实收金额"),
+                amount("SELL_COST_MONEY", "成本金额"), amount("SELL_GAIN_MONEY", "销售利润"),
+                number("RETURN_NUMBER", "退货数量"), amount("RETURN_MONEY", "退货金额"),
+                amount("RETURN_KICKBACK_MONEY", "退货折扣金额"), amount("RETURN_REAL_MONEY", "实退金额"),
+                amount("RETURN_COST_MONEY", "退货成本金额"), amount("RETURN_GAIN_MONEY", "退货利润")};
+    }
+    return {};
+}
+
+std::vector<TFieldsData> detailFieldsOf(ReportKind k) {
+    using F = TFieldsData;
+    const auto text = [](const char* f, const char* l, int w = 12) { return F{.FieldName = f, .DisplayLabel = l, .DisplayWidth = w}; };
+    const auto date = [](const char* f, const char* l) { return F{.FieldName = f, .DisplayLabel = l, .DisplayWidth = 11, .Kind = "D"}; };
+    if (k == ReportKind::PayReturn)
+        return {text("STATUS", "状态", 8), text("MONEY_TYPE", "单据类别"), date("MONEY_DATE", "单据日期"), text("PROVIDER_NAME", "厂商名称", 20),
+                text("MONEY_NAME", "帐款名称", 16), text("PAY_MODE", "付款方式"), amount("PAY_MONEY", "付款金额"),
+                amount("RETURN_MONEY", "收款金额"), text("MONEY_ID", "单据编号", 16), text("EMPLOYEE_NAME", "经办人员"),
+                text("NOTE", "备注", 20), text("EDIT_NAME", "修改人员"), date("EDIT_DATE", "修改日期"), text("CREATE_NAME", "建档人员"),
+                date("CREATE_DATE", "建档日期"), text("VERIFY_NAME", "审核人员"), date("VERIFY_DATE", "审核日期")};
+    return {text("STATUS", "状态", 8), date("BILL_DATE", "帐款日期"), text("PLAN_TYPE", "帐款类别"), text("BILL_TYPE", "帐款名称", 16),
+            amount("STOCK_SHOULD_MONEY", "应付金额"), amount("STOCK_ALREADY_MONEY", "已付金额"), amount("STOCK_OWE_MONEY", "未付金额"),
+            amount("RETURN_SHOULD_MONEY", "应收金额"), amount("RETURN_ALREADY_MONEY", "已收金额"), amount("RETURN_OWE_MONEY", "未收金额"),
+            text("INVOICE_TYPE", "发票类别"), text("INVOICE_ID", "发票编号", 16), text("BILL_ID", "单据编号", 16), text("NOTE", "备注", 20),
+            text("CREATE_NAME", "建档人员"), date("CREATE_DATE", "建档日期"), text("EDIT_NAME", "修改人员"), date("EDIT_DATE", "修改日期"),
+            text("VERIFY_NAME", "审核人员"), date("VERIFY_DATE", "审核日期")};
+}
+
+// Shows a grid's columns in the order of its field descriptions.
+void arrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields) {
+    QHeaderView* header = grid->horizontalHeader();
+    int place = 0;
+    for (const TFieldsData& d : fields) {
+        const int c = grid->columnOf(d.FieldName);
+        if (c >= 0) header->moveSection(header->visualIndex(c), place++);
+    }
+}
+
+// A right click on a list offers its default column layout back.
+void offerDefaultLayout(TKVNDBGrid* grid) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid](const QPoint& at) {
+        QMenu menu(grid);
+        QAction* reset = menu.addAction(QStringLiteral("恢复默认显示设置"));
+        if (menu.exec(grid->viewport()->mapToGlobal(at)) == reset) grid->ResetLayout();
+    });
+}
+
+bool providerReport(ReportKind k) { return k == ReportKind::PayReturn || k == ReportKind::PlanReturn; }
+}  // namespace
+
+TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(owner), kind(k) {
+    const KindNames n = namesOf(k);
+    setObjectName(QString::fromLatin1(n.object));
+    setWindowTitle(QString::fromUtf8(n.caption));
+    RightGroupName = QStringLiteral("数据统计报表");
+    RightProgramName = QString::fromUtf8(n.statistic);
+    HelpContext = n.help;
+    Query.FieldsData = fieldsOf(k);
+    DBGrid1->LayoutTable = QString::fromLatin1(n.layoutTable);
+    DBGrid1->LayoutFormName = QString::fromLatin1(n.layout1);
+    button_find->hide();
+    offerDefaultLayout(DBGrid1);
+    SelectForm = new TSumReportSelectForm(k, this);
+    if ((k == ReportKind::StockEndproduct || k == ReportKind::SellEndproduct) && AppScreenWidth < 1024) setFixedSize(760, 470);
+    else resize(900, 560);
+    if (!providerReport(k)) return;
+
+    // Two pages: the statistic "[Ctrl+A]" and the provider's rows "[B]".
+    QyMoney.name = QStringLiteral("QyMoney");
+    QyMoney.FieldsData = detailFieldsOf(k);
+    DSMoney = new TKVDataSource(&QyMoney, this);
+    addDataSet(&QyMoney);
+    pages = new QTabWidget(body());
+    firstPage = new QWidget(pages);
+    auto* first = new QVBoxLayout(firstPage);
+    bodyLayout()->removeWidget(LabelHeading);
+    bodyLayout()->removeWidget(DBGrid1);
+    first->addWidget(LabelHeading);
+    first->addWidget(DBGrid1, 1);
+    detailPage = new QWidget(pages);
+    auto* second = new QVBoxLayout(detailPage);
+    detailHeading = new QLabel(detailPage);
+    detailGrid = new TKVNDBGrid(detailPage);
+    detailGrid->LayoutTable = DBGrid1->LayoutTable;
+    detailGrid->LayoutFormName = QString::fromLatin1(n.layout2);
+    detailGrid->setDataSet(&QyMoney);
+    offerDefaultLayout(detailGrid);
+    const bool pay = k == ReportKind::PayReturn;
+    auto* buttons = new QHBoxLayout;
+    accountButton = new QPushButton(QStringLiteral("帐款名称"), detailPage);
+    accountButton->setToolTip(pay ? QStringLiteral("显示与该收款相关的供货采购应付应收帐款或车辆采购、退货资料")
+                                  : QStringLiteral("显示与应付应收帐款相关的商品采购或退货单据"));
+    connect(accountButton, &QPushButton::clicked, this, [this] { run([this] { accountClick(); }); });
+    buttons->addWidget(accountButton);
+    if (!pay) {
+        paidButton = new QPushButton(QStringLiteral("已付金额"), detailPage);
+        paidButton->setToolTip(QStringLiteral("显示及编辑付款记录"));
+        receivedButton = new QPushButton(QStringLiteral("已收金额"), detailPage);
+        receivedButton->setToolTip(QStringLiteral("显示及编辑收款记录"));
+        connect(paidButton, &QPushButton::clicked, this, [this] { run([this] { paidClick(); }); });
+        connect(receivedButton, &QPushButton::clicked, this, [this] { run([this] { receivedClick(); }); });
+        buttons->addWidget(paidButton);
+        buttons->addWidget(receivedButton);
+    }
+    buttons->addStretch();
+    second->addWidget(detailHeading);
+    second->addLayout(buttons);
+    second->addWidget(detailGrid, 1);
+    OpenDisplay = [](const QString& what, const QString&) {
+        ShowWarning(QStringLiteral("“") + what + QStringLiteral("”窗口在这个版本中还没有完成，暂时不能使用"));
+    };
+    pages->addTab(firstPage, pay ? QStringLiteral("商品采购收付款统计数据[Ctrl+A]") : QStringLiteral("商品采购应收应付金额统计数据[Ctrl+A]"));
+    pages->addTab(detailPage, pay ? QStringLiteral("该厂商商品采购收付款单[B]") : QStringLiteral("该厂商商品采购应收应付帐款明细[B]"));
+    bodyLayout()->addWidget(pages, 1);
+    connect(pages, &QTabWidget::currentChanged, this, [this] { run([this] { pageChanged(); }); });
+    Query.AfterScroll = [this](TDataSet&) {
+        if (pages->currentWidget() == detailPage) run([this] { reloadDetail(); });
+    };
+    // Closing the statistic closes the provider's rows.
+    Query.AfterClose = [this](TDataSet&) { QyMoney.close(); };
+}
+
+TSumReportForm::~TSumReportForm() {
+    Query.AfterScroll = nullptr;
+    Query.AfterClose = nullptr;
+}
+
+void TSumReportForm::statistic() {
+    auto* s = selection();
+    QString sql;
+    switch (kind) {
+    case ReportKind::PayReturn:
+        WhereText = PayReturnWhere(s->From, s->To, s->Scope);
+        sql = PayReturnSql(WhereText, s->Sort);
+        heading_ = ReportHeading({s->Scope.caption}, s->From, s->To);
+        break;
+    case ReportKind::PlanReturn:
+        WhereText = PlanReturnWhere(s->From, s->To, s->Scope);
+        sql = PlanReturnSql(WhereText, s->Sort);
+        heading_ = ReportHeading({s->Scope.caption}, s->From, s->To);
+        break;
+    case ReportKind::StockEndproduct:
+        sql = StockEndproductSql(s->From, s->To, s->Scope, s->Category, s->Sort);
+        heading_ = ReportHeading({s->Scope.caption, s->Category.caption}, s->From, s->To);
+        break;
+    case ReportKind::SellEndproduct:
+        sql = SellEndproductSql(s->From, s->To, s->Category, s->Sort);
+        heading_ = SellEndproductHeading(s->From, s->To, s->Category);
+        break;
+    }
+    runStatistic(sql, heading_);
+    if (pages && pages->currentWidget() == detailPage) reloadDetail();
+}
+
+void TSumReportForm::showDetailPage() {
+    if (pages) pages->setCurrentWidget(detailPage);
+}
+
+void TSumReportForm::pageChanged() {
+    const bool first = pages->currentWidget() == firstPage;
+    button_analyze->setEnabled(first);
+    NavigationSet = &Query;
+    if (!first) reloadDetail();
+}
+
+void TSumReportForm::reloadDetail() {
+    if (!Query.active() || Query.isEmpty()) {
+        QyMoney.close();
+        detailHeading->clear();
+        return;
+    }
+    const QString id = Query.fieldByName(QStringLiteral("PROVIDER_ID")).asString();
+    const QString name = Query.fieldByName(QStringLiteral("PROVIDER_NAME")).asString();
+    // Read again only when the rows shown are another provider's.
+    if (QyMoney.active() && !QyMoney.isEmpty() && QyMoney.fieldByName(QStringLiteral("PROVIDER_ID")).asString() == id &&
+        QyMoney.fieldByName(QStringLiteral("PROVIDER_NAME")).asString() == name)
+        return;
+    const QString sql = kind == ReportKind::PayReturn ? PayReturnDetailSql(id, name, WhereText) : PlanReturnDetailSql(id, name, WhereText);
+    ReopenQuery(QyMoney, sql);
+    arrangeColumns(detailGrid, QyMoney.FieldsData);
+    detailHeading->setText(QStringLiteral("厂商名称：") + name + QStringLiteral("   ") + heading_);
+}
+
+void TSumReportForm::accountClick() {
+    if (!QyMoney.active() || QyMoney.isEmpty() || !OpenDisplay) return;
+    const QString bill = QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString();
+    if (kind == ReportKind::PlanReturn) {
+        // A manual account has no document to show.
+        if (bill.startsWith(QLatin1Char('X'))) return;
+        const bool stockIn = QyMoney.fieldByName(QStringLiteral("BILL_TYPE")).asString() == QStringLiteral("商品采购入库单");
+        OpenDisplay(stockIn ? QStringLiteral("商品采购入库单") : QStringLiteral("商品采购退货单"), bill);
+        return;
+    }
+    const bool receipt = QyMoney.fieldByName(QStringLiteral("MONEY_TYPE")).asString() == QStringLiteral("收款单据");
+    if (QyMoney.fieldByName(QStringLiteral("MONEY_RECORD_ID")).asString().startsWith(QLatin1Char('X'))) {
+        ShowInformation(receipt ? QStringLiteral("该收款单据是直接收取的，不是依据应收帐款收取的")
+                                : QStringLiteral("该付款单据是直接付款，不是依据应付帐款支付的"));
+        return;
+    }
+    if (bill.startsWith(QLatin1Char('X'))) OpenDisplay(receipt ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款"), bill);
+    else OpenDisplay(receipt ? QStringLiteral("商品采购退货单") : QStringLiteral("商品采购入库单"), bill);
+}
+
+void TSumReportForm::paidClick() {
+    if (!QyMoney.active() || QyMoney.isEmpty()) {
+        ShowWarning(QStringLiteral("没有应收帐款纪录，不能有收款纪录"));
+        return;
+    }
+    if (OpenDisplay) OpenDisplay(QStringLiteral("付款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
+}
+
+void TSumReportForm::receivedClick() {
+    if (!QyMoney.active() || QyMoney.isEmpty()) {
+        ShowWarning(QStringLiteral("没有应付帐款纪录，不能有付款纪录"));
+        return;
+    }
+    if (OpenDisplay) OpenDisplay(QStringLiteral("收款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
+}
+
+bool TSumReportForm::formKeyDown(QKeyEvent* key) {
+    if (pages && (key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_A) {
+        pages->setCurrentWidget(firstPage);
+        return true;
+    }
+    if (pages && (key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_B) {
+        pages->setCurrentWidget(detailPage);
+        return true;
+    }
+    return TKVAnalyzeForm::formKeyDown(key);
+}
+
+namespace {
+struct PrintColumn {
+    const char* caption;
+    const char* field;
+    bool total;
+};
+}  // namespace
+
+void TSumReportForm::printClick() {
+    const bool detail = pages && pages->currentWidget() == detailPage;
+    TDataSet& data = detail ? static_cast<TDataSet&>(QyMoney) : static_cast<TDataSet&>(Query);
+    if (!data.active() || data.isEmpty()) return;
+    TReportDefinition r;
+    std::vector<PrintColumn> cols;
+    QString heading = heading_;
+    switch (kind) {
+    case ReportKind::PayReturn:
+        if (detail) {
+            r.title = QStringLiteral("商品采购收付款金额明细报表");
+            heading = detailHeading->text();
+            cols = {{"帐款日期", "MONEY_DATE", false}, {"帐款名称", "MONEY_NAME", false}, {"单据编号", "MONEY_ID", false},
+                    {"付款金额", "PAY_MONEY", true},   {"收款金额", "RETURN_MONEY", true}};
+        } else {
+            r.title = QStringLiteral("商品采购收付款金额统计报表");
+            cols = {{"厂商编号", "PROVIDER_ID", false},
+                    {"厂商名称", "PROVIDER_NAME", false},
+                    {"付款金额", "SUM_PAY_MONEY_STOCK", true},
+                    {"收款金额", "SUM_RETURN_MONEY_STOCK", true},
+                    {"合计", "SUM_PAY_RETURN_MONEY_STOC", true}};
+        }
+        r.rowsPerPage = 34;
+        break;
+    case ReportKind::PlanReturn:
+        if (detail) {
+            r.title = QStringLiteral("商品采购应收应付帐款明细报表");
+            heading = detailHeading->text();
+            cols = {{"帐款日期", "BILL_DATE", false}, {"帐款名称", "BILL_TYPE", false}, {" 单据编号", "BILL_ID", false}};
+        } else {
+            r.title = QStringLiteral("商品采购应收应付帐款统计报表");
+            cols = {{"厂商编号", "PROVIDER_ID", false}, {"厂商名称", "PROVIDER_NAME", false}};
+        }
+        for (const PrintColumn& c : std::vector<PrintColumn>{{"应付金额", detail ? "STOCK_SHOULD_MONEY" : "SUM_STOCK_SHOULD_MONEY", true},
+                                                             {"已付金额", detail ? "STOCK_ALREADY_MONEY" : "SUM_STOCK_ALREADY_MONEY", true},
+                                                             {"未付金额", detail ? "STOCK_OWE_MONEY" : "SUM_STOCK_OWE_MONEY", true},
+                                                             {"应收金额", detail ? "RETURN_SHOULD_MONEY" : "SUM_RETURN_SHOULD_MONEY", true},
+                                                             {"已收金额", detail ? "RETURN_ALREADY_MONEY" : "SUM_RETURN_ALREADY_MONEY", true},
+                                                             {"未收金额", detail ? "RETURN_OWE_MONEY" : "SUM_RETURN_OWE_MONEY", true}})
+            cols.push_back(c);
+        r.rowsPerPage = 21;
+        break;
+    case ReportKind::StockEndproduct:
+        r.title = QStringLiteral("商品采购数据统计报表");
+        cols = {{"商品编码", "ENDPRODUCT_ID", false},           {"商品名称", "ENDPRODUCT_NAME", false},
+                {"商品单位", "ENDPRODUCT_UNIT", false},         {"退货数量", "SUM_RETURN_NUMBER", false},
+                {"退货金额", "SUM_RETURN_DETAIL_MONEY", true}, {"采购数量", "SUM_STOCK_NUMBER", false},
+                {"采购金额", "SUM_STOCK_DETAIL_MONEY", true}};
+        r.totalCaption = QStringLiteral("金额合计：");
+        r.rowsPerPage = 34;
+        break;
+    case ReportKind::SellEndproduct:
+        r.title = QStringLiteral("商品销售数据统计报表");
+        cols = {{"商品编码", "ENDPRODUCT_ID", false},      {"商品名称", "ENDPRODUCT_NAME", false},
+                {"销售数量", "SELL_NUMBER", true},         {"折扣金额", "SELL_KICKBACK_MONEY", true},
+                {"实售金额", "SELL_REAL_MONEY", true},     {"销售利润", "SELL_GAIN_MONEY", true},
+                {"退货数量", "RETURN_NUMBER", true},       {"折扣金额", "RETURN_KICKBACK_MONEY", true},
+                {"实退金额", "RETURN_REAL_MONEY", true},   {"退货利润", "RETURN_GAIN_MONEY", true}};
+        r.rowsPerPage = 21;
+        break;
+    }
+    if (r.totalCaption == QStringLiteral("合计")) r.totalCaption = QStringLiteral("合计:");
+    r.headerLines = {AppStoreName, heading};
+    r.columns.push_back({QStringLiteral("序号"), {}, 6, Qt::AlignRight});
+    for (const PrintColumn& c : cols) {
+        const QString field = QString::fromLatin1(c.field);
+        const bool name = field.endsWith(QLatin1String("_NAME")) && field != QLatin1String("MONEY_NAME");
+        const TField* f = data.findField(field);
+        const bool numeric = f && f->isNumeric();
+        r.columns.push_back({QString::fromUtf8(c.caption), field, name ? 30 : numeric ? 14 : 12,
+                             numeric ? Qt::AlignRight : Qt::AlignLeft, c.total, numeric ? 2 : -1, name});
+    }
+    r.footerText = QStringLiteral("打印日期:") + (AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
+    TPreviewOptions options;
+    options.Export = false;
+    TPrevForm* p = PreviewReport(r, data, options, this);
+    if (kind == ReportKind::StockEndproduct || kind == ReportKind::SellEndproduct) {
+        // The goods reports export every list column with the totals under the money columns.
+        TExcelExport e;
+        e.ReportName = r.title;
+        e.Titles = {{r.title, QString()}, {heading, QString()}};
+        const int decimals = kind == ReportKind::SellEndproduct ? 10 : 2;
+        for (const TFieldsData& f : Query.FieldsData) {
+            if (!f.Visible) continue;
+            e.Fields.push_back({f.FieldName, f.DisplayLabel});
+            const bool money = f.Footer == QLatin1String("@Sum") &&
+                               (kind == ReportKind::SellEndproduct || f.FieldName.contains(QLatin1String("MONEY")));
+            if (!money) {
+                e.Footer.push_back({e.Footer.empty() ? QStringLiteral("合计:") : QString(), QString()});
+                continue;
+            }
+            double sum = 0;
+            const TField* fld = Query.findField(f.FieldName);
+            for (int row = 0; fld && row < Query.recordCount(); ++row) sum += Query.valueAt(row, fld->index()).toDouble();
+            e.Footer.push_back({FormatMoney(decimals, true, sum), QString()});
+        }
+        p->Excel = e;
+        p->setExcelDataSet(&Query);
+        p->setReport(p->report());
+    }
+}
+
+TKVBaseForm* NewSumStockPayReturnForm(QWidget* owner) { return new TSumReportForm(ReportKind::PayReturn, owner); }
+TKVBaseForm* NewSumStockPlanReturnForm(QWidget* owner) { return new TSumReportForm(ReportKind::PlanReturn, owner); }
+TKVBaseForm* NewSumStockEndproductForm(QWidget* owner) { return new TSumReportForm(ReportKind::StockEndproduct, owner); }
+TKVBaseForm* NewSumSellEndproductForm(QWidget* owner) { return new TSumReportForm(ReportKind::SellEndproduct, owner); }
+
+}  // namespace kv

@@ -1,0 +1,246 @@
+// The report windows as a user runs them: the selection window's refusals, the sales
+// goods report over a settled day with its print and export, and the payment report
+// paged to its "[B]" page, which follows the provider under the cursor.
+#include "TestDatabase.h"
+#include "controls/KVComboEdit.h"
+#include "controls/KVNDBGridUnit.h"
+#include "controls/ModalRunner.h"
+#include "data/AppValues.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+#include "forms/KVChildUnit.h"
+#include "printing/KVExcelUnit.h"
+#include "printing/PrevFormUnit.h"
+#include "reports/ReportFormsUnit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kv;
+using kvtest::RecordMessages;
+using kvtest::TestDatabase;
+
+namespace {
+const QString DB = QString::fromUtf8(kDatabaseName);
+void exec(const QString& sql) { QVERIFY2(ExecSql(DB, sql), qPrintable(sql)); }
+
+void grantReports() {
+    exec(QStringLiteral("INSERT INTO SYS_RIGHT_TABLE(USE_ID,COMPOSE_ID,PROGRAM_ID,ADD_RIGHT,EDIT_RIGHT,DELETE_RIGHT,BROWSE_RIGHT,PRINT_RIGHT,"
+                        "VERIFY_RIGHT,CURRENCY_RIGHT) SELECT 'U1',C.COMPOSE_ID,P.PROGRAM_ID,'是','是','是','是','是','否','是' FROM "
+                        "SYS_COMPOSE_TABLE C, SYS_PROGRAM_TABLE P WHERE P.COMPOSE_ID = C.COMPOSE_ID AND C.COMPOSE_NAME = '数据统计报表'"));
+}
+
+void money(const QString& id, const QString& provider, const QString& name, double pay, double ret) {
+    exec(QStringLiteral("INSERT INTO KV_STOCK_MONEY_TABLE(MONEY_RECORD_ID,BILL_RECORD_ID,MONEY_TYPE,STATUS,MONEY_DATE,PROVIDER_ID,"
+                        "PROVIDER_NAME,PAY_MONEY,RETURN_MONEY,MONEY_ID) VALUES(%1,'B','付款单','已审核',%2,%3,%4,%5,%6,%1)")
+             .arg(Quoted(id), DateLiteral(QDate(2026, 12, 1)), Quoted(provider), Quoted(name), QString::number(pay), QString::number(ret)));
+}
+
+// A settled day: one ticket of two lines.
+void settledDay() {
+    exec(QStringLiteral("INSERT INTO KV_POS_MASTER_TABLE(SELL_ID,SELL_RECORD_ID,SELL_TYPE,SELL_DATE,STATUS) VALUES('T1','T1','销售',%1,'已日结')")
+             .arg(DateLiteral(QDate(2026, 12, 1))));
+    exec(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE(DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+                        "SELL_COST_PRICE,SELL_NUMBER,SELL_PRICE,SELL_MONEY,SELL_KICKBACK_MONEY,SELL_REAL_MONEY,RETURN_NUMBER,RETURN_MONEY,"
+                        "RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,RETURN_COST_PRICE) VALUES('L1','T1','G1','可乐','瓶',6,1,10,10,1,9,0,0,0,0,0),"
+                        "('L2','T1','G2','饼干','包',1,3,2,6,0,6,0,0,0,0,0)"));
+}
+
+// Fills the selection window with a range and a sort, then presses "确定".
+std::function<void(QDialog&)> select(const QString& from, const QString& to, int sort, QStringList* seen = nullptr) {
+    return [=](QDialog& d) {
+        if (seen) *seen << d.windowTitle();
+        auto* s = qobject_cast<TSumReportSelectForm*>(&d);
+        if (!s) return;
+        s->EditFromDate->setText(from);
+        s->EditToDate->setText(to);
+        s->sortGroup->button(sort)->setChecked(true);
+        s->ButtonOK->click();
+        if (s->result() != QDialog::Accepted) s->reject();
+    };
+}
+
+TPrevForm* lastPreview() {
+    TPrevForm* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TPrevForm*>(w); p && p->isVisible()) found = p;
+    return found;
+}
+
+QStringList pageTexts(TPrevForm* p) {
+    QStringList texts;
+    for (const auto& page : p->report().pages)
+        for (const auto& it : page.items) texts << it.text;
+    return texts;
+}
+
+TSumReportForm* openReport(ReportKind kind, const std::function<void(QDialog&)>& script) {
+    ScopedModalScript s(script);
+    auto* w = new TSumReportForm(kind);
+    w->KVChild->show(90);
+    if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
+    for (int i = 0; i < 100 && s.runs() == 0; ++i) QTest::qWait(20);
+    return w;
+}
+}  // namespace
+
+class TestReportWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        AppUserId = QStringLiteral("U1");
+        AppUserName = QStringLiteral("张三");
+        AppIsAdmin = false;
+        AppStoreName = QStringLiteral("丰和超市");
+        AppToday = QStringLiteral("2026-12-02");
+    }
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TPrevForm*>(w)) p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A refusal leaves the selection window open; equal dates run.
+    void selectionRefusals() {
+        TestDatabase t;
+        grantReports();
+        RecordMessages rec;
+        TSumReportSelectForm s(ReportKind::PayReturn);
+        s.EditFromDate->setText(QStringLiteral("2026-12-03"));
+        s.EditToDate->setText(QStringLiteral("2026-12-01"));
+        s.ButtonOK->click();
+        QCOMPARE(rec->texts(), QStringList{"起始日期必须小于终止日期"});
+        QVERIFY(s.result() != QDialog::Accepted);
+        // "统计指定厂商" closed: all providers, the status scope only.
+        s.EditFromDate->setText(QStringLiteral("2026-12-01"));
+        s.providerGroup->button(1)->setChecked(true);
+        s.FindProvider = [](QString&, QString&) { return false; };
+        s.ButtonOK->click();
+        QCOMPARE(s.result(), int(QDialog::Accepted));
+        QCOMPARE(s.Scope.caption, QStringLiteral("单据状态：已审核"));
+        // "统计指定厂商区域" closed: the window stays open.
+        s.setResult(0);
+        s.providerGroup->button(2)->setChecked(true);
+        s.FindRegion = [](QString&, QString&) { return false; };
+        s.ButtonOK->click();
+        QVERIFY(s.result() != QDialog::Accepted);
+        // Enter in a date field asks the calendar and moves on only with a day.
+        s.show();
+        s.activateWindow();
+        QString answer;
+        s.PickDate = [&answer](const QString&) { return answer; };
+        s.EditFromDate->setFocus();
+        QTest::keyClick(s.EditFromDate, Qt::Key_Return);
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.EditFromDate));
+        answer = QStringLiteral("2026/11/30");
+        QTest::keyClick(s.EditFromDate, Qt::Key_Return);
+        QCOMPARE(s.EditFromDate->text(), QStringLiteral("2026-11-30"));
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.EditToDate));
+        s.EditToDate->OnButtonClick();
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.ButtonOK));
+        s.grab().save(QStringLiteral("/tmp/kvrep-select.png"));
+        s.hide();
+        // The employee finder needs a name.
+        TFindEmlpoyeeForm f;
+        f.okButton->click();
+        QCOMPARE(rec->texts().last(), QStringLiteral("必须输入员工名称"));
+    }
+
+    void salesReportOverSettledDay() {
+        TestDatabase t;
+        grantReports();
+        settledDay();
+        RecordMessages rec;
+        QStringList seen;
+        TSumReportForm* w = openReport(ReportKind::SellEndproduct, select("2026-12-01", "2026-12-01", 7, &seen));
+        QCOMPARE(seen, QStringList{"统计报表选择窗口"});
+        QTRY_VERIFY(w->Query.active());
+        QCOMPARE(w->Query.recordCount(), 2);
+        QCOMPARE(w->Query.fieldByName("SELL_GAIN_MONEY").asFloat(), 3.0);
+        QCOMPARE(w->LabelHeading->text(), QStringLiteral("统计范围：2026年12月01日 --- 2026年12月01日"));
+        QVERIFY(!w->button_find->isVisible());
+        w->grab().save(QStringLiteral("/tmp/kvrep-sales.png"));
+        QTest::keyClick(w, Qt::Key_F11);
+        TPrevForm* p = lastPreview();
+        QVERIFY(p);
+        const QStringList texts = pageTexts(p);
+        QVERIFY2(texts.contains(QStringLiteral("商品销售数据统计报表")) && texts.contains(QStringLiteral("可乐")) &&
+                     texts.contains(QStringLiteral("合计:")),
+                 qPrintable(texts.join('|')));
+        QVERIFY(p->excelButton->isVisibleTo(p));
+        QCOMPARE(p->Excel.Fields.size(), size_t(15));
+        p->grab().save(QStringLiteral("/tmp/kvrep-sales-print.png"));
+        // The export written and read back through the engine's own writer.
+        TKVExcel x;
+        x.DataSet = &w->Query;
+        x.ReportName = p->Excel.ReportName;
+        const QString file = QDir::temp().filePath(QStringLiteral("kvrep-sales.xlsx"));
+        QCOMPARE(x.WriteWorkbook(file, p->Excel.Fields, p->Excel.Titles, p->Excel.Footer), QString());
+        QVERIFY(QFileInfo(file).size() > 0);
+        w->close();
+    }
+
+    // The worked example in the window, then the "[B]" page follows the cursor.
+    void paymentReportPages() {
+        TestDatabase t;
+        grantReports();
+        money("M1", "P1", "甲厂", 100, 0);
+        money("M2", "P1", "甲厂", 30, 0);
+        money("M3", "P1", "甲厂", 0, 20);
+        money("X4", "P2", "乙厂", 5, 0);  // paid directly
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::PayReturn, select("2026-12-01", "2026-12-02", 2));
+        QTRY_VERIFY(w->Query.active());
+        QCOMPARE(w->Query.fieldByName("SUM_PAY_MONEY_STOCK").asFloat(), 130.0);
+        QCOMPARE(w->Query.fieldByName("SUM_RETURN_MONEY_STOCK").asFloat(), 20.0);
+        QCOMPARE(w->Query.fieldByName("SUM_PAY_RETURN_MONEY_STOC").asFloat(), 110.0);
+        QVERIFY(w->LabelHeading->text().startsWith(QStringLiteral("统计范围：单据状态：已审核  2026年12月01日")));
+        QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(w->pages->currentWidget(), w->detailPage);
+        QVERIFY(!w->button_analyze->isEnabled());
+        QCOMPARE(w->QyMoney.recordCount(), 3);
+        QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：甲厂   ")));
+        w->grab().save(QStringLiteral("/tmp/kvrep-pay-b.png"));
+        QStringList opened;
+        w->OpenDisplay = [&opened](const QString& what, const QString& bill) { opened << what + QLatin1Char(':') + bill; };
+        w->accountButton->click();
+        QCOMPARE(opened, QStringList{"商品采购入库单:B"});
+        w->button_next->click();
+        QCOMPARE(w->QyMoney.recordCount(), 1);
+        QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：乙厂   ")));
+        w->accountButton->click();
+        QCOMPARE(rec->texts().last(), QStringLiteral("该付款单据是直接付款，不是依据应付帐款支付的"));
+        QTest::keyClick(w, Qt::Key_F11);
+        TPrevForm* p = lastPreview();
+        QVERIFY(p && pageTexts(p).contains(QStringLiteral("商品采购收付款金额明细报表")));
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->pages->currentWidget(), w->firstPage);
+        QVERIFY(w->button_analyze->isEnabled());
+        w->close();
+    }
+
+    // Without accounts the page "[B]" refuses the money pop-ups.
+    void planReportEmptyPage() {
+        TestDatabase t;
+        grantReports();
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::PlanReturn, select("2026-12-01", "2026-12-02", 0));
+        QTRY_VERIFY(w->Query.active());
+        QVERIFY(w->Query.isEmpty());
+        w->showDetailPage();
+        w->paidButton->click();
+        w->receivedButton->click();
+        QCOMPARE(rec->texts(), (QStringList{"没有应收帐款纪录，不能有收款纪录", "没有应付帐款纪录，不能有付款纪录"}));
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestReportWindows)
+#include "tst_reportwindows.moc"
