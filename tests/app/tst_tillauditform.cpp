@@ -3,13 +3,18 @@
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "app/TillAuditFormUnit.h"
+#include "controls/FindFormDialog.h"
+#include "controls/FindFormUnit.h"
 #include "controls/KVComboEdit.h"
 #include "controls/ModalRunner.h"
 #include "data/AppValues.h"
 #include "data/TillAudit.h"
 #include "forms/AnalyzeSelectFormUnit.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -69,7 +74,24 @@ private Q_SLOTS:
         QVERIFY(rec->texts().isEmpty());
         if (!qEnvironmentVariableIsEmpty("TILL_AUDIT_PNG")) w->grab().save(qEnvironmentVariable("TILL_AUDIT_PNG"));
 
-        // Another range through the window's own call; a quote in a find value is safe.
+        // Find narrows the list inside the chosen days; a quote in the value is safe.
+        w->showRange(QDate(2026, 12, 11), QDate(2026, 12, 13));
+        ScopedModalScript find([](QDialog& d) {
+            auto& f = static_cast<TFindForm&>(d);
+            f.fieldBox()->setCurrentIndex(f.fieldBox()->findText(QStringLiteral("新值")));
+            Q_EMIT f.fieldBox()->activated(f.fieldBox()->currentIndex());
+            f.relationBox()->setCurrentIndex(f.relationBox()->findText(QStringLiteral("等于")));
+            Q_EMIT f.relationBox()->activated(f.relationBox()->currentIndex());
+            f.valueEdit()->setText(QStringLiteral("0002 李'四"));
+            f.okButton()->click();
+        });
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F10);
+        QCOMPARE(find.runs(), 1);
+        QCOMPARE(column(w->Query, "AUDIT_KIND"), QStringList{QStringLiteral("更换收银员")});
+        QVERIFY(rec->texts().isEmpty());
+
         w->showRange(QDate(2026, 12, 11), QDate(2026, 12, 13));
         QCOMPARE(w->Query.recordCount(), 5);
         w->showRange(QDate(2026, 12, 14), QDate(2026, 12, 14));
