@@ -69,11 +69,22 @@ void rebuildTable(Database& db, const char* table) {
     const QStringList had = columnsOf(db, name);
     for (const ColumnDef& c : def.columns)
         if (had.contains(QString::fromLatin1(c.name), Qt::CaseInsensitive)) common << QString::fromLatin1(c.name);
+    // Triggers go with the old table; they are made again on the new one.
+    QStringList triggers;
+    {
+        Statement st = db.prepare(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '%1'").arg(name), false);
+        while (st.next()) triggers << st.value(0).toString();
+    }
+    // Legacy renaming leaves views and triggers of other tables naming the table alone.
+    exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
     exec(db, QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(name, old));
+    exec(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
     exec(db, create.first());
     exec(db, QStringLiteral("INSERT INTO \"%1\"(%2) SELECT %2 FROM \"%3\"").arg(name, common.join(QLatin1Char(',')), old));
-    exec(db, QStringLiteral("DROP TABLE \"%1\"").arg(old));  // takes its indexes along
+    exec(db, QStringLiteral("DROP TABLE \"%1\"").arg(old));  // takes its indexes and triggers along
     for (qsizetype i = 1; i < create.size(); ++i) exec(db, create[i]);
+    for (const QString& sql : triggers) exec(db, sql);
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ private Q_SLOTS:
                                           "('C3','王五',NULL,NULL)"));
             QVERIFY_THROWS_EXCEPTION(EngineError, t.db().execute(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = "
                                                                                 "'%1' WHERE USE_ID = 'A1'").arg(kept)));
+            t.db().execute(QStringLiteral("CREATE TRIGGER USER_NOTE AFTER INSERT ON SYS_USER_TABLE BEGIN "
+                                          "UPDATE SYS_USER_TABLE SET NOTE = 'new' WHERE USE_ID = NEW.USE_ID; END"));
             t.db().execute(QStringLiteral("DROP TABLE SYS_TILL_AUDIT_TABLE"));
             t.db().execute(QStringLiteral("PRAGMA user_version = 4"));
         }
@@ -114,8 +116,11 @@ private Q_SLOTS:
         QVERIFY(!VerifyPassword(QStringLiteral("p'1"), stored("A1").toString()));
         QVERIFY(stored("C3").isNull());
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_USER_TABLE WHERE NOTE = '备注' AND USE_NAME = 'O''Brien'")), 1);
-        // The rebuilt table has its key index back and takes a hash.
+        // The rebuilt table has its key index and its trigger back, and takes a hash.
         QVERIFY_THROWS_EXCEPTION(EngineError, t.db().execute(QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID) VALUES('A1')")));
+        t.db().execute(QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID) VALUES('D4')"));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_USER_TABLE WHERE USE_ID = 'D4' AND NOTE = 'new'")), 1);
+        t.db().execute(QStringLiteral("DELETE FROM SYS_USER_TABLE WHERE USE_ID = 'D4'"));
         t.db().execute(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = '%1' WHERE USE_ID = 'C3'").arg(kept));
         t.db().execute(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = '%1' WHERE USE_ID = 'B2'")
                            .arg(HashPassword(longest)));
