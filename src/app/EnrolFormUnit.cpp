@@ -1,5 +1,7 @@
 #include "app/EnrolFormUnit.h"
 
+#include "data/PasswordHash.h"
+
 #include "app/SetAutoIDFormUnit.h"
 #include "controls/Colors.h"
 #include "controls/KVEdit.h"
@@ -27,8 +29,8 @@ TEnrolForm::TEnrolForm(QWidget* parent) : TKVDialog(parent) {
         {"商店名称", 40, EnrolField::StoreName, false, false}, {"邮编", 6, EnrolField::Postcode, true, false},
         {"传真", 20, EnrolField::None, false, false},          {"电话", 40, EnrolField::Phone, false, false},
         {"商店地址", 40, EnrolField::Address, false, false},   {"用户编号", 6, EnrolField::UserId, true, false},
-        {"用户姓名", 20, EnrolField::UserName, false, false},  {"口令", 10, EnrolField::Password, false, true},
-        {"口令确认", 10, EnrolField::Confirmation, false, true},
+        {"用户姓名", 20, EnrolField::UserName, false, false},  {"口令", 0, EnrolField::Password, false, true},
+        {"口令确认", 0, EnrolField::Confirmation, false, true},
     };
     auto* form = new QFormLayout;
     QWidget* previous = nullptr;
@@ -39,7 +41,11 @@ TEnrolForm::TEnrolForm(QWidget* parent) : TKVDialog(parent) {
         edit->ColorOnFocus = ColorFromBgr(AppFocusColor);
         edit->setColor(ColorFromBgr(AppEditColor));
         edit->setMinimumWidth(260);
-        if (s.password) edit->setPasswordMode();
+        if (s.password) {
+            // Kept as a hash, so the password's length is no longer the column's width.
+            edit->setPasswordMode();
+            edit->setMaxLength(kPasswordMaxChars);
+        }
         if (s.field == EnrolField::None) fax_ = edit;
         else fields_.insert(s.field, edit);
         form->addRow(QString::fromUtf8(s.label), edit);

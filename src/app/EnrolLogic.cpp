@@ -1,5 +1,7 @@
 #include "app/EnrolLogic.h"
 
+#include "data/PasswordHash.h"
+
 #include "data/AppValues.h"
 #include "data/KVQuery.h"
 #include "data/Database.h"
@@ -85,17 +87,18 @@ bool SaveAdministrator(const EnrolInput& in) {
     // Never delete first: a failed insert would leave the shop without its user.
     const QString date = DateLiteral(AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
     try {
+        const QString hash = HashPassword(in.password.trimmed());
         Transaction tx(DB);
         const bool exists =
             QueryNumber(DB, QStringLiteral("SELECT COUNT(USE_ID) FROM SYS_USER_TABLE WHERE USE_ID = ") + q(in.userId)) > 0;
         const QString sql =
-            exists ? QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = ") + q(in.password) +
+            exists ? QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = ") + q(hash) +
                          QStringLiteral(", USE_NAME = ") + q(in.userName) +
                          QStringLiteral(", SYS_USER = '是', STOP_RIGHT = '有效', CREATE_NAME = ") + q(in.userName) +
                          QStringLiteral(", CREATE_DATE = ") + date + QStringLiteral(" WHERE USE_ID = ") + q(in.userId)
                    : QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_PASSWORD,USE_ID,USE_NAME,SYS_USER,STOP_RIGHT,"
                                     "CREATE_NAME,CREATE_DATE) VALUES(") +
-                         q(in.password) + QLatin1Char(',') + q(in.userId) + QLatin1Char(',') + q(in.userName) +
+                         q(hash) + QLatin1Char(',') + q(in.userId) + QLatin1Char(',') + q(in.userName) +
                          QStringLiteral(",'是','有效',") + q(in.userName) + QLatin1Char(',') + date + QLatin1Char(')');
         if (!ExecSql(DB, sql)) return false;
         tx.commit();

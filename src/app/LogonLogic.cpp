@@ -3,6 +3,7 @@
 #include "data/AppValues.h"
 #include "data/Database.h"
 #include "data/MessageService.h"
+#include "data/PasswordHash.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/UserRights.h"
@@ -25,17 +26,21 @@ QStringList ActiveUserNames() {
 }
 
 std::optional<LogonUser> FindLogonUser(const QString& userText, const QString& passwordText) {
+    // The rows are found by id or name; the password is checked against each stored hash
+    // here, so it never enters the SQL text. The first matching row counts, as before.
     const QString user = Quoted(userText.trimmed());
-    const QString password = Quoted(passwordText.trimmed());
-    auto q = OpenSqlQuery(DB, QStringLiteral("SELECT  USE_ID,USE_NAME,SYS_USER,STOP_RIGHT from SYS_USER_TABLE where ((USE_ID = ") +
+    const QString password = passwordText.trimmed();
+    auto q = OpenSqlQuery(DB, QStringLiteral("SELECT  USE_ID,USE_NAME,SYS_USER,STOP_RIGHT,USE_PASSWORD from SYS_USER_TABLE "
+                                             "where ((USE_ID = ") +
                                   user + QStringLiteral(") OR (USE_NAME = ") + user +
-                                  QStringLiteral("))  and USE_PASSWORD = ") + password +
-                                  QStringLiteral(" and STOP_RIGHT ='有效'"));
-    if (q->isEmpty()) return std::nullopt;
-    q->first();
-    return LogonUser{q->fieldByName(QStringLiteral("USE_ID")).asString(),
-                     q->fieldByName(QStringLiteral("USE_NAME")).asString(),
-                     q->fieldByName(QStringLiteral("SYS_USER")).asString() == QStringLiteral("是")};
+                                  QStringLiteral("))  and STOP_RIGHT ='有效'"));
+    for (q->first(); !q->eof(); q->next()) {
+        if (!VerifyPassword(password, q->fieldByName(QStringLiteral("USE_PASSWORD")).asString())) continue;
+        return LogonUser{q->fieldByName(QStringLiteral("USE_ID")).asString(),
+                         q->fieldByName(QStringLiteral("USE_NAME")).asString(),
+                         q->fieldByName(QStringLiteral("SYS_USER")).asString() == QStringLiteral("是")};
+    }
+    return std::nullopt;
 }
 
 void SetCurrentUser(const LogonUser& user) {

@@ -85,6 +85,9 @@ std::vector<MenuCommand> build() {
     users.adminRefusal = kPeople;
     t.push_back(users);
     t.push_back(special(sys, "用户口令修改", "PasswordChangeForm", MenuKind::Modal, MenuAccess::Open));
+    MenuCommand audit = special(sys, "收银操作记录", "TillAuditForm", MenuKind::Window, MenuAccess::Admin);
+    audit.adminRefusal = QStringLiteral("只有系统管理员才能查看收银操作记录");
+    t.push_back(audit);
     MenuCommand backup = special(sys, "数据备份", "Backup", MenuKind::Command, MenuAccess::Right);
     backup.group = QString::fromUtf8(sys);
     backup.program = backup.command;

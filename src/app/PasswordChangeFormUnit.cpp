@@ -1,6 +1,7 @@
 #include "app/PasswordChangeFormUnit.h"
 
 #include "app/PasswordChangeLogic.h"
+#include "data/PasswordHash.h"
 #include "controls/Colors.h"
 #include "controls/CommandGuard.h"
 #include "controls/KVEdit.h"
@@ -16,7 +17,8 @@
 namespace kv {
 
 namespace {
-constexpr int kPasswordBytes = 10;  // the width of USE_PASSWORD
+// Passwords are kept as hashes: the limit is in characters, not the column's width.
+constexpr int kPasswordChars = kPasswordMaxChars;
 }
 
 TPasswordChangeForm::TPasswordChangeForm(QWidget* parent) : TKVDialog(parent) {
@@ -26,8 +28,7 @@ TPasswordChangeForm::TPasswordChangeForm(QWidget* parent) : TKVDialog(parent) {
     for (auto [box, label] : {std::pair{&old_, "老口令"}, std::pair{&new_, "新口令"}, std::pair{&confirm_, "确认新口令"}}) {
         auto* e = new TKVEdit(this);
         e->setPasswordMode();
-        e->setMaxLength(kPasswordBytes);
-        e->setMaxBytes(kPasswordBytes);
+        e->setMaxLength(kPasswordChars);
         e->setColor(ColorFromBgr(AppEditColor));
         e->ColorOnFocus = ColorFromBgr(AppFocusColor);
         e->setMinimumWidth(180);

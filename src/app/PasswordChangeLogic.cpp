@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/MessageService.h"
+#include "data/PasswordHash.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
@@ -21,14 +22,15 @@ PasswordChangeResult ChangePassword(const QString& userId, const QString& oldTex
     const QString fresh = newText.trimmed();
     const QString confirm = confirmText.trimmed();
     if (old.isEmpty()) return refuse("必须输入新口令", PasswordBox::New);
-    const QVariant found =
-        QueryValue(db, QStringLiteral("SELECT  USE_ID,USE_NAME,SYS_USER,STOP_RIGHT from SYS_USER_TABLE where USE_ID = ") +
-                           Quoted(userId) + QStringLiteral(" and USE_PASSWORD = ") + Quoted(old));
-    if (found.isNull()) return refuse("错误的老口令", PasswordBox::Old);
+    // The stored hash is read and checked here: the password never enters the SQL text.
+    const QString stored = QueryString(db, QStringLiteral("SELECT USE_PASSWORD from SYS_USER_TABLE where USE_ID = ") +
+                                               Quoted(userId));
+    const bool found = VerifyPassword(old, stored);
+    if (!found) return refuse("错误的老口令", PasswordBox::Old);
     if (fresh.isEmpty()) return refuse("必须输入新口令", PasswordBox::New);
     if (confirm.isEmpty()) return refuse("必须输入新口令", PasswordBox::Confirm);
     if (fresh != confirm) return refuse("新口令与确认的新口令不一致", PasswordBox::New);
-    if (!ExecSql(db, QStringLiteral("Update SYS_USER_TABLE set USE_PASSWORD  = ") + Quoted(fresh) +
+    if (!ExecSql(db, QStringLiteral("Update SYS_USER_TABLE set USE_PASSWORD  = ") + Quoted(HashPassword(fresh)) +
                          QStringLiteral(" where  USE_ID  = ") + Quoted(userId)))
         return refuse("口令改变过程发生错误", PasswordBox::New);
     ShowWarning(QStringLiteral("口令改变成功"));

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/MessageService.h"
+#include "data/PasswordHash.h"
 #include "data/SqlFunctions.h"
 
 namespace kv {
@@ -46,7 +47,7 @@ void DescribeUserQuery(TKVQuery& q) {
 
 void StampUserAudit(TKVQuery& q) {
     q.InsertData = {
-        {.FieldName = "USE_PASSWORD", .Label = "用户口令", .Value = QString::fromLatin1(kInitialPassword), .Kind = "A"},
+        {.FieldName = "USE_PASSWORD", .Label = "用户口令", .Value = HashPassword(QString::fromLatin1(kInitialPassword)), .Kind = "A"},
         {.FieldName = "CREATE_NAME", .Label = "建档人员", .Value = AppUserName, .Kind = "A"},
         {.FieldName = "CREATE_DATE", .Label = "建档日期", .Value = AppToday, .Kind = "A"},
         {.FieldName = "STOP_RIGHT", .Label = "用户状态", .Value = Active, .Kind = "A"},

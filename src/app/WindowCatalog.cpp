@@ -4,6 +4,7 @@
 #include "app/PasswordChangeFormUnit.h"
 #include "app/PosLogonFormUnit.h"
 #include "app/SetAutoIDFormUnit.h"
+#include "app/TillAuditFormUnit.h"
 #include "app/UserFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "pos/SellPosFormUnit.h"
@@ -24,6 +25,7 @@ WindowCatalog& WindowCatalog::instance() {
 WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("DecimalForm"), [](QWidget* owner) { return new TDecimalForm(owner); });
     addWindow(QStringLiteral("UserForm"), [](QWidget* owner) { return new TUserForm(owner); });
+    addWindow(QStringLiteral("TillAuditForm"), NewTillAuditForm);
     addWindow(QStringLiteral("SellPosForm"), [](QWidget* owner) {
         auto* form = new TSellPosForm(owner);
         form->ChangeCashier = [](QWidget* parent) {

@@ -200,11 +200,14 @@ void Database::open(const QString& dataDir, OpenMode mode) {
         configure();
         if (mode == OpenMode::Existing) {
             // A file of ours holds the users table; anything else is not our database.
-            Statement probe = prepare(QStringLiteral(
-                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'SYS_USER_TABLE'"));
-            if (!probe.next() || probe.value(0).toInt() != 1)
-                throw EngineError::known(EngineCode::OpenFailed,
-                                         QStringLiteral("Not a kvshop database: ") + path);
+            {
+                // Finished before the upgrade: an unfinished statement forbids DROP TABLE.
+                Statement probe = prepare(QStringLiteral(
+                    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'SYS_USER_TABLE'"));
+                if (!probe.next() || probe.value(0).toInt() != 1)
+                    throw EngineError::known(EngineCode::OpenFailed,
+                                             QStringLiteral("Not a kvshop database: ") + path);
+            }
             // Older schemas are brought up to date before anyone reads them; newer ones are refused.
             upgrade_ = UpgradeSchema(*this);
         }

@@ -14,9 +14,18 @@ constexpr int kYesNo = 2;
 void addUsersAndSettings(std::vector<TableDef>& t) {
     t.push_back(table("SYS_USER_TABLE",
                  {keyText("USE_ID", 6, "用户编号"), text("USE_NAME", 20, "用户姓名"),
-                  text("USE_PASSWORD", 10, "用户口令"), text("SYS_USER", 2, "是否系统用户"),
+                  text("USE_PASSWORD", 128, "用户口令"), text("SYS_USER", 2, "是否系统用户"),
                   text("STOP_RIGHT", 4, "用户状态"), text("NOTE", 30, "备注"), text("CREATE_NAME", 20, "建档人员"),
                   date("CREATE_DATE", "建档日期"), text("EDIT_NAME", 20, "修改人员"), date("EDIT_DATE", "修改日期")}));
+
+    // What happened at the till that the shop owner wants to see afterwards: one row per
+    // drawer opening, deletion, price change, discount, recall and cashier change.
+    t.push_back(table("SYS_TILL_AUDIT_TABLE",
+                 {keyText("AUDIT_TIME", 19, "时间"), text("AUDIT_KIND", 20, "操作"), text("USE_ID", 6, "收银员编号"),
+                  text("USE_NAME", 20, "收银员"), text("SELL_ID", 14, "单据编号"), text("SELL_RECORD_ID", 14, "纪录编号"),
+                  text("ENDPRODUCT_ID", 16, "商品编码"), text("ENDPRODUCT_NAME", 50, "商品名称"),
+                  text("OLD_VALUE", 40, "原值"), text("NEW_VALUE", 40, "新值")},
+                 {}, false));
 
     // Group and program names are the window's own words; 40 and 60 bytes hold the longest
     // (program names reach 14 characters).

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/GoodsLookup.h"
+#include "data/PasswordHash.h"
 #include "data/Schema.h"
 
 #include <QDateTime>
@@ -35,7 +36,78 @@ void addColumn(Database& db, const char* table, const char* column) {
     exec(db, AddColumnStatement(*FindTable(QString::fromLatin1(table)), QString::fromLatin1(column)));
 }
 
+QStringList columnsOf(Database& db, const QString& table) {
+    Statement st = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table), false);
+    QStringList names;
+    while (st.next()) names << st.value(0).toString();
+    return names;
+}
+
+QString storedCreateText(Database& db, const QString& table) {
+    Statement st = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(table),
+                              false);
+    return st.next() ? st.value(0).toString() : QString();
+}
+
+// Creates a described table that is missing.
+void createTable(Database& db, const char* table) {
+    const TableDef& def = *FindTable(QString::fromLatin1(table));
+    if (!storedCreateText(db, QString::fromLatin1(table)).isEmpty()) return;
+    for (const QString& sql : CreateTableStatements(def)) exec(db, sql);
+}
+
+// Rebuilds a table as the current description has it, keeping its rows: the engine
+// cannot change a column's width check in place. Nothing happens when the table is
+// already as described.
+void rebuildTable(Database& db, const char* table) {
+    const TableDef& def = *FindTable(QString::fromLatin1(table));
+    const QString name = QString::fromLatin1(table);
+    const QStringList create = CreateTableStatements(def);
+    if (storedCreateText(db, name) == create.first()) return;
+    const QString old = name + QStringLiteral("_OLD_COPY");
+    QStringList common;
+    const QStringList had = columnsOf(db, name);
+    for (const ColumnDef& c : def.columns)
+        if (had.contains(QString::fromLatin1(c.name), Qt::CaseInsensitive)) common << QString::fromLatin1(c.name);
+    // Triggers go with the old table; they are made again on the new one.
+    QStringList triggers;
+    {
+        Statement st = db.prepare(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '%1'").arg(name), false);
+        while (st.next()) triggers << st.value(0).toString();
+    }
+    // Legacy renaming leaves views and triggers of other tables naming the table alone.
+    exec(db, QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    exec(db, QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(name, old));
+    exec(db, QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    exec(db, create.first());
+    exec(db, QStringLiteral("INSERT INTO \"%1\"(%2) SELECT %2 FROM \"%3\"").arg(name, common.join(QLatin1Char(',')), old));
+    exec(db, QStringLiteral("DROP TABLE \"%1\"").arg(old));  // takes its indexes and triggers along
+    for (qsizetype i = 1; i < create.size(); ++i) exec(db, create[i]);
+    for (const QString& sql : triggers) exec(db, sql);
+}
+
 }  // namespace
+
+int HashPlainPasswords(Database& db) {
+    std::vector<std::pair<QString, QString>> plain;
+    {
+        Statement st = db.prepare(
+            QStringLiteral("SELECT USE_ID, USE_PASSWORD FROM SYS_USER_TABLE WHERE USE_PASSWORD IS NOT NULL"), false);
+        while (st.next()) {
+            const QString stored = st.value(1).toString();
+            if (!IsPasswordHash(stored)) plain.emplace_back(st.value(0).toString(), stored);
+        }
+    }
+    Statement update = db.prepare(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = ? WHERE USE_ID = ?"), false);
+    for (const auto& [id, password] : plain) {
+        update.bind(1, HashPassword(password));
+        update.bind(2, id);
+        update.execute();
+    }
+    return int(plain.size());
+}
+
 
 void RunSchemaSteps(Database& db) {
     for (const SchemaStep& step : SchemaSteps()) step.run(db);
@@ -78,6 +150,13 @@ const std::vector<SchemaStep>& SchemaSteps() {
          [](Database& db) { addColumn(db, "KV_EMPLOYEE_TABLE", "COMPANY_NAME"); }},
         {3, "the cashier's goods look-up finds names through a trigram index kept by triggers",
          [](Database& db) { CreateGoodsNameIndex(db); }},
+        {5, "SYS_USER_TABLE keeps passwords as salted hashes in a wider USE_PASSWORD",
+         [](Database& db) {
+             rebuildTable(db, "SYS_USER_TABLE");
+             HashPlainPasswords(db);
+         }},
+        {6, "SYS_TILL_AUDIT_TABLE records drawer openings, deletions, price changes and cashier changes",
+         [](Database& db) { createTable(db, "SYS_TILL_AUDIT_TABLE"); }},
     };
     return steps;
 }

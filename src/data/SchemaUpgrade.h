@@ -40,6 +40,11 @@ struct SchemaUpgradeResult {
 // database is newer than the program or a step fails; then nothing has changed.
 SchemaUpgradeResult UpgradeSchema(Database& db);
 
+// Replaces every password still kept in clear in SYS_USER_TABLE by its hash; hashes
+// are recognised and left alone, so it never hashes twice. A null password stays null
+// (it never matched). Returns how many were hashed.
+int HashPlainPasswords(Database& db);
+
 // The message for a database newer than the program.
 QString SchemaTooNewText(int stored, int current);
 

@@ -7,6 +7,7 @@
 #include "data/Numbering.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/TillAudit.h"
 
 #include <QDateTime>
 
@@ -304,37 +305,56 @@ void PosTicket::changeQuantity(const QString& key, const QString& number) {
 void PosTicket::changePrice(const QString& key, const QString& price) {
     if (!locateLine(key)) return;
     FastCommits fast(QyDetail.database());
+    Transaction tx(DB);
+    audit(kAuditPrice, lineValue("PRICE"), price, true);
     QyDetail.edit();
     QyDetail.fieldByName(col("PRICE")).setValue(price);
     computeLine();
+    tx.commit();
 }
 
 void PosTicket::applyDiscount(const QString& key, const QString& percent, const QString& kickback, const QString& realMoney) {
     if (!locateLine(key)) return;
     FastCommits fast(QyDetail.database());
+    Transaction tx(DB);
+    audit(kAuditDiscount, discountText(lineValue("KICKBACK_PERCENT"), lineValue("REAL_MONEY")),
+          discountText(percent, realMoney), true);
     QyDetail.edit();
     QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(kickback);
     QyDetail.fieldByName(col("KICKBACK_PERCENT")).setValue(percent);
     QyDetail.fieldByName(col("REAL_MONEY")).setValue(realMoney);
     QyDetail.post();
+    tx.commit();
 }
 
 void PosTicket::deleteLine(const QString& key) {
     if (!locateLine(key)) return;
+    Transaction tx(DB);
+    audit(kAuditDeleteLine, lineValue("NUMBER") + QStringLiteral(" × ") + lineValue("PRICE"), QString(), true);
     QyDetail.SkipDeleteQuestion = true;
     QyDetail.deleteRecord();
+    tx.commit();
     gridKeys_.removeAll(key);
 }
 
 bool PosTicket::deleteAllLines() {
+    Transaction tx(DB);
+    audit(kAuditDeleteAll, ticketValue(), QString(), false);
     if (!ExecSql(DB, QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = ") + Quoted(recordId()))) {
         ShowError(QStringLiteral("该单据的商品记录删除过程发生错误"));
         return false;
     }
-    return deleteTicket();
+    deletingAll_ = true;
+    const bool done = deleteTicket();
+    deletingAll_ = false;
+    if (done) tx.commit();
+    return done;
 }
 
 bool PosTicket::deleteTicket() {
+    // An empty ticket removed on the way (closing, settings) is no deletion to record.
+    Transaction tx(DB);
+    if (!deletingAll_ && hasTicket() && lineCount() > 0) audit(kAuditDeleteTicket, ticketValue(), QString(), false);
     if (!ExecSql(DB, QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = ") + Quoted(recordId()))) {
         ShowError(QStringLiteral("客户消费记录删除过程发生错误"));
         return false;
@@ -343,6 +363,7 @@ bool PosTicket::deleteTicket() {
         Query.SkipDeleteQuestion = true;
         Query.deleteRecord();
     }
+    tx.commit();
     clear();
     return true;
 }
@@ -406,6 +427,7 @@ bool PosTicket::recall(const QString& sellRecordId) {
         for (int i = 0; i < QyDetail.recordCount(); ++i)
             gridKeys_.prepend(ValueText(QyDetail.valueAt(i, QyDetail.fieldByName(QStringLiteral("DETAIL_RECORD_ID")).index())));
         lineCounter_ = QyDetail.recordCount();
+        audit(kAuditRecall, QString(), ticketValue(), false);
     } catch (...) {
         clear();
         ShowError(QStringLiteral("解挂过程发生错误"));
@@ -540,6 +562,54 @@ bool PosTicket::mayClose() {
     ShowWarning(selling() ? QStringLiteral("必须进行“收款”或“删除”操作后，才能关闭窗口")
                           : QStringLiteral("必须进行“退款”或“删除”操作后，才能关闭窗口"));
     return false;
+}
+
+}  // namespace kv
+
+namespace kv {
+
+QString PosTicket::lineValue(const char* column) {
+    const TField* f = QyDetail.findField(col(column));
+    return f ? f->asString() : QString();
+}
+
+QString PosTicket::ticketValue() {
+    return QStringLiteral("%1 行 %2").arg(lineCount()).arg(totals().due);
+}
+
+QString PosTicket::discountText(const QString& percent, const QString& realMoney) {
+    return percent.isEmpty() ? realMoney : percent + QStringLiteral("% ") + realMoney;
+}
+
+void PosTicket::audit(const char* kind, const QString& oldValue, const QString& newValue, bool withLine) {
+    TillAuditRow r;
+    r.kind = QString::fromUtf8(kind);
+    r.userId = userId;
+    r.userName = userName;
+    if (hasTicket()) {
+        r.sellId = sellId();
+        r.sellRecordId = recordId();
+    }
+    if (withLine && QyDetail.active() && !QyDetail.isEmpty()) {
+        r.goodsId = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).asString();
+        r.goodsName = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString();
+    }
+    r.oldValue = oldValue;
+    r.newValue = newValue;
+    WriteTillAudit(r);
+}
+
+void PosTicket::auditDrawer(const QString& how) {
+    try {
+        audit(kAuditDrawer, QString(), how, false);
+    } catch (const std::exception& e) {
+        // The drawer opens all the same: the cashier must not be stopped by the record.
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+void PosTicket::auditCashierChange(const QString& oldId, const QString& oldName) {
+    audit(kAuditCashier, oldId + QLatin1Char(' ') + oldName, userId + QLatin1Char(' ') + userName, false);
 }
 
 }  // namespace kv

@@ -130,6 +130,10 @@ public:
 
     static constexpr int kMaxLines = 990;
 
+    // The till's audit trail (recorded in the same transaction as the change).
+    void auditDrawer(const QString& how);  // never throws: the drawer opens regardless
+    void auditCashierChange(const QString& oldId, const QString& oldName);
+
 private:
     QString col(const char* name) const { return groupPrefix() + QLatin1String(name); }
     QString otherCol(const char* name) const {
@@ -143,6 +147,12 @@ private:
     void writeTotals(const PosTotals& t, const PosPayment& p);
     void saveTicket();
     QString nextSellId() const;
+
+    void audit(const char* kind, const QString& oldValue, const QString& newValue, bool withLine);
+    QString lineValue(const char* column);
+    QString ticketValue();
+    static QString discountText(const QString& percent, const QString& realMoney);
+    bool deletingAll_ = false;
 
     int lineCounter_ = 0;
     std::optional<double> fixedMoney_;  // the scale's amount for the line being added

@@ -437,7 +437,7 @@ bool TSellPosForm::formKeyDown(QKeyEvent* key) {
     case Qt::Key_F5: return command([this] { changeQuantity(); });
     case Qt::Key_F6: return command([this] { changePrice(); });
     case Qt::Key_F7: return command([this] { settings(); });
-    case Qt::Key_F8: return command([this] { if (Devices.openDrawer) Devices.openDrawer(); });
+    case Qt::Key_F8: return command([this] { if (Devices.openDrawer) { Ticket.auditDrawer(QStringLiteral("F8")); Devices.openDrawer(); } });
     case Qt::Key_F9: return command([this] { note(); });
     case Qt::Key_F10: return command([this] {
         ForceFocus(this);
@@ -480,7 +480,10 @@ void TSellPosForm::settle(bool credit) {
         ShowWarningOn(this, QStringLiteral("您没有金额权限,不能赊账销售商品"));
         return;
     }
-    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && Devices.openDrawer) Devices.openDrawer();
+    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && Devices.openDrawer) {
+        Ticket.auditDrawer(Devices.drawerMode);
+        Devices.openDrawer();
+    }
     TPosSettleForm dialog(credit ? TPosSettleForm::Mode::Credit : TPosSettleForm::Mode::Pay, Ticket, moneyRight(),
                           !credit && Devices.printMode == QStringLiteral("选择打印"), this);
     if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };
@@ -594,9 +597,11 @@ void TSellPosForm::switchKind() {
 void TSellPosForm::changeCashier() {
     if (Ticket.refuseWithLines(QString())) return;
     entry_->clear();
+    const QString oldId = Ticket.userId, oldName = Ticket.userName;
     if (ChangeCashier && ChangeCashier(this)) {
         Ticket.userName = AppUserName;
         Ticket.userId = AppUserId;
+        Ticket.auditCashierChange(oldId, oldName);
         Ticket.prepare();
         refreshBottom();
     }

@@ -4,6 +4,7 @@
 //
 // Exit codes: 0 done, 1 the job failed (the reason on stderr), 2 wrong usage.
 
+#include "data/TillAudit.h"
 #include "data/Database.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
@@ -12,6 +13,7 @@
 #include "maintenance/PackTableLogic.h"
 #include "platform/EngineConfig.h"
 
+#include <QDate>
 #include <QDateTime>
 
 #include <QCommandLineParser>
@@ -194,6 +196,21 @@ int upgrade(const Call&) {
     return 0;
 }
 
+// The till's audit rows of a date range, tab-separated with a header line.
+int audit(const Call& c) {
+    const QString from = c.parser.value(QStringLiteral("from")), to = c.parser.value(QStringLiteral("to"));
+    for (const QString& d : {from, to})
+        if (!QDate::fromString(d, Qt::ISODate).isValid()) {
+            err(QStringLiteral("日期必须是 YYYY-MM-DD: ") + d);
+            return 2;
+        }
+    Database db;
+    if (!openAlias(db)) return 1;
+    out(TillAuditColumns().join(QLatin1Char('\t')));
+    for (const TillAuditRow& r : ReadTillAudit(from, to)) out(TillAuditLine(r));
+    return 0;
+}
+
 // ---- the table ----
 
 const std::vector<Subcommand>& Subcommands() {
@@ -215,6 +232,12 @@ const std::vector<Subcommand>& Subcommands() {
         {"pack", "Pack every table of the database.", {}, {}, pack},
         {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing.",
          {{"FILE.csv", "The catalogue: a header line of column names or captions, then one goods row a line."}}, {}, importGoods},
+        {"audit", "Print the till's audit trail (drawer, deletions, price changes, cashier changes) tab-separated.", {},
+         {QCommandLineOption(QStringLiteral("from"), QStringLiteral("The first day, YYYY-MM-DD."), QStringLiteral("DATE"),
+                             QDate::currentDate().toString(Qt::ISODate)),
+          QCommandLineOption(QStringLiteral("to"), QStringLiteral("The last day, YYYY-MM-DD."), QStringLiteral("DATE"),
+                             QDate::currentDate().toString(Qt::ISODate))},
+         audit},
         {"upgrade", "Bring an older database up to the program's schema (a copy is kept beside it first).", {}, {}, upgrade},
     };
     return table;

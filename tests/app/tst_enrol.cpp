@@ -6,6 +6,7 @@
 #include "app/SetAutoIDFormUnit.h"
 #include "controls/KVEdit.h"
 #include "data/AppValues.h"
+#include "data/PasswordHash.h"
 #include "data/SqlFunctions.h"
 #include "data/Switches.h"
 #include "platform/Settings.h"
@@ -100,7 +101,9 @@ private Q_SLOTS:
                  QDate::currentDate().toString(Qt::ISODate));
         const QVariantList admin = QueryValue(DB, QStringLiteral("SELECT USE_NAME,USE_PASSWORD,SYS_USER,STOP_RIGHT FROM "
                                                                  "SYS_USER_TABLE WHERE USE_ID='ADM'")).toList();
-        QCOMPARE(admin, (QVariantList{"王老板", "p'w", "是", "有效"}));
+        QCOMPARE(admin.size(), 4);
+        QCOMPARE((QVariantList{admin[0], admin[2], admin[3]}), (QVariantList{"王老板", "是", "有效"}));
+        QVERIFY(VerifyPassword(QStringLiteral("p'w"), admin[1].toString()));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_USER_TABLE")), 2);
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_RIGHT_TABLE WHERE USE_ID='U2'")), 0);
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_RIGHT_TABLE WHERE USE_ID='ADM' AND ADD_RIGHT='是' AND "

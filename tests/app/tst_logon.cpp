@@ -5,7 +5,10 @@
 #include "app/LogonLogic.h"
 #include "controls/KVEdit.h"
 #include "data/AppValues.h"
+#include "data/Database.h"
+#include "data/SchemaUpgrade.h"
 #include "data/SqlFunctions.h"
+#include "data/SqlText.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -15,12 +18,31 @@ using kvtest::RecordMessages;
 using kvtest::TestDatabase;
 
 namespace {
+// 64 characters: Chinese, quotes and percent signs.
+const QString kLong = QStringLiteral("口令") + QStringLiteral("a'%").repeated(20) + QStringLiteral("xy");
+
 void addUsers() {
     const QString db = QString::fromUtf8(kDatabaseName);
-    for (const char* row : {"('A1','张三','pw1','是','有效')", "('B2','A1','pw2','否','有效')",
-                            "('C3','李四','old','否','停用')", "('D4','O''Brien','x''y%\\','否','有效')"})
+    QString longQuoted = kLong;
+    longQuoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    for (const QString& row : {QStringLiteral("('A1','张三','pw1','是','有效')"), QStringLiteral("('B2','A1','pw2','否','有效')"),
+                               QStringLiteral("('C3','李四','old','否','停用')"),
+                               QStringLiteral("('D4','O''Brien','x''y%\\','否','有效')"),
+                               QStringLiteral("('E5','王五','") + longQuoted + QStringLiteral("','否','有效')")})
         QVERIFY(ExecSql(db, QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID,USE_NAME,USE_PASSWORD,SYS_USER,STOP_RIGHT) VALUES") +
-                                QString::fromUtf8(row)));
+                                row));
+    // Stored as the upgrade of an old database leaves them: hashed. Hashing is slow on
+    // purpose, so later tests take the hashes of the first.
+    static QHash<QString, QString> hashes;
+    if (hashes.isEmpty()) {
+        QCOMPARE(HashPlainPasswords(Database::main()), 5);
+        auto q = OpenSqlQuery(db, QStringLiteral("SELECT USE_ID,USE_PASSWORD FROM SYS_USER_TABLE"));
+        for (q->first(); !q->eof(); q->next()) hashes.insert(q->field(0)->asString(), q->field(1)->asString());
+        return;
+    }
+    for (auto it = hashes.cbegin(); it != hashes.cend(); ++it)
+        QVERIFY(ExecSql(db, QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = %1 WHERE USE_ID = %2")
+                                .arg(Quoted(it.value()), Quoted(it.key()))));
 }
 }  // namespace
 
@@ -42,6 +64,9 @@ private Q_SLOTS:
         QTest::newRow("injection 'OR''='") << "A1" << "'OR''='" << "";
         QTest::newRow("injection in user") << "' OR '1'='1' --" << "x" << "";
         QTest::newRow("case matters") << "a1" << "pw1" << "";
+        QTest::newRow("64 characters, Chinese, quotes, percent") << "王五" << kLong << "E5";
+        QTest::newRow("63 of them") << "王五" << kLong.left(63) << "";
+        QTest::newRow("empty password") << "A1" << "" << "";
     }
     void findsUser() {
         QFETCH(QString, user);
@@ -60,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(CountAdministrators(), 1);
         QStringList names = ActiveUserNames();
         names.sort();
-        QCOMPARE(names, (QStringList{"A1", "O'Brien", "张三"}));
+        QCOMPARE(names, (QStringList{"A1", "O'Brien", "张三", "王五"}));
     }
 
     void windowLogsOnAndSetsTheUser() {

@@ -1,9 +1,13 @@
 // A user changes their own password: the order of the checks, where the focus goes,
 // and that only the logged-on user's row changes, quotes included.
 #include "TestDatabase.h"
+#include "Typing.h"
 #include "app/PasswordChangeFormUnit.h"
 #include "controls/KVEdit.h"
 #include "data/AppValues.h"
+#include "data/Database.h"
+#include "data/PasswordHash.h"
+#include "data/SchemaUpgrade.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
@@ -17,8 +21,18 @@ using kvtest::TestDatabase;
 namespace {
 const QString kDb = QString::fromUtf8(kDatabaseName);
 
-QString password(const QString& id) {
+QString storedText(const QString& id) {
     return QueryString(kDb, QStringLiteral("SELECT USE_PASSWORD FROM SYS_USER_TABLE WHERE USE_ID = ") + Quoted(id));
+}
+// The row keeps a hash that this password matches.
+bool passwordIs(const QString& id, const QString& password) {
+    const QString s = storedText(id);
+    return IsPasswordHash(s) && VerifyPassword(password, s);
+}
+void addUsers(const char* values) {
+    QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID,USE_NAME,USE_PASSWORD,SYS_USER,STOP_RIGHT) VALUES") +
+                             QString::fromUtf8(values)));
+    HashPlainPasswords(Database::main());
 }
 }  // namespace
 
@@ -52,8 +66,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, focus);
         TestDatabase t;
-        QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID,USE_NAME,USE_PASSWORD,SYS_USER,STOP_RIGHT) "
-                                            "VALUES('A1','张三','p''1','是','有效'),('B2','李四','b''2','否','有效')")));
+        addUsers("('A1','张三','p''1','是','有效'),('B2','李四','b''2','否','有效')");
+        const QString before = storedText(QStringLiteral("A1"));
         RecordMessages rec;
         TPasswordChangeForm form;
         form.show();
@@ -66,8 +80,9 @@ private Q_SLOTS:
         QTest::keyClicks(form.confirmBox(), confirm);
         QTest::keyClick(form.confirmBox(), Qt::Key_F3);
         QCOMPARE(rec->texts(), QStringList{message});
-        QCOMPARE(password("A1"), stored);
-        QCOMPARE(password("B2"), QStringLiteral("b'2"));
+        QVERIFY(passwordIs(QStringLiteral("A1"), stored));
+        QVERIFY(passwordIs(QStringLiteral("B2"), QStringLiteral("b'2")));
+        if (focus >= 0) QCOMPARE(storedText(QStringLiteral("A1")), before);  // untouched by a refusal
         if (focus < 0) {
             QVERIFY(!form.isVisible());
             QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -81,20 +96,22 @@ private Q_SLOTS:
 
     void enterOnOkAndCloseKey() {
         TestDatabase t;
-        QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID,USE_NAME,USE_PASSWORD,SYS_USER,STOP_RIGHT) "
-                                            "VALUES('A1','张三','pw','是','有效')")));
+        addUsers("('A1','张三','pw','是','有效')");
         RecordMessages rec;
         TPasswordChangeForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTest::keyClicks(form.oldBox(), "pw");
-        QTest::keyClicks(form.newBox(), "0123456789ab");  // the box holds ten
-        QCOMPARE(form.newBox()->text(), QStringLiteral("0123456789"));
-        QTest::keyClicks(form.confirmBox(), "0123456789");
+        // The box holds 64 characters, Chinese ones too (the row keeps only a hash).
+        const QString longest = QStringLiteral("新口令'%").repeated(13).left(64);
+        kvtest::TypeText(form.newBox(), longest + QStringLiteral("ab"));
+        QCOMPARE(form.newBox()->text(), longest);
+        kvtest::TypeText(form.confirmBox(), longest);
         form.okButton()->setFocus();
         QTest::keyClick(form.okButton(), Qt::Key_Return);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("口令改变成功")});
-        QCOMPARE(password("A1"), QStringLiteral("0123456789"));
+        QVERIFY(passwordIs(QStringLiteral("A1"), longest));
+        QVERIFY(!storedText(QStringLiteral("A1")).contains(longest));
 
         TPasswordChangeForm again;
         again.show();

@@ -3,6 +3,7 @@
 #include "app/PosLogonFormUnit.h"
 #include "controls/KVEdit.h"
 #include "data/AppValues.h"
+#include "data/SchemaUpgrade.h"
 #include "data/SqlFunctions.h"
 #include "data/UserRights.h"
 
@@ -27,6 +28,7 @@ struct Desk {
             !WriteRight(QStringLiteral("B2"), 1, 1, QStringLiteral("是"), riAdd) ||
             !WriteRight(QStringLiteral("C3"), 1, 1, QStringLiteral("是"), riBrowse))
             qFatal("set-up failed");
+        HashPlainPasswords(t.db());
         AppUserId = QStringLiteral("A1");
         AppUserName = QStringLiteral("张三");
         AppIsAdmin = true;

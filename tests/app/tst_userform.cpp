@@ -10,6 +10,7 @@
 #include "controls/KVPanel.h"
 #include "controls/ModalRunner.h"
 #include "data/AppValues.h"
+#include "data/PasswordHash.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/UserRights.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
         key(Qt::Key_F8);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("新用户的口令是: changeme ")});
         QCOMPARE(userValue("B'1", "USE_NAME"), QStringLiteral("李'四"));
-        QCOMPARE(userValue("B'1", "USE_PASSWORD"), QStringLiteral("changeme"));
+        QVERIFY(VerifyPassword(QStringLiteral("changeme"), userValue("B'1", "USE_PASSWORD")));
         QCOMPARE(userValue("B'1", "STOP_RIGHT"), QStringLiteral("有效"));
         QCOMPARE(userValue("B'1", "SYS_USER"), QStringLiteral("否"));
         QCOMPARE(userValue("B'1", "CREATE_NAME"), QStringLiteral("张三"));

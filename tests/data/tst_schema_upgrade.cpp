@@ -2,6 +2,7 @@
 // after a copy was kept; a database newer than the program is refused untouched.
 #include "TestDatabase.h"
 #include "data/Errors.h"
+#include "data/PasswordHash.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 
@@ -57,7 +58,7 @@ private Q_SLOTS:
         t.db().open(t.dataDir());
         QCOMPARE(StoredSchemaVersion(t.db()), CurrentSchemaVersion());
         QCOMPARE(t.db().lastUpgrade().from, 1);
-        QCOMPARE(t.db().lastUpgrade().done.size(), CurrentSchemaVersion() - 1);
+        QCOMPARE(t.db().lastUpgrade().done.size(), qsizetype(SchemaSteps().size()));
         // The new column takes values with its width check, and the old rows stay.
         t.db().execute(QStringLiteral("UPDATE KV_EMPLOYEE_TABLE SET COMPANY_NAME = '收银部' WHERE EMPLOYEE_NAME = 'O''Brien'"));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_EMPLOYEE_TABLE WHERE COMPANY_NAME = '收银部'")), 1);
@@ -78,6 +79,61 @@ private Q_SLOTS:
         t.db().open(t.dataDir());
         QVERIFY(t.db().lastUpgrade().done.isEmpty());
         QCOMPARE(copies(t.dataDir()).size(), 1);
+    }
+
+    // An older shop keeps passwords in clear in a ten-byte column: the upgrade widens the
+    // column, hashes each password once, and its users log on with the same passwords.
+    void plainPasswordsAreHashedOnce() {
+        TestDatabase t;
+        const QString longest = QStringLiteral("口令'%").repeated(16);  // 64 characters
+        const QString kept = HashPassword(QStringLiteral("already"));
+        {
+            TableDef old = *FindTable(QStringLiteral("SYS_USER_TABLE"));
+            for (ColumnDef& c : old.columns)
+                if (QLatin1String(c.name) == QLatin1String("USE_PASSWORD")) c.width = 10;
+            t.db().execute(QStringLiteral("DROP TABLE SYS_USER_TABLE"));
+            for (const QString& sql : CreateTableStatements(old)) t.db().execute(sql);
+            t.db().execute(QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID,USE_NAME,USE_PASSWORD,NOTE) VALUES"
+                                          "('A1','O''Brien','p''1%','备注'),('B2','张三','口令五个字',NULL),"
+                                          "('C3','王五',NULL,NULL)"));
+            QVERIFY_THROWS_EXCEPTION(EngineError, t.db().execute(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = "
+                                                                                "'%1' WHERE USE_ID = 'A1'").arg(kept)));
+            t.db().execute(QStringLiteral("CREATE TRIGGER USER_NOTE AFTER INSERT ON SYS_USER_TABLE BEGIN "
+                                          "UPDATE SYS_USER_TABLE SET NOTE = 'new' WHERE USE_ID = NEW.USE_ID; END"));
+            t.db().execute(QStringLiteral("DROP TABLE SYS_TILL_AUDIT_TABLE"));
+            t.db().execute(QStringLiteral("PRAGMA user_version = 4"));
+        }
+        t.db().close();
+        t.db().open(t.dataDir());
+        QCOMPARE(t.db().lastUpgrade().from, 4);
+        auto stored = [&](const char* id) {
+            Statement st = t.db().prepare(QStringLiteral("SELECT USE_PASSWORD FROM SYS_USER_TABLE WHERE USE_ID = '%1'")
+                                              .arg(QLatin1String(id)), false);
+            return st.next() ? st.value(0) : QVariant();
+        };
+        QVERIFY(VerifyPassword(QStringLiteral("p'1%"), stored("A1").toString()));
+        QVERIFY(VerifyPassword(QStringLiteral("口令五个字"), stored("B2").toString()));
+        QVERIFY(!VerifyPassword(QStringLiteral("p'1"), stored("A1").toString()));
+        QVERIFY(stored("C3").isNull());
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_USER_TABLE WHERE NOTE = '备注' AND USE_NAME = 'O''Brien'")), 1);
+        // The rebuilt table has its key index and its trigger back, and takes a hash.
+        QVERIFY_THROWS_EXCEPTION(EngineError, t.db().execute(QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID) VALUES('A1')")));
+        t.db().execute(QStringLiteral("INSERT INTO SYS_USER_TABLE(USE_ID) VALUES('D4')"));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_USER_TABLE WHERE USE_ID = 'D4' AND NOTE = 'new'")), 1);
+        t.db().execute(QStringLiteral("DELETE FROM SYS_USER_TABLE WHERE USE_ID = 'D4'"));
+        t.db().execute(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = '%1' WHERE USE_ID = 'C3'").arg(kept));
+        t.db().execute(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = '%1' WHERE USE_ID = 'B2'")
+                           .arg(HashPassword(longest)));
+        QVERIFY(VerifyPassword(longest, stored("B2").toString()));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_TILL_AUDIT_TABLE")), 0);
+
+        // Again: nothing is hashed twice and the table is not rebuilt.
+        const QVariant a1 = stored("A1"), b2 = stored("B2");
+        RunSchemaSteps(t.db());
+        QCOMPARE(stored("A1"), a1);
+        QCOMPARE(stored("B2"), b2);
+        QCOMPARE(stored("C3").toString(), kept);
+        QCOMPARE(HashPlainPasswords(t.db()), 0);
     }
 
     void failingStepChangesNothing() {

@@ -66,6 +66,31 @@ private Q_SLOTS:
         QVERIFY(tables.contains(QStringLiteral("KV_POS_SELL_TABLE.DB")));
     }
 
+    // The till's audit rows of the days asked for, tab-separated; a wrong date is refused.
+    void auditByDates() {
+        Admin a;
+        QCOMPARE(a.run({QStringLiteral("create-database"), a.path(QStringLiteral("shop/data"))}).code, 0);
+        QCOMPARE(a.run({QStringLiteral("sql"),
+                        QStringLiteral("INSERT INTO SYS_TILL_AUDIT_TABLE(AUDIT_TIME,AUDIT_KIND,USE_NAME,OLD_VALUE,NEW_VALUE) VALUES"
+                                       "('2026-12-11 23:59:59','修改价格','O''Brien','3','2.5'),"
+                                       "('2026-12-12 00:00:00','打开钱箱','张三',NULL,'F8')")})
+                     .out,
+                 QStringLiteral("2\n"));
+        const Run r = a.run({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("2026-12-01"),
+                             QStringLiteral("--to"), QStringLiteral("2026-12-11")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("AUDIT_TIME\tAUDIT_KIND\tUSE_ID\tUSE_NAME\tSELL_ID\tSELL_RECORD_ID\tENDPRODUCT_ID\t"
+                                       "ENDPRODUCT_NAME\tOLD_VALUE\tNEW_VALUE\n"
+                                       "2026-12-11 23:59:59\t修改价格\t\tO'Brien\t\t\t\t\t3\t2.5\n"));
+        QCOMPARE(a.run({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("2026-12-12"), QStringLiteral("--to"),
+                        QStringLiteral("2026-12-12")})
+                     .out.count(QLatin1Char('\n')),
+                 2);
+        const Run bad = a.run({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("12/01/2026")});
+        QVERIFY(bad.code != 0);
+        QVERIFY(bad.err.contains(QStringLiteral("YYYY-MM-DD")));
+    }
+
     void refusalsAndErrors() {
         Admin a;
         QDir().mkpath(a.path(QStringLiteral("full")));
