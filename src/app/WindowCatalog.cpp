@@ -10,6 +10,7 @@
 #include "members/MemberWindows.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "goods/GoodsWindows.h"
+#include "purchasing/PurchasingWindows.h"
 
 namespace kv {
 
@@ -45,6 +46,8 @@ WindowCatalog::WindowCatalog() {
         RunModal(form);
     });
     addWindow(QStringLiteral("DeleteDataForm"), NewDeleteDataForm);
+    addWindow(QStringLiteral("StockIntoForm"), NewStockIntoForm);
+    addWindow(QStringLiteral("StockReturnForm"), NewStockReturnForm);
     addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
 }
 

@@ -1,0 +1,10 @@
+#include "purchasing/PurchasingWindows.h"
+
+#include "purchasing/StockBillFormUnit.h"
+
+namespace kv {
+
+TKVBaseForm* NewStockIntoForm(QWidget* owner) { return new TStockIntoForm(owner); }
+TKVBaseForm* NewStockReturnForm(QWidget* owner) { return new TStockReturnForm(owner); }
+
+}  // namespace kv
