@@ -2,6 +2,7 @@
 
 #include "controls/ErrorMsgFormUnit.h"
 #include "controls/KVDBEdit.h"
+#include "controls/KVNDBGridUnit.h"
 #include "controls/LookupPickers.h"
 #include "controls/ModalRunner.h"
 #include "data/AppValues.h"
@@ -51,7 +52,7 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     QyMaster.DetailDError = LineName;
     QyMaster.FieldsData = {
         {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 14, .Footer = "@Count", .Required = true},
-        {.FieldName = "BILL_DATE", .DisplayLabel = dateLabel, .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "BILL_DATE", .DisplayLabel = dateLabel, .DisplayWidth = 11, .Kind = "D"},
         {.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 10},
         {.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 20, .Required = true},
         {.FieldName = c.headMoney, .DisplayLabel = ret ? "采购金额" : "商品金额", .Footer = "@Sum", .Kind = "N"},
@@ -62,7 +63,7 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
         {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8},
         {.FieldName = "INVOICE_TYPE", .DisplayLabel = "发票类别", .DisplayWidth = 8},
         {.FieldName = "INVOICE_ID", .DisplayLabel = "发票编号", .DisplayWidth = 10},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 6},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8},
         {.FieldName = "VERIFY_NAME", .DisplayLabel = "审核人员", .DisplayWidth = 8},
         {.FieldName = "VERIFY_DATE", .DisplayLabel = "审核日期", .Kind = "D"},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20}};
@@ -141,6 +142,7 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     head->edit(S("商品金额"), c.headMoney, TEditTypes::etFloat)->setReadOnly(true);
     head->edit(S("税金折扣"), c.headTax, TEditTypes::etFloat);
     head->edit(shouldLabel, c.headShould, TEditTypes::etFloat);
+    head->edit(alreadyLabel, c.headAlready, TEditTypes::etFloat)->setReadOnly(true);
     head->edit(oweLabel, c.headOwe, TEditTypes::etFloat)->setReadOnly(true);
     head->edit(S("备注"), S("NOTE"));
     auto* line = new FieldPanel(DSDetail, SheetDetail, 5);
@@ -167,9 +169,96 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     connect(EditGoodsId, &QLineEdit::returnPressed, this, [this] { lookUpGoods(false); });
     connect(EditGoodsName, &QLineEdit::returnPressed, this, [this] { lookUpGoods(true); });
     connect(EditProviderName, &QLineEdit::returnPressed, this, [this] { lookUpProvider(); });
+    buildMoneyPage();
     button_check->setText(S("审核"));
     button_Set->show();
     resize(900, 600);
+}
+
+void TStockBillForm::buildMoneyPage() {
+    const StockColumns& c = columns();
+    const bool ret = kind_ == StockBillKind::Return;
+    QyMoney.name = S("QyMoney");
+    QyMoney.cachedUpdates = true;
+    QyMoney.ActiveStatus = true;  // a payment is edited only while its own status allows
+    QyMoney.addStatusEditValue(S("未审核"));
+    QyMoney.setTableName(S("KV_STOCK_MONEY_TABLE"));
+    QyMoney.useTableStatements();
+    QyMoney.setSql(S("SELECT * FROM KV_STOCK_MONEY_TABLE WHERE BILL_RECORD_ID = :BILL_RECORD_ID ORDER BY MONEY_DATE,MONEY_ID"));
+    QyMoney.setMaster(&QyMaster);
+    QyMoney.FieldsData = {
+        {.FieldName = "MONEY_DATE", .DisplayLabel = ret ? "收款日期" : "单据日期", .DisplayWidth = 11, .Kind = "D"},
+        {.FieldName = "MONEY_NAME", .DisplayLabel = "帐款名称", .DisplayWidth = 14},
+        {.FieldName = "PAY_MODE", .DisplayLabel = "付款方式", .DisplayWidth = 10},
+        {.FieldName = c.moneyAmount, .DisplayLabel = ret ? "收款金额" : "付款金额", .Footer = "@Sum", .Kind = "N"},
+        {.FieldName = "MONEY_ID", .DisplayLabel = ret ? "收款单号" : "付款单号", .DisplayWidth = 12},
+        {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8},
+        {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 16}};
+    QyMoney.InsertData = {
+        {.FieldName = "MONEY_RECORD_ID", .Kind = "T", .Prefix = c.prefix},
+        {.FieldName = "BILL_RECORD_ID", .Value = "BILL_RECORD_ID", .SourceDataSet = &QyMaster, .Kind = "B"},
+        {.FieldName = "PROVIDER_ID", .Value = "PROVIDER_ID", .SourceDataSet = &QyMaster, .Kind = "B"},
+        {.FieldName = "PROVIDER_NAME", .Value = "PROVIDER_NAME", .SourceDataSet = &QyMaster, .Kind = "B"},
+        {.FieldName = "PROVIDER_REGION_ID", .Value = "PROVIDER_REGION_ID", .SourceDataSet = &QyMaster, .Kind = "B"},
+        {.FieldName = "MONEY_TYPE", .Label = "单据类别", .Value = c.moneyType, .Kind = "A"},
+        {.FieldName = "STATUS", .Label = "状态", .Value = "未审核", .Kind = "A"},
+        {.FieldName = "CREATE_NAME", .Label = "建档人员", .Value = AppUserName, .Kind = "A"},
+        {.FieldName = "CREATE_DATE", .Label = "建档日期", .Value = QDate::currentDate().toString(Qt::ISODate), .Kind = "A"}};
+    QyMoney.BeforeInsert = [this](TDataSet&) {
+        if (!QyMaster.active() || QyMaster.isEmpty()) {
+            ShowWarning(kind_ == StockBillKind::Return ? S("没有商品采购退货单，不能有商品退货付款记录")
+                                                       : S("没有商品采购入库单，不能有商品采购付款记录"));
+            AbortAction();
+        }
+    };
+    QyMoney.OnNewRecord = [this](TDataSet& row) {
+        row.fieldByName(S("MONEY_DATE")).setValue(QDate::currentDate().toString(Qt::ISODate));
+        row.fieldByName(S("MONEY_NAME")).setValue(columns().billType);
+    };
+    // A payment carries no receipt amount and a receipt no payment.
+    QyMoney.BeforePost = [this](TDataSet& row) {
+        row.fieldByName(kind_ == StockBillKind::Return ? S("PAY_MONEY") : S("RETURN_MONEY")).setValue(0);
+    };
+    DSMoney = new TKVDataSource(&QyMoney, this);
+    SheetMoney = new QWidget;
+    auto* fields = new FieldPanel(DSMoney, SheetMoney, 4);
+    fields->edit(ret ? S("收款日期") : S("单据日期"), S("MONEY_DATE"), TEditTypes::etDate);
+    fields->edit(S("帐款名称"), S("MONEY_NAME"));
+    fields->edit(S("付款方式"), S("PAY_MODE"));
+    EditPayMoney = fields->edit(ret ? S("收款金额") : S("付款金额"), c.moneyAmount, TEditTypes::etFloat);
+    fields->edit(ret ? S("收款单号") : S("付款单号"), S("MONEY_ID"));
+    fields->edit(S("经办人员"), S("EMPLOYEE_NAME"));
+    fields->edit(S("备注"), S("NOTE"));
+    QyMoney.activeControlObject = EditPayMoney;
+    auto* heads = new FieldPanel(DSMaster, SheetMoney, 4);
+    heads->edit(ret ? S("实退金额") : S("实购金额"), c.headShould, TEditTypes::etFloat)->setReadOnly(true);
+    heads->edit(ret ? S("已收金额") : S("已付金额"), c.headAlready, TEditTypes::etFloat)->setReadOnly(true);
+    heads->edit(ret ? S("未收金额") : S("未付金额"), c.headOwe, TEditTypes::etFloat)->setReadOnly(true);
+    DBGrid3 = new TKVNDBGrid(SheetMoney);
+    DBGrid3->setDataSet(&QyMoney);
+    auto* layout = new QVBoxLayout(SheetMoney);
+    layout->addWidget(heads);
+    layout->addWidget(fields);
+    layout->addWidget(DBGrid3, 1);
+    PageControl1->addTab(SheetMoney, ret ? S("退货收款明细") : S("采购付款明细"));
+    OtherQuery = &QyMoney;
+}
+
+void TStockBillForm::pageChanged() {
+    if (onMoneyPage() && QyMaster.active() && !QyMoney.active()) QyMoney.open();
+}
+
+void TStockBillForm::verifyMoneyRow() {
+    if (!QyMoney.active() || QyMoney.isEmpty() || QyMoney.editing()) return;
+    const bool verified = QyMoney.fieldByName(S("STATUS")).asString() == S("已审核");
+    ExecSql(kDb, S("UPDATE KV_STOCK_MONEY_TABLE SET STATUS = ") + Quoted(verified ? S("未审核") : S("已审核")) +
+                     S(",VERIFY_NAME = ") + Quoted(AppUserName) + S(",VERIFY_DATE = ") + DateLiteral(QDate::currentDate()) +
+                     S(" WHERE MONEY_RECORD_ID = ") + Quoted(QyMoney.fieldByName(S("MONEY_RECORD_ID")).asString()));
+    const int row = QyMoney.recNo();
+    QyMoney.refresh();
+    QyMoney.setRecNo(row);
+    refreshButtons();
 }
 
 void TStockBillForm::firstShow() {
@@ -273,19 +362,24 @@ void TStockBillForm::recomputeTotals() {
     const int row = QyMaster.recNo();
     QyMaster.refresh();
     QyMaster.setRecNo(row);
+    if (QyMoney.active()) QyMoney.refresh();
 }
 
 void TStockBillForm::saveClick() {
     TKVBillForm::saveClick();
-    if (onDetailPage()) recomputeTotals();
+    if (onDetailPage() || onMoneyPage()) recomputeTotals();
 }
 
 void TStockBillForm::deleteClick() {
     TKVBillForm::deleteClick();
-    if (onDetailPage()) recomputeTotals();
+    if (onDetailPage() || onMoneyPage()) recomputeTotals();
 }
 
 void TStockBillForm::checkClick() {
+    if (onMoneyPage()) {
+        verifyMoneyRow();  // a payment's own status; no stock moves
+        return;
+    }
     TKVBillForm::checkClick();
     if (!confirmFlag || QyMaster.editing() || QyDetail.editing()) return;
     const QString id = QyMaster.fieldByName(S("BILL_RECORD_ID")).asString();
@@ -306,12 +400,14 @@ void TStockBillForm::checkClick() {
 }
 
 void TStockBillForm::buttonsRefreshed() {
-    const bool verified = onListPage() || onDetailPage()
-                              ? QyMaster.active() && !QyMaster.isEmpty() &&
-                                    QyMaster.fieldByName(S("STATUS")).asString() == S("已审核")
-                              : false;
+    const TKVQuery& q = onMoneyPage() ? QyMoney : QyMaster;
+    const bool verified = q.active() && !q.isEmpty() && q.fieldByName(S("STATUS")).asString() == S("已审核");
     button_check->setText(verified ? S("重置") : S("审核"));
     button_Set->setEnabled(button_check->isEnabled());
+    if (onMoneyPage()) {
+        button_new->setEnabled(false);
+        button_print->setEnabled(false);
+    }
 }
 
 void TStockBillForm::setClick() {
@@ -321,7 +417,7 @@ void TStockBillForm::setClick() {
 }
 
 void TStockBillForm::printClick() {
-    if (!QyMaster.active() || QyMaster.isEmpty()) return;
+    if (!QyMaster.active() || QyMaster.isEmpty() || onMoneyPage()) return;
     if (onDetailPage()) PrintStockBill(kind_, QyMaster.fieldByName(S("BILL_RECORD_ID")).asString(), this);
     else if (onListPage()) PrintStockBillList(kind_, QyMaster, this);
 }

@@ -27,6 +27,13 @@ public:
     TKVDBEdit* EditMoney;
     TKVDBEdit* EditTax;
     TKVDBEdit* EditDetail;
+    // The payments (receipts of a return) page.
+    QWidget* SheetMoney;
+    TKVQuery QyMoney;
+    TKVDataSource* DSMoney;
+    TKVNDBGrid* DBGrid3;
+    TKVDBEdit* EditPayMoney;
+    bool onMoneyPage() const { return PageControl1->currentWidget() == SheetMoney; }
 
     // Fills the current line from a goods row (every column by name) and moves to the price.
     void takeGoods(const QVariantHash& goods);
@@ -40,11 +47,14 @@ protected:
     void saveClick() override;
     void setClick() override;
     void buttonsRefreshed() override;
+    void pageChanged() override;
     void printClick() override;
 
 private:
     void lineTyped(const QString& field);
     void recomputeTotals();
+    void buildMoneyPage();
+    void verifyMoneyRow();
     void lookUpProvider();
 
     StockBillKind kind_;

@@ -123,17 +123,37 @@ private Q_SLOTS:
 
         w->button_check->click();
         QCOMPARE(head(QStringLiteral("STATUS || VERIFY_NAME")), QStringLiteral("已审核王'小明"));
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_detail.png"));
         QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
         QCOMPARE(goods(QStringLiteral("7702")), QStringLiteral("3.0@2.5"));
         QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
 
         // A payment names the document: it cannot be deleted, verified or not.
-        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MONEY_TABLE(MONEY_RECORD_ID,BILL_RECORD_ID,MONEY_TYPE,PAY_MONEY) "
-                                           "SELECT 'B1',BILL_RECORD_ID,'付款单据',30 FROM KV_STOCK_MASTER_TABLE")));
+        // A partial payment on the payments page: the paid and owed amounts follow.
+        w->PageControl1->setCurrentWidget(w->SheetMoney);
+        QVERIFY(w->QyMoney.active());
+        key(Qt::Key_F5);
+        QVERIFY(w->QyMoney.state() == DataSetState::Insert);
+        type(w->EditPayMoney, QStringLiteral("30"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMoney.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(head(QStringLiteral("STOCK_ALREADY_MONEY || '/' || STOCK_OWE_MONEY")), QStringLiteral("30.0/56.5"));
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT MONEY_TYPE || MONEY_NAME || STATUS || RETURN_MONEY || PROVIDER_NAME "
+                                                "FROM KV_STOCK_MONEY_TABLE")),
+                 QStringLiteral("付款单据商品采购入库单未审核0.0王'记批发"));
+        // Verifying on this page verifies the payment, not the document.
+        w->button_check->click();
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT STATUS FROM KV_STOCK_MONEY_TABLE")), QStringLiteral("已审核"));
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
+        QVERIFY(!w->button_new->isEnabled() && !w->button_print->isEnabled());
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_money.png"));
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
         w->button_check->click();
         QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("10.0@5.0"));
         QCOMPARE(w->button_check->text(), QStringLiteral("审核"));
         w->PageControl1->setCurrentWidget(w->SheetMaster);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_list.png"));
         rec->clear();
         rec->answers = {true};
         key(Qt::Key_F7);
