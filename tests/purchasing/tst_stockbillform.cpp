@@ -169,6 +169,50 @@ private Q_SLOTS:
         w->QyMaster.cancel();
         delete w;
     }
+
+    // A return picks goods the same way, values the line at the goods' cost, and
+    // verifying takes it out of stock at that cost, whatever the refund price.
+    void stockReturnTakesOutAtCost() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购退货单管理"));
+        setUp();
+        QVERIFY(ExecSql(DB, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = 20, COST_PRICE = 6.5 WHERE ENDPRODUCT_ID = '6901'")));
+        RecordMessages rec;
+        auto* w = new TStockReturnForm;
+        w->FindDocuments = [](const QString& h, const QString& tail) {
+            return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail);
+        };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("商品采购退货单管理窗口"));
+        QCOMPARE(w->PageControl1->tabText(2), QStringLiteral("退货收款明细"));
+        key(Qt::Key_F10);
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(Qt::Key_F3);
+        type(w->EditBillId, QStringLiteral("TH-1"));
+        type(w->EditProviderName, QStringLiteral("批发"));
+        emit w->EditProviderName->returnPressed();
+        w->EditGoodsId->setFocus();
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
+        emit w->EditGoodsId->returnPressed();
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("RETURN_COST_PRICE")).asString(), QStringLiteral("6.5"));
+        type(w->EditNumber, QStringLiteral("10"));
+        type(w->EditPrice, QStringLiteral("3"));  // the provider refunds 3 a piece
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("RETURN_MONEY")).asString(), QStringLiteral("30"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(head(QStringLiteral("BILL_RECORD_ID LIKE 'C%' AND BILL_TYPE = '商品采购退货单' AND PLAN_TYPE = '应收帐款'")),
+                 QStringLiteral("1"));
+        QCOMPARE(head(QStringLiteral("RETURN_MONEY || '/' || RETURN_SHOULD_MONEY || '/' || RETURN_OWE_MONEY || '/' || "
+                                     "RETURN_COST_MONEY || '/' || IFNULL(STOCK_MONEY,'-')")),
+                 QStringLiteral("30.0/30.0/30.0/65.0/-"));
+        w->button_check->click();
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("10.0@6.5"));
+        w->button_check->click();
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
+        delete w;
+    }
 };
 
 QTEST_MAIN(TestStockBillForm)
