@@ -48,6 +48,7 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("DeleteDataForm"), NewDeleteDataForm);
     addWindow(QStringLiteral("StockIntoForm"), NewStockIntoForm);
     addWindow(QStringLiteral("StockReturnForm"), NewStockReturnForm);
+    addWindow(QStringLiteral("QueryStockEndproductForm"), NewQueryStockEndproductForm);
     addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
 }
 

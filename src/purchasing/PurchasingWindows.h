@@ -9,5 +9,6 @@ class TKVBaseForm;
 
 TKVBaseForm* NewStockIntoForm(QWidget* owner);    // "商品采购入库单管理"
 TKVBaseForm* NewStockReturnForm(QWidget* owner);  // "商品采购退货单管理"
+TKVBaseForm* NewQueryStockEndproductForm(QWidget* owner);  // "商品采购数据查询管理"
 
 }  // namespace kv
