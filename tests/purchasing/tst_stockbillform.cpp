@@ -10,8 +10,10 @@
 #include "data/UserRights.h"
 #include "controls/KVDBEdit.h"
 #include "purchasing/StockBillFormUnit.h"
+#include "purchasing/SelectStockBillFormUnit.h"
 #include "purchasing/StockBillPrint.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
@@ -166,6 +168,21 @@ private Q_SLOTS:
         QCOMPARE(r.title, QStringLiteral("商品采购入库单"));
         QCOMPARE(r.columns[1].caption, QStringLiteral("商品编码"));
         QVERIFY2(r.summaryLines[0].startsWith(QStringLiteral("实购金额合计（大写）：捌拾陆")), qPrintable(r.summaryLines[0]));
+        // Other windows show the document read-only from its record id.
+        const QString id = head(QStringLiteral("BILL_RECORD_ID"));
+        TSelectStockIntoForm into(id);
+        QCOMPARE(into.windowTitle(), QStringLiteral("商品采购入库单据显示窗口"));
+        QCOMPARE(into.QyDetail.recordCount(), 2);
+        QVERIFY(into.QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).visible);
+        QVERIFY(into.LabelHead->text().contains(QStringLiteral("王'记批发")));
+        TSelectStockOutForm out(id);
+        QCOMPARE(out.windowTitle(), QStringLiteral("商品采购出货单据显示窗口"));
+        QVERIFY(!out.QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).visible);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) {
+            into.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&into));
+            into.grab().save(QStringLiteral("/tmp/selectstockinto.png"));
+        }
         w->QyMaster.cancel();
         delete w;
     }
