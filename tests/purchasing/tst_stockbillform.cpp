@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "data/AppValues.h"
+#include "data/Query.h"
 #include "data/Decimals.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
@@ -168,6 +169,17 @@ private Q_SLOTS:
         QCOMPARE(r.title, QStringLiteral("商品采购入库单"));
         QCOMPARE(r.columns[1].caption, QStringLiteral("商品编码"));
         QVERIFY2(r.summaryLines[0].startsWith(QStringLiteral("实购金额合计（大写）：捌拾陆")), qPrintable(r.summaryLines[0]));
+        {
+            TQuery lines;
+            lines.setSql(QStringLiteral("SELECT * FROM KV_STOCK_DETAIL_TABLE ORDER BY DETAIL_RECORD_ID"));
+            lines.open();
+            const TReportLayout layout = LayoutReport(r, lines);
+            QCOMPARE(int(layout.pages.size()), 1);
+            QString all;
+            for (const TReportItem& item : layout.pages[0].items) all += item.text + QLatin1Char('|');
+            QVERIFY2(all.contains(QStringLiteral("可乐'听装")) && all.contains(QStringLiteral("签收人：")), qPrintable(all));
+            if (qEnvironmentVariableIsSet("KV_SHOT")) QVERIFY(SaveReportPdf(layout, QStringLiteral("/tmp/stockinto_doc.pdf")));
+        }
         // Other windows show the document read-only from its record id.
         const QString id = head(QStringLiteral("BILL_RECORD_ID"));
         TSelectStockIntoForm into(id);
