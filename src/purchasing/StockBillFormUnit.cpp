@@ -18,6 +18,8 @@
 #include "purchasing/StockBillPrint.h"
 
 #include <QDate>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,6 +172,7 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     connect(EditGoodsName, &QLineEdit::returnPressed, this, [this] { lookUpGoods(true); });
     connect(EditProviderName, &QLineEdit::returnPressed, this, [this] { lookUpProvider(); });
     buildMoneyPage();
+    colourGrids();
     button_check->setText(S("审核"));
     button_Set->show();
     resize(900, 600);
@@ -243,6 +246,39 @@ void TStockBillForm::buildMoneyPage() {
     layout->addWidget(DBGrid3, 1);
     PageControl1->addTab(SheetMoney, ret ? S("退货收款明细") : S("采购付款明细"));
     OtherQuery = &QyMoney;
+}
+
+void TStockBillForm::colourGrids() {
+    static const QColor unverified(0xCF, 0xF9, 0xC1), owing(0xFF, 0x00, 0x00), overpaid(0xBB, 0x77, 0x77);
+    const auto at = [](const TKVQuery& q, int row, const QString& name) {
+        const TField* f = q.findField(name);
+        return f ? q.valueAt(row, f->index()) : QVariant();
+    };
+    DBGrid1->OnApplyCellAttr = [this, at](TKVNDBGrid&, TField&, QStyleOptionViewItem& o) {
+        if (o.state & QStyle::State_Selected) return;
+        const int row = o.index.row();
+        if (at(QyMaster, row, S("STATUS")).toString() == S("未审核")) {
+            o.backgroundBrush = unverified;
+            o.palette.setColor(QPalette::Text, Qt::black);
+        }
+        const double owe = at(QyMaster, row, columns().headOwe).toDouble();
+        if (owe > 0) o.palette.setColor(QPalette::Text, owing);
+        else if (owe < 0) o.palette.setColor(QPalette::Text, overpaid);
+    };
+    DBGrid2->OnApplyCellAttr = [this](TKVNDBGrid&, TField&, QStyleOptionViewItem& o) {
+        if (o.state & QStyle::State_Selected) return;
+        if (QyMaster.active() && !QyMaster.isEmpty() && QyMaster.fieldByName(S("STATUS")).asString() == S("未审核")) {
+            o.backgroundBrush = unverified;
+            o.palette.setColor(QPalette::Text, Qt::black);
+        }
+    };
+    DBGrid3->OnApplyCellAttr = [this, at](TKVNDBGrid&, TField&, QStyleOptionViewItem& o) {
+        if (o.state & QStyle::State_Selected) return;
+        if (at(QyMoney, o.index.row(), S("STATUS")).toString() == S("未审核")) {
+            o.backgroundBrush = unverified;
+            o.palette.setColor(QPalette::Text, Qt::black);
+        }
+    };
 }
 
 void TStockBillForm::pageChanged() {

@@ -54,6 +54,7 @@ private:
     void lineTyped(const QString& field);
     void recomputeTotals();
     void buildMoneyPage();
+    void colourGrids();
     void verifyMoneyRow();
     void lookUpProvider();
 
