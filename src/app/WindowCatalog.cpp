@@ -49,6 +49,7 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("StockIntoForm"), NewStockIntoForm);
     addWindow(QStringLiteral("StockReturnForm"), NewStockReturnForm);
     addWindow(QStringLiteral("QueryStockEndproductForm"), NewQueryStockEndproductForm);
+    InstallGoodsMovementWindow();
     addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
 }
 

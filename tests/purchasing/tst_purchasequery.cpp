@@ -3,6 +3,9 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "purchasing/PurchaseQueryLogic.h"
+#include "purchasing/ShowIntoOutEndproductFindFormUnit.h"
+
+#include <QLabel>
 
 #include <QtTest>
 
@@ -80,6 +83,17 @@ private Q_SLOTS:
         QCOMPARE(m.rows.back().sellNumber, -1.0);
         // The find dialog closed at open: a condition that matches nothing.
         QVERIFY(LoadGoodsMovement(QStringLiteral("6901"), NAME, QStringLiteral("A.ENDPRODUCT_ID = 'BILL_RECORD_ID'")).rows.empty());
+
+        // The window lists the same rows from its cache and writes nothing to the table.
+        TShowIntoOutEndproductFindForm w(QStringLiteral("6901"), NAME);
+        QCOMPARE(w.Query.recordCount(), rows);
+        QCOMPARE(w.LabelNet->text(), net);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_ENDPRODUCT_INTO_OUT_TABLE")), 0);
+        if (creditSale && qEnvironmentVariableIsSet("KV_SHOT")) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(QStringLiteral("/tmp/movement.png"));
+        }
     }
 
     void filterQuotesAndChecksDates() {
@@ -104,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPurchaseQuery)
+QTEST_MAIN(TestPurchaseQuery)
 #include "tst_purchasequery.moc"
