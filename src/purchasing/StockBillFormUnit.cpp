@@ -5,6 +5,7 @@
 #include "controls/KVNDBGridUnit.h"
 #include "controls/LookupPickers.h"
 #include "controls/ModalRunner.h"
+#include "data/Amounts.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
 #include "data/Errors.h"
@@ -142,8 +143,8 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     head->edit(S("发票编号"), S("INVOICE_ID"));
     if (ret) head->edit(S("退货原因"), S("RETURN_CAUSE"));
     head->edit(S("商品金额"), c.headMoney, TEditTypes::etFloat)->setReadOnly(true);
-    head->edit(S("税金折扣"), c.headTax, TEditTypes::etFloat);
-    head->edit(shouldLabel, c.headShould, TEditTypes::etFloat);
+    EditHeadTax = head->edit(S("税金折扣"), c.headTax, TEditTypes::etFloat);
+    EditHeadShould = head->edit(shouldLabel, c.headShould, TEditTypes::etFloat);
     head->edit(alreadyLabel, c.headAlready, TEditTypes::etFloat)->setReadOnly(true);
     head->edit(oweLabel, c.headOwe, TEditTypes::etFloat)->setReadOnly(true);
     head->edit(S("备注"), S("NOTE"));
@@ -168,6 +169,9 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     connect(EditMoney, &QLineEdit::textEdited, this, [this] { lineTyped(columns().money); });
     connect(EditTax, &QLineEdit::textEdited, this, [this] { lineTyped(columns().tax); });
     connect(EditDetail, &QLineEdit::textEdited, this, [this] { lineTyped(columns().detail); });
+    // Header: tax and amount due follow each other.
+    connect(EditHeadTax, &QLineEdit::textEdited, this, [this] { headTyped(true); });
+    connect(EditHeadShould, &QLineEdit::textEdited, this, [this] { headTyped(false); });
     connect(EditGoodsId, &QLineEdit::returnPressed, this, [this] { lookUpGoods(false); });
     connect(EditGoodsName, &QLineEdit::returnPressed, this, [this] { lookUpGoods(true); });
     connect(EditProviderName, &QLineEdit::returnPressed, this, [this] { lookUpProvider(); });
@@ -329,6 +333,15 @@ void TStockBillForm::lineTyped(const QString& field) {
         if (a.priceCleared) QyDetail.fieldByName(c.price).clear();
         else set(c.price, a.price);
     }
+}
+
+void TStockBillForm::headTyped(bool tax) {
+    if (!QyMaster.editing()) return;
+    const StockColumns& c = columns();
+    const double money = QyMaster.fieldByName(c.headMoney).asFloat();
+    const QString from = tax ? c.headTax : c.headShould, to = tax ? c.headShould : c.headTax;
+    QyMaster.fieldByName(to).setValue(
+        ParseMoney(RoundText(rounding_.decimals, rounding_.mode, money - QyMaster.fieldByName(from).asFloat())));
 }
 
 void TStockBillForm::takeGoods(const QVariantHash& g) {

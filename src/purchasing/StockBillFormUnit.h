@@ -27,6 +27,8 @@ public:
     TKVDBEdit* EditMoney;
     TKVDBEdit* EditTax;
     TKVDBEdit* EditDetail;
+    TKVDBEdit* EditHeadTax;
+    TKVDBEdit* EditHeadShould;
     // The payments (receipts of a return) page.
     QWidget* SheetMoney;
     TKVQuery QyMoney;
@@ -52,6 +54,7 @@ protected:
 
 private:
     void lineTyped(const QString& field);
+    void headTyped(bool tax);
     void recomputeTotals();
     void buildMoneyPage();
     void colourGrids();

@@ -124,6 +124,16 @@ private Q_SLOTS:
                                      "STOCK_OWE_MONEY || '/' || STOCK_COST_MONEY")),
                  QStringLiteral("87.5/86.5/1.0/86.5/56.0"));
 
+        // The header's tax and amount due follow each other while the head is edited.
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(Qt::Key_F6);
+        QVERIFY(w->QyMaster.editing());
+        type(w->EditHeadTax, QStringLiteral("2.5"));
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("STOCK_SHOULD_MONEY")).asString(), QStringLiteral("85"));
+        type(w->EditHeadShould, QStringLiteral("86.5"));
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("STOCK_TAX_MONEY")).asString(), QStringLiteral("1"));
+        key(Qt::Key_F9);
+        QVERIFY(!w->QyMaster.editing());
         w->button_check->click();
         QCOMPARE(head(QStringLiteral("STATUS || VERIFY_NAME")), QStringLiteral("已审核王'小明"));
         if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_detail.png"));
