@@ -12,9 +12,13 @@
 #include "controls/KVDBEdit.h"
 #include "purchasing/StockBillFormUnit.h"
 #include "purchasing/SelectStockBillFormUnit.h"
+#include "purchasing/SetStockFormUnit.h"
+#include "purchasing/StockVerifyLogic.h"
 #include "purchasing/StockBillPrint.h"
 
 #include <QLabel>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -251,6 +255,25 @@ private Q_SLOTS:
         w->button_check->click();
         QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
         delete w;
+    }
+
+    // Both buttons of the purchase settings store the box.
+    void purchaseSettingsStoreTheBox() {
+        TestDatabase t;
+        RecordMessages rec;
+        {
+            TSetStockForm f;
+            QVERIFY(!f.CheckBox1->isChecked());
+            f.CheckBox1->setChecked(true);
+            f.ButtonClose->click();
+        }
+        QVERIFY(PurchaseKeepsCostPrice());
+        TSetStockForm f;
+        QVERIFY(f.CheckBox1->isChecked());
+        f.CheckBox1->setChecked(false);
+        f.ButtonOk->click();
+        QVERIFY(!PurchaseKeepsCostPrice());
+        QVERIFY(rec->messages.isEmpty());
     }
 };
 
