@@ -13,6 +13,7 @@
 #include "goods/GoodsWindows.h"
 #include "organisation/OrganisationWindows.h"
 #include "reports/ReportFormsUnit.h"
+#include "purchasing/PurchasingWindows.h"
 
 namespace kv {
 
@@ -55,6 +56,10 @@ WindowCatalog::WindowCatalog() {
         RunModal(form);
     });
     addWindow(QStringLiteral("DeleteDataForm"), NewDeleteDataForm);
+    addWindow(QStringLiteral("StockIntoForm"), NewStockIntoForm);
+    addWindow(QStringLiteral("StockReturnForm"), NewStockReturnForm);
+    addWindow(QStringLiteral("QueryStockEndproductForm"), NewQueryStockEndproductForm);
+    InstallGoodsMovementWindow();
     addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
 }
 

@@ -47,6 +47,7 @@ void FieldLink::userEdited(const QString& text) {
     try {
         f->setValue(text);
         pending_ = false;
+        typedValue_ = f->value();
     } catch (const ConvertError&) {
         pending_ = true;
         pendingText_ = text;
@@ -57,11 +58,14 @@ void FieldLink::userEdited(const QString& text) {
 void FieldLink::recordChanged(TDataSet& ds, int row) {
     // Another field of the row changed: keep a text the user is still typing.
     if (pending_ && ds.editing()) return;
+    // Nor one that already says the field's value ("1." while 1.5 is typed).
+    if (ds.editing() && control_ && control_->hasFocus() && field() && field()->value() == typedValue_) return;
     if (row == ds.recNo() || ds.editing()) refresh();
 }
 
 void FieldLink::stateChanged(TDataSet& ds) {
     if (!ds.editing()) pending_ = false;
+    typedValue_ = QVariant();
     refresh();
 }
 

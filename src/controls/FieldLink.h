@@ -52,6 +52,7 @@ private:
     bool writing_ = false;
     bool pending_ = false;  // the control holds text the field could not take
     QString pendingText_;
+    QVariant typedValue_;  // what the user's text last put into the field
 };
 
 }  // namespace kv

@@ -1,0 +1,281 @@
+// The stock-in and stock-return windows driven by keys: goods picked by code, line
+// arithmetic as typed, totals after save, verify and reset, the money-row refusal.
+#include "TestDatabase.h"
+#include "Typing.h"
+#include "data/AppValues.h"
+#include "data/Query.h"
+#include "data/Decimals.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+#include "data/Switches.h"
+#include "data/UserRights.h"
+#include "controls/KVDBEdit.h"
+#include "purchasing/StockBillFormUnit.h"
+#include "purchasing/SelectStockBillFormUnit.h"
+#include "purchasing/SetStockFormUnit.h"
+#include "purchasing/StockVerifyLogic.h"
+#include "purchasing/StockBillPrint.h"
+
+#include <QLabel>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kv;
+using kvtest::RecordMessages;
+using kvtest::TestDatabase;
+
+namespace {
+const QString DB = QString::fromUtf8(kDatabaseName);
+
+void grant(const QString& program) {
+    const QString group = QStringLiteral("商品采购管理");
+    const int g = ProgramGroupId(group);
+    const int p = ProgramId(group, g, program);
+    QVERIFY(g > 0 && p > 0);
+    QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO SYS_RIGHT_TABLE(USE_ID,COMPOSE_ID,PROGRAM_ID,ADD_RIGHT,EDIT_RIGHT,DELETE_RIGHT,"
+                                       "BROWSE_RIGHT,PRINT_RIGHT,VERIFY_RIGHT,CURRENCY_RIGHT) VALUES('U1',%1,%2,'是','是','是','是','是','是','否')")
+                            .arg(g)
+                            .arg(p)));
+}
+
+void setUp() {
+    QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                       "ENDPRODUCT_UNIT,ENDPRODUCT_NUMBER,COST_PRICE,SELL_PRICE) VALUES('R1','6901','可乐''听装','听',10,5,9)")));
+    QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                       "ENDPRODUCT_UNIT,ENDPRODUCT_NUMBER,COST_PRICE,SELL_PRICE) VALUES('R2','7702','雪碧','瓶',0,2,3)")));
+    QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_PROVIDER_TABLE(PROVIDER_ID,PROVIDER_RECORD_ID,PROVIDER_NAME,PROVIDER_REGION_ID) "
+                                       "VALUES('P1','P1','王''记批发','01')")));
+}
+
+void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+void type(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    kvtest::TypeText(field, text);
+}
+QString head(const QString& columns) {
+    return QueryString(DB, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM KV_STOCK_MASTER_TABLE"));
+}
+QString goods(const QString& id) {
+    return QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_NUMBER || '@' || COST_PRICE FROM BOM_ENDPRODUCT_TABLE WHERE "
+                                          "ENDPRODUCT_ID = ") + Quoted(id));
+}
+}  // namespace
+
+class TestStockBillForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        AppUserId = QStringLiteral("U1");
+        AppUserName = QStringLiteral("王'小明");
+        ForgetUnitDecimals();
+    }
+
+    void stockInFromTypingToVerify() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        QVERIFY(SaveAutoNumbered(QStringLiteral("商品采购入库单管理"), QStringLiteral("是")));
+        RecordMessages rec;
+        auto* w = new TStockIntoForm;
+        w->FindDocuments = [](const QString& h, const QString& tail) {
+            return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail);
+        };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("商品采购入库单管理窗口"));
+        key(Qt::Key_F10);
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(Qt::Key_F3);
+        QVERIFY(w->lineInserting());
+        QVERIFY(head(QStringLiteral("BILL_RECORD_ID")).startsWith(QLatin1Char('B')));
+        QCOMPARE(head(QStringLiteral("BILL_TYPE || PLAN_TYPE || STATUS")), QStringLiteral("商品采购入库单应付帐款未审核"));
+        QCOMPARE(head(QStringLiteral("LENGTH(BILL_ID)")).toInt(), 11);
+
+        type(w->EditProviderName, QStringLiteral("王'记"));
+        emit w->EditProviderName->returnPressed();
+        QCOMPARE(w->EditProviderName->text(), QStringLiteral("王'记批发"));
+        w->EditGoodsId->setFocus();
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
+        emit w->EditGoodsId->returnPressed();
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString(), QStringLiteral("可乐'听装"));
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("5"));
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_COST_PRICE")).asString(), QStringLiteral("5"));
+        type(w->EditNumber, QStringLiteral("10"));
+        QCOMPARE(w->EditMoney->text(), QStringLiteral("50"));
+        type(w->EditPrice, QStringLiteral("8"));
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_MONEY")).asString(), QStringLiteral("80"));
+        type(w->EditTax, QStringLiteral("1.5"));
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_DETAIL_MONEY")).asString(), QStringLiteral("78.5"));
+        type(w->EditDetail, QStringLiteral("79"));
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_TAX_MONEY")).asString(), QStringLiteral("1"));
+
+        key(Qt::Key_F5);
+        w->EditGoodsId->setFocus();
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("770"));
+        emit w->EditGoodsId->returnPressed();
+        type(w->EditNumber, QStringLiteral("3"));
+        type(w->EditMoney, QStringLiteral("7.5"));  // the price follows the amount
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("2.5"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing(), qPrintable(rec->texts().join('|')));
+        // Provider looked up by its partial name, region copied; totals from the lines.
+        QCOMPARE(head(QStringLiteral("PROVIDER_ID || PROVIDER_NAME")), QStringLiteral("P1王'记批发"));
+        QCOMPARE(head(QStringLiteral("STOCK_MONEY || '/' || STOCK_SHOULD_MONEY || '/' || STOCK_TAX_MONEY || '/' || "
+                                     "STOCK_OWE_MONEY || '/' || STOCK_COST_MONEY")),
+                 QStringLiteral("87.5/86.5/1.0/86.5/56.0"));
+
+        // The header's tax and amount due follow each other while the head is edited.
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(Qt::Key_F6);
+        QVERIFY(w->QyMaster.editing());
+        type(w->EditHeadTax, QStringLiteral("2.5"));
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("STOCK_SHOULD_MONEY")).asString(), QStringLiteral("85"));
+        type(w->EditHeadShould, QStringLiteral("86.5"));
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("STOCK_TAX_MONEY")).asString(), QStringLiteral("1"));
+        key(Qt::Key_F9);
+        QVERIFY(!w->QyMaster.editing());
+        w->button_check->click();
+        QCOMPARE(head(QStringLiteral("STATUS || VERIFY_NAME")), QStringLiteral("已审核王'小明"));
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_detail.png"));
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
+        QCOMPARE(goods(QStringLiteral("7702")), QStringLiteral("3.0@2.5"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
+
+        // A payment names the document: it cannot be deleted, verified or not.
+        // A partial payment on the payments page: the paid and owed amounts follow.
+        w->PageControl1->setCurrentWidget(w->SheetMoney);
+        QVERIFY(w->QyMoney.active());
+        key(Qt::Key_F5);
+        QVERIFY(w->QyMoney.state() == DataSetState::Insert);
+        type(w->EditPayMoney, QStringLiteral("30"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMoney.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(head(QStringLiteral("STOCK_ALREADY_MONEY || '/' || STOCK_OWE_MONEY")), QStringLiteral("30.0/56.5"));
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT MONEY_TYPE || MONEY_NAME || STATUS || RETURN_MONEY || PROVIDER_NAME "
+                                                "FROM KV_STOCK_MONEY_TABLE")),
+                 QStringLiteral("付款单据商品采购入库单未审核0.0王'记批发"));
+        // Verifying on this page verifies the payment, not the document.
+        w->button_check->click();
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT STATUS FROM KV_STOCK_MONEY_TABLE")), QStringLiteral("已审核"));
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
+        QVERIFY(!w->button_new->isEnabled() && !w->button_print->isEnabled());
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_money.png"));
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        w->button_check->click();
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("10.0@5.0"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("审核"));
+        w->PageControl1->setCurrentWidget(w->SheetMaster);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_list.png"));
+        rec->clear();
+        rec->answers = {true};
+        key(Qt::Key_F7);
+        QCOMPARE(rec->texts().last(), QStringLiteral("有该单据的付款记录,该单据不能被删除"));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE")), 1);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_STOCK_DETAIL_TABLE")), 2);
+
+        // The printed document: the amount due in capital numerals, the code column on request.
+        const TReportDefinition r = StockBillReport(StockBillKind::Into, w->QyMaster, true, 1);
+        QCOMPARE(r.title, QStringLiteral("商品采购入库单"));
+        QCOMPARE(r.columns[1].caption, QStringLiteral("商品编码"));
+        QVERIFY2(r.summaryLines[0].startsWith(QStringLiteral("实购金额合计（大写）：捌拾陆")), qPrintable(r.summaryLines[0]));
+        {
+            TQuery lines;
+            lines.setSql(QStringLiteral("SELECT * FROM KV_STOCK_DETAIL_TABLE ORDER BY DETAIL_RECORD_ID"));
+            lines.open();
+            const TReportLayout layout = LayoutReport(r, lines);
+            QCOMPARE(int(layout.pages.size()), 1);
+            QString all;
+            for (const TReportItem& item : layout.pages[0].items) all += item.text + QLatin1Char('|');
+            QVERIFY2(all.contains(QStringLiteral("可乐'听装")) && all.contains(QStringLiteral("签收人：")), qPrintable(all));
+            if (qEnvironmentVariableIsSet("KV_SHOT")) QVERIFY(SaveReportPdf(layout, QStringLiteral("/tmp/stockinto_doc.pdf")));
+        }
+        // Other windows show the document read-only from its record id.
+        const QString id = head(QStringLiteral("BILL_RECORD_ID"));
+        TSelectStockIntoForm into(id);
+        QCOMPARE(into.windowTitle(), QStringLiteral("商品采购入库单据显示窗口"));
+        QCOMPARE(into.QyDetail.recordCount(), 2);
+        QVERIFY(into.QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).visible);
+        QVERIFY(into.LabelHead->text().contains(QStringLiteral("王'记批发")));
+        TSelectStockOutForm out(id);
+        QCOMPARE(out.windowTitle(), QStringLiteral("商品采购出货单据显示窗口"));
+        QVERIFY(!out.QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).visible);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) {
+            into.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&into));
+            into.grab().save(QStringLiteral("/tmp/selectstockinto.png"));
+        }
+        w->QyMaster.cancel();
+        delete w;
+    }
+
+    // A return picks goods the same way, values the line at the goods' cost, and
+    // verifying takes it out of stock at that cost, whatever the refund price.
+    void stockReturnTakesOutAtCost() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购退货单管理"));
+        setUp();
+        QVERIFY(ExecSql(DB, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = 20, COST_PRICE = 6.5 WHERE ENDPRODUCT_ID = '6901'")));
+        RecordMessages rec;
+        auto* w = new TStockReturnForm;
+        w->FindDocuments = [](const QString& h, const QString& tail) {
+            return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail);
+        };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("商品采购退货单管理窗口"));
+        QCOMPARE(w->PageControl1->tabText(2), QStringLiteral("退货收款明细"));
+        key(Qt::Key_F10);
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(Qt::Key_F3);
+        type(w->EditBillId, QStringLiteral("TH-1"));
+        type(w->EditProviderName, QStringLiteral("批发"));
+        emit w->EditProviderName->returnPressed();
+        w->EditGoodsId->setFocus();
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
+        emit w->EditGoodsId->returnPressed();
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("RETURN_COST_PRICE")).asString(), QStringLiteral("6.5"));
+        type(w->EditNumber, QStringLiteral("10"));
+        type(w->EditPrice, QStringLiteral("3"));  // the provider refunds 3 a piece
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("RETURN_MONEY")).asString(), QStringLiteral("30"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(head(QStringLiteral("BILL_RECORD_ID LIKE 'C%' AND BILL_TYPE = '商品采购退货单' AND PLAN_TYPE = '应收帐款'")),
+                 QStringLiteral("1"));
+        QCOMPARE(head(QStringLiteral("RETURN_MONEY || '/' || RETURN_SHOULD_MONEY || '/' || RETURN_OWE_MONEY || '/' || "
+                                     "RETURN_COST_MONEY || '/' || IFNULL(STOCK_MONEY,'-')")),
+                 QStringLiteral("30.0/30.0/30.0/65.0/-"));
+        w->button_check->click();
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("10.0@6.5"));
+        w->button_check->click();
+        QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
+        delete w;
+    }
+
+    // Both buttons of the purchase settings store the box.
+    void purchaseSettingsStoreTheBox() {
+        TestDatabase t;
+        RecordMessages rec;
+        {
+            TSetStockForm f;
+            QVERIFY(!f.CheckBox1->isChecked());
+            f.CheckBox1->setChecked(true);
+            f.ButtonClose->click();
+        }
+        QVERIFY(PurchaseKeepsCostPrice());
+        TSetStockForm f;
+        QVERIFY(f.CheckBox1->isChecked());
+        f.CheckBox1->setChecked(false);
+        f.ButtonOk->click();
+        QVERIFY(!PurchaseKeepsCostPrice());
+        QVERIFY(rec->messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStockBillForm)
+#include "tst_stockbillform.moc"
