@@ -64,6 +64,15 @@ QString SettlementQuestion(const QString& date) {
 
 QString SettlementDoneText(const QString& s) { return QString::fromUtf8("销售单据日结完成,日结编号:") + s; }
 
+QString SettlementUserName(const QString& userId) {
+    Database& db = Database::main();
+    Statement st = userId.isEmpty()
+                       ? db.prepare(QStringLiteral("SELECT USE_NAME FROM SYS_USER_TABLE WHERE SYS_USER = '是' ORDER BY USE_ID"))
+                       : db.prepare(QStringLiteral("SELECT USE_NAME FROM SYS_USER_TABLE WHERE USE_ID = :ID"));
+    st.bind(QStringLiteral("ID"), userId);
+    return st.next() ? st.value(0).toString() : QString();
+}
+
 QString SettlementSeparator() { return QString(51, QLatin1Char('-')); }
 
 FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double realMoney, double x) {
@@ -297,17 +306,17 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         progress.setStep(5);
         Step(buildError, [&] {
             const Rounding money = ReadDecimalSetting(QString::fromUtf8("商品销售单"));
+            // A group without any amount (a member who only bought) counts as 0, not as NULL.
             Statement c = db.prepare(QStringLiteral(
-                "SELECT CLIENT_ID,SUM(SELL_INTEGRAL) AS SUM_INTEGRAL,(SUM(SELL_TOTAL_REAL_MONEY) - "
-                "SUM(RETURN_TOTAL_REAL_MONEY)) AS SUM_USE_MONEY FROM KV_POS_MASTER_TABLE WHERE ((CLIENT_ID <> '') OR (NOT "
+                "SELECT CLIENT_ID,SUM(SELL_INTEGRAL) AS SUM_INTEGRAL,(COALESCE(SUM(SELL_TOTAL_REAL_MONEY),0) - "
+                "COALESCE(SUM(RETURN_TOTAL_REAL_MONEY),0)) AS SUM_USE_MONEY FROM KV_POS_MASTER_TABLE WHERE ((CLIENT_ID <> '') OR (NOT "
                 "(CLIENT_ID IS NULL))) AND SUM_RECORD_ID = :S GROUP BY CLIENT_ID"));
             c.bind(QStringLiteral("S"), s);
             int done = 0;
             while (c.next()) {
                 const QString id = c.value(0).toString();
                 if (id.trimmed().isEmpty()) continue;
-                // A missing group sum (no sale or no return) counts as 0.
-                const MemberTotalsResult r =
+                    const MemberTotalsResult r =
                     UpdateMemberTotals(id, money.decimals, money.mode, Num(c.value(1)), Num(c.value(2)));
                 if (r == MemberTotalsResult::NoSuchCard)
                     result.messages << QString::fromUtf8("会员卡号:") + id + kCrLf +

@@ -40,6 +40,10 @@ QString SettlementDoneText(const QString& sumRecordId);
 // Runs the settlement on the main database; progress gets five passes.
 SettlementResult RunSettlement(const SettlementRequest& request, ProgressSink& progress);
 
+// The name stamped as SUM_NAME: the user's with this id, or the first administrator's
+// when the id is empty; empty when there is no such user.
+QString SettlementUserName(const QString& userId);
+
 // The separator line after each message-list entry.
 QString SettlementSeparator();
 

@@ -210,10 +210,13 @@ private Q_SLOTS:
 
     void cashTotal() {
         TestDatabase t;
-        addTicket(t.db(), {QStringLiteral("A"), kSale, QString::fromUtf8("赊帐"), {}, 500, 0, 500, 100});
+        // The member only buys: the return columns stay empty and count as 0.
+        addMember(t.db(), QStringLiteral("M"), 1, 0);
+        addTicket(t.db(), {QStringLiteral("A"), kSale, QString::fromUtf8("赊帐"), QStringLiteral("M"), 500, 0, 500, 100});
         addTicket(t.db(), {QStringLiteral("B"), kRet, QString::fromUtf8("已结帐"), {}, 50, 0, 50, 0});
         QCOMPARE(int(settle().outcome), int(SettlementOutcome::Settled));
         QCOMPARE(value(t.db(), "SELECT SELL_TOTAL_CASH_MONEY FROM KV_SUM_POS_MASTER_TABLE").toDouble(), 350.0);
+        QCOMPARE(value(t.db(), "SELECT SUM_USE_MONEY FROM KV_CLIENT_TABLE").toDouble(), 501.0);
     }
 
     // More than 9999 goods rows: the counter behind the time stamp starts again at 0.
