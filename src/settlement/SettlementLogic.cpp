@@ -9,6 +9,7 @@
 #include "members/MemberLogic.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <optional>
 #include <stdexcept>
@@ -83,6 +84,7 @@ FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double rea
     if (p != 0 && p != 100) r.percent = RoundText(2, kHalfUp, p);
     return r;
 }
+
 
 SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progress) {
     SettlementResult result;
@@ -255,10 +257,16 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                                                       "SUM_RECORD_ID,DETAIL_RECORD_ID) VALUES (%2,:CN,:CD,:S,:DR)")
                                            .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
             int n = 0, done = 0;
-            QString previous;
+            QString previous, stamp;
+            qint64 stampSecond = -1;
             while (g.next()) {
                 if (++n > 9999) n = 0;
-                QString id = TimeStampText() + QString::number(n);
+                const qint64 second = QDateTime::currentSecsSinceEpoch();
+                if (second != stampSecond) {
+                    stampSecond = second;
+                    stamp = TimeStampText(QDateTime::fromSecsSinceEpoch(second));
+                }
+                QString id = stamp + QString::number(n);
                 if (id == previous) id = QStringLiteral("B") + previous;
                 previous = id;
                 for (int i = 0; i < cols.size(); ++i) ins.bind(cols[i], g.value(i));
@@ -284,11 +292,35 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                                                     "RETURN_NUMBER FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = :S"));
             g.bind(QStringLiteral("S"), s);
             int done = 0;
+            // UpdateGoodsStock's way without the cost recomputation, with its two
+            // statements prepared once: a day moves thousands of goods.
+            Statement find = db.prepare(QStringLiteral("SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE "
+                                                       "ENDPRODUCT_ID = :I AND ENDPRODUCT_NAME = :N"));
+            Statement move = db.prepare(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = :Q WHERE "
+                                                       "ENDPRODUCT_ID = :I AND ENDPRODUCT_NAME = :N"));
+            QHash<QString, int> unitDecimals;
             while (g.next()) {
                 const QString id = g.value(0).toString(), name = g.value(1).toString(), unit = g.value(2).toString();
-                const Rounding q{ReadUnitDecimals(unit), kHalfUp};
-                const StockUpdateResult r = UpdateGoodsStock(id, name, StockDirection::In,
-                                                             Num(g.value(4)) - Num(g.value(3)), false, 0, q, q);
+                auto d = unitDecimals.constFind(unit);
+                if (d == unitDecimals.constEnd()) d = unitDecimals.insert(unit, ReadUnitDecimals(unit));
+                StockUpdateResult r = StockUpdateResult::Ok;
+                try {
+                    find.bind(QStringLiteral("I"), id);
+                    find.bind(QStringLiteral("N"), name);
+                    if (!find.next()) {
+                        r = StockUpdateResult::GoodsNotFound;
+                    } else {
+                        const double n = Num(find.value(0)) + (Num(g.value(4)) - Num(g.value(3)));
+                        find.reset();
+                        move.bind(QStringLiteral("Q"), RoundText(*d, kHalfUp, n).toDouble());
+                        move.bind(QStringLiteral("I"), id);
+                        move.bind(QStringLiteral("N"), name);
+                        move.execute();
+                    }
+                    find.reset();
+                } catch (const std::exception&) {
+                    r = StockUpdateResult::UpdateFailed;
+                }
                 if (r != StockUpdateResult::Ok) {
                     const QString head = QString::fromUtf8("商品编号:") + id + kCrLf + QString::fromUtf8("商品名称:") +
                                          name + kCrLf + QString::fromUtf8("商品单位:") + unit + kCrLf;
