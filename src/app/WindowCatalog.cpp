@@ -10,6 +10,9 @@
 #include "members/MemberWindows.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "goods/GoodsWindows.h"
+#include "settlement/SettlementWindows.h"
+#include "app/MainFormUnit.h"
+#include "app/KVMainUnit.h"
 
 namespace kv {
 
@@ -29,6 +32,14 @@ WindowCatalog::WindowCatalog() {
             return RunModal(logon) == QDialog::Accepted;
         };
         return form;
+    });
+    addWindow(QStringLiteral("SumPOSForm"), [](QWidget* owner) {
+        // The settlement asks the main window whether the sales screen is open.
+        QPointer<TMainForm> main = qobject_cast<TMainForm*>(owner);
+        return NewSumPOSForm(owner, [main] {
+            const TKVMain::Record* r = main && main->KVMain() ? main->KVMain()->recordOf(QStringLiteral("SellPosForm")) : nullptr;
+            return r && r->window;
+        });
     });
     addWindow(QStringLiteral("ClientForm"), MakeClientForm);
     addWindow(QStringLiteral("SetClientDataForm"), MakeSetClientDataForm);

@@ -74,6 +74,27 @@ QString SettlementUserName(const QString& userId) {
     return st.next() ? st.value(0).toString() : QString();
 }
 
+bool SetTicketCredit(const QString& table, const QString& sellRecordId, const QString& credit, const QString& client,
+                     const QString& note) {
+    if (table != QLatin1String("KV_POS_SELL_MASTER_TABLE") && table != QLatin1String("KV_POS_MASTER_TABLE")) return false;
+    const double owe = ParseMoney(credit);
+    try {
+        return Database::main().execute(
+                   QStringLiteral("UPDATE %1 SET CLIENT_NAME = :C, NOTE = :N, STATUS = :S, SELL_TOTAL_OWE_MONEY = CASE "
+                                  "WHEN SELL_TYPE = '客户退货' THEN SELL_TOTAL_OWE_MONEY ELSE :O END, RETURN_TOTAL_OWE_MONEY "
+                                  "= CASE WHEN SELL_TYPE = '客户退货' THEN :O ELSE RETURN_TOTAL_OWE_MONEY END WHERE "
+                                  "SELL_RECORD_ID = :R")
+                       .arg(table),
+                   {{QStringLiteral("C"), client},
+                    {QStringLiteral("N"), note},
+                    {QStringLiteral("S"), QString::fromUtf8(owe != 0 ? "赊帐" : "已结帐")},
+                    {QStringLiteral("O"), owe},
+                    {QStringLiteral("R"), sellRecordId}}) == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QString SettlementSeparator() { return QString(51, QLatin1Char('-')); }
 
 FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double realMoney, double x) {

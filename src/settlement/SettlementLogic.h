@@ -44,6 +44,13 @@ SettlementResult RunSettlement(const SettlementRequest& request, ProgressSink& p
 // when the id is empty; empty when there is no such user.
 QString SettlementUserName(const QString& userId);
 
+// The credit correction of a ticket row in the working or the kept tickets table: the
+// customer, the note, the credit in the ticket's own group and the status ("赊帐"
+// when the credit is not 0, else "已结帐"); no status rule or edit stamp. Settlement
+// totals already written are not changed. False when the row could not be saved.
+bool SetTicketCredit(const QString& table, const QString& sellRecordId, const QString& credit, const QString& client,
+                     const QString& note);
+
 // The separator line after each message-list entry.
 QString SettlementSeparator();
 
