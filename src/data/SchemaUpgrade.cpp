@@ -78,6 +78,11 @@ const std::vector<SchemaStep>& SchemaSteps() {
          [](Database& db) { addColumn(db, "KV_EMPLOYEE_TABLE", "COMPANY_NAME"); }},
         {3, "the cashier's goods look-up finds names through a trigram index kept by triggers",
          [](Database& db) { CreateGoodsNameIndex(db); }},
+        {8, "settled ticket lines are found by goods name through an index",
+         [](Database& db) {
+             exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KV_POS_DETAIL_TABLE_GOODS_NAME ON "
+                                     "\"KV_POS_DETAIL_TABLE\" (ENDPRODUCT_NAME)"));
+         }},
     };
     return steps;
 }

@@ -57,7 +57,7 @@ private Q_SLOTS:
         t.db().open(t.dataDir());
         QCOMPARE(StoredSchemaVersion(t.db()), CurrentSchemaVersion());
         QCOMPARE(t.db().lastUpgrade().from, 1);
-        QCOMPARE(t.db().lastUpgrade().done.size(), CurrentSchemaVersion() - 1);
+        QCOMPARE(t.db().lastUpgrade().done.size(), int(SchemaSteps().size()));  // version numbers may leave gaps
         // The new column takes values with its width check, and the old rows stay.
         t.db().execute(QStringLiteral("UPDATE KV_EMPLOYEE_TABLE SET COMPANY_NAME = '收银部' WHERE EMPLOYEE_NAME = 'O''Brien'"));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_EMPLOYEE_TABLE WHERE COMPANY_NAME = '收银部'")), 1);
