@@ -41,6 +41,8 @@ WindowCatalog::WindowCatalog() {
             return r && r->window;
         });
     });
+    addWindow(QStringLiteral("POSQueryForm"), NewPOSQueryForm);
+    addWindow(QStringLiteral("SumPOSQueryForm"), NewSumPOSQueryForm);
     addWindow(QStringLiteral("ClientForm"), MakeClientForm);
     addWindow(QStringLiteral("SetClientDataForm"), MakeSetClientDataForm);
     addWindow(QStringLiteral("ClientGiftForm"), MakeClientGiftForm);

@@ -11,5 +11,7 @@ class TKVBaseForm;
 
 // salesScreenOpen: true while the sales screen is open in this program.
 TKVBaseForm* NewSumPOSForm(QWidget* owner, std::function<bool()> salesScreenOpen);
+TKVBaseForm* NewPOSQueryForm(QWidget* owner);
+TKVBaseForm* NewSumPOSQueryForm(QWidget* owner);
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "pos/SellOweMoneyFormUnit.h"
 #include "settlement/SettlementLogic.h"
+#include "settlement/SalesQueryFormUnit.h"
 #include "settlement/SumPOSFormUnit.h"
 
 #include <QDate>
@@ -110,6 +111,48 @@ private Q_SLOTS:
         rec->answers = {true};
         win.w->settle();
         QCOMPARE(rec->texts().last(), QStringLiteral("没有找到未日结的商品销售单"));
+    }
+
+    // What was settled shows in the two query windows, with its profits.
+    void settledInQueryWindows() {
+        TestDatabase t;
+        Database& db = t.db();
+        addTicket(db, QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        addTicket(db, QStringLiteral("T2"), QStringLiteral("客户退货"), QStringLiteral("已结帐"));
+        db.execute(QStringLiteral("UPDATE KV_POS_SELL_DETAIL_TABLE SET SELL_COST_PRICE = 30, RETURN_COST_PRICE = 20"));
+        NoProgress p;
+        QCOMPARE(int(RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("张三"), {}}, p).outcome),
+                 int(SettlementOutcome::Settled));
+        const auto all = [](const QString& head) {
+            return [head](const QString&, const QString& tail) { return std::optional<QString>(head + tail); };
+        };
+        const QString shot = qEnvironmentVariable("KV_SHOT_DIR");
+        {
+            auto* w = new TPOSQueryForm;
+            w->FindDocuments = all(QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  "));
+            w->KVChild->show(90);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->QyMaster.recordCount(), 2);
+            w->QyMaster.first();
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_GAIN_MONEY")).asFloat(), 20.0);
+            w->QyMaster.next();
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_GAIN_MONEY")).asFloat(), -30.0);
+            if (!shot.isEmpty()) w->grab().save(shot + QStringLiteral("/posqueryform.png"));
+            w->close();
+        }
+        {
+            auto* w = new TSumPOSQueryForm;
+            w->FindDocuments = all(QStringLiteral("SELECT * FROM KV_SUM_POS_MASTER_TABLE  "));
+            w->KVChild->show(90);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->QyMaster.recordCount(), 1);
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("SELL_SUM_GAIN_MONEY")).asFloat(), 20.0);
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("RETURN_SUM_GAIN_MONEY")).asFloat(), -30.0);
+            w->PageControl1->setCurrentWidget(w->SheetDetail);
+            QCOMPARE(w->QyDetail.recordCount(), 1);
+            if (!shot.isEmpty()) w->grab().save(shot + QStringLiteral("/sumposqueryform.png"));
+            w->close();
+        }
     }
 
     void credit_data() {
