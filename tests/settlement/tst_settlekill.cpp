@@ -98,6 +98,45 @@ bool fullySettled(Database& db) {
 class TestSettleKill : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void exitCodes() {
+        if (!QFile::exists(admin())) QSKIP("kvshop-admin is not built");
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KVSHOP_HOME"), dir.path() + QStringLiteral("/home"));
+        const auto run = [&](const QStringList& args, QString* out = nullptr) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(admin(), args);
+            p.waitForFinished(30000);
+            if (out) *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            return p.exitCode();
+        };
+        QCOMPARE(run({QStringLiteral("create-database"), dir.path() + QStringLiteral("/data")}), 0);
+        QString out;
+        QCOMPARE(run({QStringLiteral("settle")}, &out), 1);  // no administrator yet
+        QVERIFY(out.contains(QStringLiteral("没有找到系统管理员")));
+        QCOMPARE(run({QStringLiteral("sql"), QStringLiteral("INSERT INTO SYS_USER_TABLE (USE_ID,USE_NAME,SYS_USER) VALUES "
+                                                            "('0002','李四','否'),('0001','管理员','是')")}),
+                 0);
+        QCOMPARE(run({QStringLiteral("settle"), QStringLiteral("--date"), QStringLiteral("2026-13-01")}), 2);
+        QCOMPARE(run({QStringLiteral("settle"), QStringLiteral("--user"), QStringLiteral("9999")}, &out), 1);
+        QCOMPARE(run({QStringLiteral("settle")}, &out), 0);
+        QCOMPARE(out.trimmed(), QStringLiteral("没有找到未日结的商品销售单"));
+        QCOMPARE(run({QStringLiteral("sql"), QStringLiteral("INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID,SELL_RECORD_ID,"
+                                                            "SELL_TYPE,STATUS,SELL_TOTAL_REAL_MONEY) VALUES "
+                                                            "('T','T','商品销售','已结帐',5)")}),
+                 0);
+        QCOMPARE(run({QStringLiteral("settle"), QStringLiteral("--user"), QStringLiteral("0002"), QStringLiteral("--note"),
+                      QStringLiteral("cron"), QStringLiteral("--date"), QStringLiteral("2026-12-12")},
+                     &out),
+                 0);
+        QCOMPARE(out.trimmed(), QStringLiteral("2026000001"));
+        QCOMPARE(run({QStringLiteral("sql"), QStringLiteral("SELECT SUM_NAME, NOTE, SUM_DATE FROM KV_SUM_POS_MASTER_TABLE")},
+                     &out),
+                 0);
+        QVERIFY(out.contains(QStringLiteral("李四\tcron\t2026-12-12")));
+    }
+
     void killedAtRandomMoments() {
         if (!QFile::exists(admin())) QSKIP("kvshop-admin is not built");
         QTemporaryDir dir;
