@@ -14,6 +14,9 @@
 #include "organisation/OrganisationWindows.h"
 #include "reports/ReportFormsUnit.h"
 #include "purchasing/PurchasingWindows.h"
+#include "settlement/SettlementWindows.h"
+#include "app/MainFormUnit.h"
+#include "app/KVMainUnit.h"
 
 namespace kv {
 
@@ -35,6 +38,16 @@ WindowCatalog::WindowCatalog() {
         };
         return form;
     });
+    addWindow(QStringLiteral("SumPOSForm"), [](QWidget* owner) {
+        // The settlement asks the main window whether the sales screen is open.
+        QPointer<TMainForm> main = qobject_cast<TMainForm*>(owner);
+        return NewSumPOSForm(owner, [main] {
+            const TKVMain::Record* r = main && main->KVMain() ? main->KVMain()->recordOf(QStringLiteral("SellPosForm")) : nullptr;
+            return r && r->window;
+        });
+    });
+    addWindow(QStringLiteral("POSQueryForm"), NewPOSQueryForm);
+    addWindow(QStringLiteral("SumPOSQueryForm"), NewSumPOSQueryForm);
     addWindow(QStringLiteral("ClientForm"), MakeClientForm);
     addWindow(QStringLiteral("SetClientDataForm"), MakeSetClientDataForm);
     addWindow(QStringLiteral("ClientGiftForm"), MakeClientGiftForm);

@@ -157,6 +157,11 @@ const std::vector<SchemaStep>& SchemaSteps() {
          }},
         {6, "SYS_TILL_AUDIT_TABLE records drawer openings, deletions, price changes and cashier changes",
          [](Database& db) { createTable(db, "SYS_TILL_AUDIT_TABLE"); }},
+        {8, "settled ticket lines are found by goods name through an index",
+         [](Database& db) {
+             exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KV_POS_DETAIL_TABLE_GOODS_NAME ON "
+                                     "\"KV_POS_DETAIL_TABLE\" (ENDPRODUCT_NAME)"));
+         }},
     };
     return steps;
 }

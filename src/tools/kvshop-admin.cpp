@@ -11,7 +11,9 @@
 #include "goods/GoodsImportLogic.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/PackTableLogic.h"
+#include "members/MemberLogic.h"
 #include "platform/EngineConfig.h"
+#include "settlement/SettlementLogic.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -211,6 +213,39 @@ int audit(const Call& c) {
     return 0;
 }
 
+int settle(const Call& c) {
+    const QString date = c.parser.isSet(QStringLiteral("date")) ? c.parser.value(QStringLiteral("date"))
+                                                                : QDate::currentDate().toString(Qt::ISODate);
+    if (!QDate::fromString(date, Qt::ISODate).isValid() || date.size() != 10) {
+        err(QStringLiteral("--date: a date as YYYY-MM-DD"));
+        return 2;
+    }
+    Database db;
+    if (!openAlias(db)) return 1;
+    const QString userId = c.parser.value(QStringLiteral("user"));
+    const QString user = SettlementUserName(userId);
+    if (user.isEmpty()) {
+        err(userId.isEmpty() ? QStringLiteral("没有找到系统管理员") : QStringLiteral("没有找到用户: ") + userId);
+        return 1;
+    }
+    LoadPointSettings();
+    NoProgress progress;
+    const SettlementResult r = RunSettlement({date, user, c.parser.value(QStringLiteral("note"))}, progress);
+    switch (r.outcome) {
+    case SettlementOutcome::Settled:
+        out(r.sumRecordId);
+        for (const QString& m : r.messages) err(m);
+        return 0;
+    case SettlementOutcome::NothingToSettle:
+        out(r.error);
+        return 0;
+    default:
+        if (!r.stepError.isEmpty()) err(r.stepError);
+        err(r.error + (r.detail.isEmpty() ? QString() : QStringLiteral(": ") + r.detail));
+        return 1;
+    }
+}
+
 // ---- the table ----
 
 const std::vector<Subcommand>& Subcommands() {
@@ -238,6 +273,14 @@ const std::vector<Subcommand>& Subcommands() {
           QCommandLineOption(QStringLiteral("to"), QStringLiteral("The last day, YYYY-MM-DD."), QStringLiteral("DATE"),
                              QDate::currentDate().toString(Qt::ISODate))},
          audit},
+        {"settle", "Settle the day's tickets in one transaction; prints the settlement number.",
+         {},
+         {QCommandLineOption(QStringLiteral("date"), QStringLiteral("The settlement date (today when absent)."),
+                             QStringLiteral("YYYY-MM-DD")),
+          QCommandLineOption(QStringLiteral("user"), QStringLiteral("The settling user's id (the first administrator when absent)."),
+                             QStringLiteral("USER_ID")),
+          QCommandLineOption(QStringLiteral("note"), QStringLiteral("The settlement's note."), QStringLiteral("TEXT"))},
+         settle},
         {"upgrade", "Bring an older database up to the program's schema (a copy is kept beside it first).", {}, {}, upgrade},
     };
     return table;

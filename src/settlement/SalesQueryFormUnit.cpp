@@ -1,0 +1,168 @@
+#include "settlement/SalesQueryFormUnit.h"
+
+#include "controls/ModalRunner.h"
+#include "data/MessageService.h"
+#include "data/SqlFunctions.h"
+#include "pos/SellOweMoneyFormUnit.h"
+#include "settlement/SalesQueryLogic.h"
+#include "settlement/SettlementLogic.h"
+#include "settlement/SettlementWindows.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+TFieldsData F(const char* name, const char* label, const char* kind = "C", const char* footer = "") {
+    TFieldsData f;
+    f.FieldName = QString::fromUtf8(name);
+    f.DisplayLabel = QString::fromUtf8(label);
+    f.Kind = QString::fromUtf8(kind);
+    f.Footer = QString::fromUtf8(footer);
+    return f;
+}
+TFieldsData M(const char* name, const char* label) { return F(name, label, "N", "@Sum"); }
+
+void readOnly(TKVBillForm& w) {
+    for (QToolButton* hidden : {w.button_new, w.button_add, w.button_edit, w.button_delete, w.button_save,
+                                w.button_cancel, w.button_check})
+        hidden->hide();
+    for (QToolButton* shown : {w.button_First, w.button_Prior, w.button_next, w.button_Last}) shown->show();
+}
+
+bool pageKeys(TKVBillForm& w, QKeyEvent* key) {
+    if (!(key->modifiers() & Qt::ControlModifier)) return false;
+    if (key->key() == Qt::Key_A) return w.PageControl1->setCurrentWidget(w.SheetMaster), true;
+    if (key->key() == Qt::Key_B) return w.PageControl1->setCurrentWidget(w.SheetDetail), true;
+    return false;
+}
+
+}  // namespace
+
+TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
+    setObjectName(QStringLiteral("POSQueryForm"));
+    setWindowTitle(QStringLiteral("已日结商品销售单查询窗口"));
+    RightGroupName = QStringLiteral("商品销售管理");
+    RightProgramName = QStringLiteral("已日结商品销售单据查询");
+    DocumentName = QStringLiteral("已日结商品销售单");
+    ListSqlHead = QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE WHERE ");
+    ListSqlOrder = QStringLiteral(" ORDER BY SELL_ID");
+    QyMaster.setTableName(QStringLiteral("KV_POS_MASTER_TABLE"));
+    QyMaster.FieldsData = {F("STATUS", "状态", "C", "合计:"), F("SELL_ID", "单据编号", "C", "@Count"),
+                           F("SELL_DATE", "单据日期", "D"), F("SELL_TYPE", "单据类别"),
+                           M("SELL_TOTAL_MONEY", "销售金额"), M("SELL_KICKBACK_MONEY", "销售折扣金额"),
+                           M("SELL_TOTAL_REAL_MONEY", "应付金额"), M("SELL_TOTAL_OWE_MONEY", "赊帐金额"),
+                           M("SELL_COST_MONEY", "成本金额"), M("SELL_GAIN_MONEY", "销售利润"),
+                           M("RETURN_TOTAL_MONEY", "退货金额"), M("RETURN_KICKBACK_MONEY", "退货折扣金额"),
+                           M("RETURN_TOTAL_REAL_MONEY", "应退金额"), M("RETURN_TOTAL_OWE_MONEY", "退货赊欠金额"),
+                           M("RETURN_COST_MONEY", "退货成本金额"), M("RETURN_GAIN_MONEY", "退货利润"),
+                           M("BILL_GAIN_MONEY", "利润"), F("CLIENT_NAME", "赊帐客户"), F("CLIENT_ID", "会员卡号"),
+                           F("SELL_INTEGRAL", "会员积分", "N"), F("NOTE", "备注"), F("SUM_NAME", "日结人员"),
+                           F("SUM_DATE", "日结日期", "D"), F("SUM_RECORD_ID", "日结编号"),
+                           F("SELL_RECORD_ID", "纪录编号"), F("SELL_TIME", "销售时间")};
+    AddTicketProfits(QyMaster);
+    QyDetail.setTableName(QStringLiteral("KV_POS_DETAIL_TABLE"));
+    QyDetail.setSql(
+        QStringLiteral("SELECT  *  FROM  KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID = :SELL_RECORD_ID  ORDER BY ENDPRODUCT_ID"));
+    QyDetail.FieldsData = {F("ENDPRODUCT_ID", "商品编码"), F("ENDPRODUCT_NAME", "商品名称"), F("ENDPRODUCT_UNIT", "单位"),
+                           F("SELL_NUMBER", "销售数量", "N"), F("SELL_PRICE", "商品售价", "N"),
+                           F("SELL_REAL_MONEY", "实收金额", "N"), F("SELL_COST_PRICE", "成本价", "N"),
+                           F("RETURN_NUMBER", "退货数量", "N"), F("RETURN_PRICE", "退货单价", "N"),
+                           F("RETURN_REAL_MONEY", "实退金额", "N"), F("RETURN_COST_PRICE", "成本价", "N")};
+    PageControl1->setTabText(0, QStringLiteral("已日结销售单浏览[Ctrl+A]"));
+    PageControl1->setTabText(1, QStringLiteral("销售单商品名细[B]"));
+    readOnly(*this);
+    auto* credit = new QPushButton(QStringLiteral("赊帐金额..."), SheetMaster);
+    credit->setObjectName(QStringLiteral("CreditButton"));
+    credit->setAutoDefault(false);
+    connect(credit, &QPushButton::clicked, this, [this] { run([this] { changeCredit(); }); });
+    masterLayout()->addWidget(credit, 0, Qt::AlignLeft);
+}
+
+void TPOSQueryForm::firstShow() {
+    TKVBillForm::firstShow();
+    QyDetail.open();
+    if (const auto sql = FindDocuments(ListSqlHead, ListSqlOrder))
+        ReopenQuery(QyMaster, *sql);
+    else
+        openList(QStringLiteral(" SELL_ID = '0'"));
+}
+
+bool TPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
+
+void TPOSQueryForm::changeCredit() {
+    if (!QyMaster.active() || QyMaster.isEmpty()) return;
+    if (!FormRights.currency()) {
+        ShowWarning(QStringLiteral("您没有金额权限，不能修改赊帐金额"));
+        return;
+    }
+    const bool ret = QyMaster.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QStringLiteral("客户退货");
+    const QString g = ret ? QStringLiteral("RETURN_") : QStringLiteral("SELL_");
+    const QString id = QyMaster.fieldByName(QStringLiteral("SELL_RECORD_ID")).asString();
+    TSellOweMoneyForm dialog(QyMaster.fieldByName(g + QStringLiteral("TOTAL_REAL_MONEY")).asString(),
+                             QyMaster.fieldByName(g + QStringLiteral("TOTAL_OWE_MONEY")).asString(),
+                             QyMaster.fieldByName(QStringLiteral("CLIENT_NAME")).asString(),
+                             QyMaster.fieldByName(QStringLiteral("NOTE")).asString(), this);
+    if (RunModal(dialog) != QDialog::Accepted) return;
+    if (!SetTicketCredit(QStringLiteral("KV_POS_MASTER_TABLE"), id, dialog.credit(), dialog.client(), dialog.note())) {
+        ShowWarning(QStringLiteral("数据保存过程发生错误"));
+        return;
+    }
+    ReopenQuery(QyMaster, QyMaster.sql());
+    QyMaster.locate({QStringLiteral("SELL_RECORD_ID")}, {id});
+}
+
+TSumPOSQueryForm::TSumPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
+    setObjectName(QStringLiteral("SumPOSQueryForm"));
+    setWindowTitle(QStringLiteral("商品销售日结数据查询窗口"));
+    RightGroupName = QStringLiteral("商品销售管理");
+    RightProgramName = QStringLiteral("商品销售日结数据查询");
+    DocumentName = QStringLiteral("商品销售日结数据");
+    ListSqlHead = QStringLiteral("SELECT * FROM KV_SUM_POS_MASTER_TABLE WHERE ");
+    ListSqlOrder = QStringLiteral(" ORDER BY SUM_DATE");
+    QyMaster.setTableName(QStringLiteral("KV_SUM_POS_MASTER_TABLE"));
+    QyMaster.FieldsData = {F("SUM_RECORD_ID", "日结编号", "C", "合计:"), F("SUM_DATE", "日结日期", "D", "@Count"),
+                           M("SELL_SUM_MONEY", "销售金额"), M("SELL_SUM_KICKBACK_MONEY", "销售折扣金额"),
+                           M("SELL_SUM_REAL_MONEY", "实售金额"), M("SELL_SUM_OWE_MONEY", "销售赊帐"),
+                           M("SELL_SUM_COST_MONEY", "销售商品成本"), M("SELL_SUM_GAIN_MONEY", "销售利润"),
+                           M("RETURN_SUM_MONEY", "退货金额"), M("RETURN_SUM_KICKBACK_MONEY", "退货折扣金额"),
+                           M("RETURN_SUM_REAL_MONEY", "实退金额"), M("RETURN_SUM_OWE_MONEY", "退货赊帐"),
+                           M("RETURN_SUM_COST_MONEY", "退货商品成本"), M("RETURN_SUM_GAIN_MONEY", "退货利润"),
+                           M("SELL_TOTAL_CASH_MONEY", "现金合计"), M("SELL_SUM_INTEGRAL", "会员积分"),
+                           F("NOTE", "备注"), F("SUM_NAME", "日结人员")};
+    AddSettlementProfits(QyMaster, false);
+    QyDetail.setTableName(QStringLiteral("KV_SUM_POS_DETAIL_TABLE"));
+    QyDetail.setSql(
+        QStringLiteral("SELECT * FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = :SUM_RECORD_ID ORDER BY ENDPRODUCT_ID"));
+    QyDetail.FieldsData = {F("ENDPRODUCT_ID", "商品编码"), F("ENDPRODUCT_NAME", "商品名称"), F("ENDPRODUCT_UNIT", "单位"),
+                           F("SELL_NUMBER", "销售数量", "N"), M("SELL_MONEY", "销售金额"),
+                           M("SELL_KICKBACK_MONEY", "销售折扣金额"), M("SELL_REAL_MONEY", "实收金额"),
+                           M("SELL_COST_MONEY", "成本金额"), M("SELL_GAIN_MONEY", "销售利润"),
+                           F("RETURN_NUMBER", "退货数量", "N"), M("RETURN_MONEY", "退货金额"),
+                           M("RETURN_REAL_MONEY", "实退金额"), M("RETURN_COST_MONEY", "退货成本金额"),
+                           M("RETURN_GAIN_MONEY", "退货利润")};
+    AddSettlementProfits(QyDetail, true);
+    PageControl1->setTabText(0, QStringLiteral("日结浏览[Ctrl+A]"));
+    PageControl1->setTabText(1, QStringLiteral("日结商品名细[B]"));
+    readOnly(*this);
+}
+
+void TSumPOSQueryForm::firstShow() {
+    TKVBillForm::firstShow();
+    QyDetail.open();
+    if (const auto sql = FindDocuments(ListSqlHead, ListSqlOrder))
+        ReopenQuery(QyMaster, *sql);
+    else
+        openList(QStringLiteral(" SUM_RECORD_ID = '1900-12-12'"));
+}
+
+bool TSumPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
+
+TKVBaseForm* NewPOSQueryForm(QWidget* owner) { return new TPOSQueryForm(owner); }
+TKVBaseForm* NewSumPOSQueryForm(QWidget* owner) { return new TSumPOSQueryForm(owner); }
+
+}  // namespace kv

@@ -1,0 +1,65 @@
+#pragma once
+// The daily settlement without widgets: held tickets dropped, the others moved to the
+// kept tables under a new settlement number with its totals and goods rows, the
+// working tables emptied, stock and member totals moved. All of it is one
+// transaction: after any failure (or a kill) the database holds the whole
+// settlement or none of it, and the working tickets are intact.
+
+#include "data/Progress.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+struct SettlementRequest {
+    QString date;      // the settlement date D, "YYYY-MM-DD"
+    QString userName;  // SUM_NAME and CREATE_NAME
+    QString note;      // the settlement's NOTE, asked before the work starts
+    // For the benchmark's comparison only: every statement commits on its own, as
+    // the old program ran it. Never use it for real work.
+    bool autocommit = false;
+};
+
+enum class SettlementOutcome { Settled, NothingToSettle, HeldDeleteFailed, Failed };
+
+struct SettlementResult {
+    SettlementOutcome outcome = SettlementOutcome::Failed;
+    QString sumRecordId;   // S, when settled
+    QStringList messages;  // goods and members whose totals could not be moved
+    QString error;         // the system's message when not settled
+    QString stepError;     // the failed step's own message, shown before the error
+    QString detail;        // the engine's reason behind a failure, for logs
+};
+
+// "日结日期:YYYY年MM月DD日,状态不是:"已结帐"的单据将被删除,是否开始日结"
+QString SettlementQuestion(const QString& date);
+// "销售单据日结完成,日结编号:" + S
+QString SettlementDoneText(const QString& sumRecordId);
+
+// Runs the settlement on the main database; progress gets five passes.
+SettlementResult RunSettlement(const SettlementRequest& request, ProgressSink& progress);
+
+// The name stamped as SUM_NAME: the user's with this id, or the first administrator's
+// when the id is empty; empty when there is no such user.
+QString SettlementUserName(const QString& userId);
+
+// The credit correction of a ticket row in the working or the kept tickets table: the
+// customer, the note, the credit in the ticket's own group and the status ("赊帐"
+// when the credit is not 0, else "已结帐"); no status rule or edit stamp. Settlement
+// totals already written are not changed. False when the row could not be saved.
+bool SetTicketCredit(const QString& table, const QString& sellRecordId, const QString& credit, const QString& client,
+                     const QString& note);
+
+// The separator line after each message-list entry.
+QString SettlementSeparator();
+
+// The kept-line discount for the first line of a ticket whose discount X no line
+// carries: kickback + X and real − X with two decimals, the percent recomputed
+// (empty at 0 or 100).
+struct FirstLineDiscount {
+    QString kickback, realMoney, percent;
+};
+FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double realMoney, double x);
+
+}  // namespace kv

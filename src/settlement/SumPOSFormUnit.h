@@ -1,0 +1,48 @@
+#pragma once
+// The daily settlement window: the working tickets and their lines, the credit
+// correction, and "日结", which asks the date, the question and the note before the
+// work starts and runs the settlement (one transaction) under the progress window.
+
+#include "controls/KVDialog.h"
+#include "forms/KVBillFormUnit.h"
+
+#include <functional>
+
+class QLineEdit;
+
+namespace kv {
+
+// The note of a settlement: one field "备注", "确定" (Esc presses it too).
+class TSumDayNoteForm : public TKVDialog {
+    Q_OBJECT
+public:
+    explicit TSumDayNoteForm(QWidget* parent = nullptr);
+    QLineEdit* NoteEdit;
+
+protected:
+    void reject() override { accept(); }
+};
+
+class TSumPOSForm : public TKVBillForm {
+    Q_OBJECT
+public:
+    explicit TSumPOSForm(QWidget* owner = nullptr);
+
+    // Asked before the settlement starts: true while the sales screen is open in this
+    // program (front desks must not write tickets into a running settlement).
+    std::function<bool()> SalesScreenOpen;
+    // The dialogs of "日结", replaceable by tests: the date ("YYYY-MM-DD", empty when
+    // cancelled) and the note.
+    std::function<QString()> AskDate;
+    std::function<QString()> AskNote;
+
+    void settle();        // "日结"
+    void changeCredit();  // the button of "赊帐金额"
+
+protected:
+    void firstShow() override;
+    void checkClick() override { settle(); }
+    bool formKeyDown(QKeyEvent* key) override;
+};
+
+}  // namespace kv

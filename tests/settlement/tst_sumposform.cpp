@@ -1,0 +1,208 @@
+// The settlement window: "日结" refused while the sales screen is open, and run from
+// the window with the date, the question and the note; the credit correction and its
+// refusal above the amount due.
+#include "TestDatabase.h"
+#include "data/AppValues.h"
+#include "data/Database.h"
+#include "pos/SellOweMoneyFormUnit.h"
+#include "settlement/SettlementLogic.h"
+#include "settlement/SalesQueryFormUnit.h"
+#include "settlement/SumPOSFormUnit.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace kv;
+using kvtest::RecordMessages;
+using kvtest::TestDatabase;
+
+namespace {
+
+void addTicket(Database& db, const QString& id, const QString& type, const QString& status) {
+    const QString g = type == QStringLiteral("客户退货") ? QStringLiteral("RETURN_") : QStringLiteral("SELL_");
+    db.execute(QStringLiteral("INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID,SELL_RECORD_ID,SELL_TYPE,SELL_DATE,STATUS,"
+                              "%1TOTAL_MONEY,%1TOTAL_REAL_MONEY,%1TOTAL_OWE_MONEY) VALUES (:I,:I,:T,:D,:S,50,50,0)")
+                   .arg(g),
+               {{"I", id}, {"T", type}, {"D", QDate(2026, 12, 12)}, {"S", status}});
+    db.execute(QStringLiteral("INSERT INTO KV_POS_SELL_DETAIL_TABLE (DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_ID,"
+                              "ENDPRODUCT_NAME,%1NUMBER,%1MONEY,%1REAL_MONEY) VALUES ('1',:I,'G1','苹果',1,50,50)")
+                   .arg(g),
+               {{"I", id}});
+}
+
+QVariant value(Database& db, const QString& sql) {
+    Statement st = db.prepare(sql);
+    return st.next() ? st.value(0) : QVariant();
+}
+
+struct Window {
+    TSumPOSForm* w = new TSumPOSForm;
+    bool salesOpen = false;
+    Window() {
+        w->FindDocuments = [](const QString& head, const QString& tail) {
+            return std::optional<QString>(QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE  ") + tail);
+            Q_UNUSED(head);
+        };
+        w->SalesScreenOpen = [this] { return salesOpen; };
+        w->AskDate = [] { return QStringLiteral("2026-12-12"); };
+        w->AskNote = [] { return QStringLiteral("早班"); };
+        w->KVChild->show(90);
+        if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
+    }
+    ~Window() { w->close(); }
+};
+
+}  // namespace
+
+class TestSumPOSForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() {
+        AppUserId = QStringLiteral("A1");
+        AppUserName = QStringLiteral("张三");
+        AppIsAdmin = true;
+    }
+
+    void settleFromTheWindow() {
+        TestDatabase t;
+        Database& db = t.db();
+        addTicket(db, QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        addTicket(db, QStringLiteral("T2"), QStringLiteral("商品销售"), QStringLiteral("未结帐"));
+        db.execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_NUMBER) "
+                                  "VALUES ('G1','苹果',3)"));
+        RecordMessages rec;
+        Window win;
+        QCOMPARE(win.w->QyMaster.recordCount(), 2);
+        QVERIFY(win.w->button_check->isVisible());
+        QCOMPARE(win.w->button_check->text(), QStringLiteral("日结"));
+        QVERIFY(!win.w->button_add->isVisible());
+        const QString shot = qEnvironmentVariable("KV_SHOT_DIR");
+        if (!shot.isEmpty()) win.w->grab().save(shot + QStringLiteral("/sumposform.png"));
+
+        // The sales screen is open: refused, nothing changes.
+        win.salesOpen = true;
+        win.w->settle();
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(rec->texts().first().contains(QStringLiteral("商品销售窗口正在使用")));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 2);
+
+        // Closed: the question (answered no, then yes), then the settlement.
+        win.salesOpen = false;
+        rec->clear();
+        rec->answers = {false};
+        win.w->settle();
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 2);
+        QVERIFY(rec->texts().first().startsWith(QStringLiteral("日结日期:2026年12月12日,状态不是:\"已结帐\"的单据将被删除")));
+        rec->clear();
+        rec->answers = {true};
+        win.w->settle();
+        QCOMPARE(rec->texts().last(), QStringLiteral("销售单据日结完成,日结编号:2026000001"));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 0);
+        QCOMPARE(win.w->QyMaster.recordCount(), 0);
+        QCOMPARE(value(db, "SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE").toDouble(), 2.0);
+        QCOMPARE(value(db, "SELECT NOTE || '/' || SUM_NAME FROM KV_SUM_POS_MASTER_TABLE").toString(),
+                 QStringLiteral("早班/张三"));
+
+        // Nothing left: the warning.
+        rec->clear();
+        rec->answers = {true};
+        win.w->settle();
+        QCOMPARE(rec->texts().last(), QStringLiteral("没有找到未日结的商品销售单"));
+    }
+
+    // What was settled shows in the two query windows, with its profits.
+    void settledInQueryWindows() {
+        TestDatabase t;
+        Database& db = t.db();
+        addTicket(db, QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        addTicket(db, QStringLiteral("T2"), QStringLiteral("客户退货"), QStringLiteral("已结帐"));
+        db.execute(QStringLiteral("UPDATE KV_POS_SELL_DETAIL_TABLE SET SELL_COST_PRICE = 30, RETURN_COST_PRICE = 20"));
+        NoProgress p;
+        QCOMPARE(int(RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("张三"), {}}, p).outcome),
+                 int(SettlementOutcome::Settled));
+        const auto all = [](const QString& head) {
+            return [head](const QString&, const QString& tail) { return std::optional<QString>(head + tail); };
+        };
+        const QString shot = qEnvironmentVariable("KV_SHOT_DIR");
+        {
+            auto* w = new TPOSQueryForm;
+            w->FindDocuments = all(QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  "));
+            w->KVChild->show(90);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->QyMaster.recordCount(), 2);
+            w->QyMaster.first();
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_GAIN_MONEY")).asFloat(), 20.0);
+            w->QyMaster.next();
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_GAIN_MONEY")).asFloat(), -30.0);
+            if (!shot.isEmpty()) w->grab().save(shot + QStringLiteral("/posqueryform.png"));
+            w->close();
+        }
+        {
+            auto* w = new TSumPOSQueryForm;
+            w->FindDocuments = all(QStringLiteral("SELECT * FROM KV_SUM_POS_MASTER_TABLE  "));
+            w->KVChild->show(90);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->QyMaster.recordCount(), 1);
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("SELL_SUM_GAIN_MONEY")).asFloat(), 20.0);
+            QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("RETURN_SUM_GAIN_MONEY")).asFloat(), -30.0);
+            w->PageControl1->setCurrentWidget(w->SheetDetail);
+            QCOMPARE(w->QyDetail.recordCount(), 1);
+            if (!shot.isEmpty()) w->grab().save(shot + QStringLiteral("/sumposqueryform.png"));
+            w->close();
+        }
+    }
+
+    void credit_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("ownColumn");
+        QTest::newRow("working sale on credit") << "KV_POS_SELL_MASTER_TABLE" << "商品销售" << "20" << "赊帐" << "SELL_";
+        QTest::newRow("working return repaid") << "KV_POS_SELL_MASTER_TABLE" << "客户退货" << "0" << "已结帐" << "RETURN_";
+        QTest::newRow("kept sale repaid") << "KV_POS_MASTER_TABLE" << "商品销售" << "0" << "已结帐" << "SELL_";
+        QTest::newRow("kept return on credit") << "KV_POS_MASTER_TABLE" << "客户退货" << "5.5" << "赊帐" << "RETURN_";
+    }
+    void credit() {
+        QFETCH(QString, table);
+        QFETCH(QString, type);
+        QFETCH(QString, credit);
+        QFETCH(QString, status);
+        QFETCH(QString, ownColumn);
+        TestDatabase t;
+        Database& db = t.db();
+        db.execute(QStringLiteral("INSERT INTO %1 (SELL_ID,SELL_RECORD_ID,SELL_TYPE,STATUS,SELL_TOTAL_OWE_MONEY,"
+                                  "RETURN_TOTAL_OWE_MONEY) VALUES ('T','T',:T,'赊帐',9,9)")
+                       .arg(table),
+                   {{"T", type}});
+        QVERIFY(SetTicketCredit(table, QStringLiteral("T"), credit, QStringLiteral("O'Hara 李"), QStringLiteral("还款")));
+        QCOMPARE(value(db, QStringLiteral("SELECT STATUS FROM %1").arg(table)).toString(), status);
+        QCOMPARE(value(db, QStringLiteral("SELECT %1TOTAL_OWE_MONEY FROM %2").arg(ownColumn, table)).toDouble(),
+                 credit.toDouble());
+        const QString other = ownColumn == QStringLiteral("SELL_") ? QStringLiteral("RETURN_") : QStringLiteral("SELL_");
+        QCOMPARE(value(db, QStringLiteral("SELECT %1TOTAL_OWE_MONEY FROM %2").arg(other, table)).toDouble(), 9.0);
+        QCOMPARE(value(db, QStringLiteral("SELECT CLIENT_NAME FROM %1").arg(table)).toString(), QStringLiteral("O'Hara 李"));
+        QVERIFY(!SetTicketCredit(QStringLiteral("SYS_USER_TABLE"), QStringLiteral("T"), credit, {}, {}));
+    }
+
+    void creditNotAboveDue() {
+        QVERIFY(OweMoneyRefusal(QStringLiteral("50"), QStringLiteral("50")).isEmpty());
+        QVERIFY(OweMoneyRefusal(QStringLiteral("50"), QStringLiteral("0")).isEmpty());
+        QCOMPARE(OweMoneyRefusal(QStringLiteral("50"), QStringLiteral("50.01")),
+                 QStringLiteral("须付金额：50\n赊帐金额：50.01\n赊帐金额不能大于需付金额"));
+        RecordMessages rec;
+        TSellOweMoneyForm dialog(QStringLiteral("50"), QStringLiteral("0"), {}, {});
+        dialog.CreditEdit->setText(QStringLiteral("60"));
+        dialog.findChild<QPushButton*>()->click();
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(rec->texts().size(), 1);
+        const QString shot = qEnvironmentVariable("KV_SHOT_DIR");
+        if (!shot.isEmpty()) dialog.grab().save(shot + QStringLiteral("/sellowemoneyform.png"));
+    }
+};
+
+QTEST_MAIN(TestSumPOSForm)
+#include "tst_sumposform.moc"
