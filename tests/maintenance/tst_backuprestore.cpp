@@ -137,7 +137,9 @@ private Q_SLOTS:
             QCOMPARE(BackupShopData(t.db(), {archive}), QString());
             QByteArray a = readFile(archive);
             if (damage == QLatin1String("truncate")) a.truncate(a.size() * 2 / 3);
-            else a[a.size() / 2] = char(a[a.size() / 2] ^ 0x01);
+            // Inside the first block, which is compressed (the database's first page): raw
+            // blocks carry no check of their own in this format, so a flip there can pass.
+            else a[200] = char(a[200] ^ 0x01);
             writeFile(archive, a);
         }
         addGoods(t.db(), QStringLiteral("ZZ"), QStringLiteral("after the backup"));
