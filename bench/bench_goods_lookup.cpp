@@ -1,5 +1,6 @@
 // How long a cashier waits: a goods look-up by code among 100,000 goods, the same
 // through a name search, and opening the whole goods list. Prints figures only.
+#include "BenchShop.h"
 #include "data/Database.h"
 #include "data/KVQuery.h"
 #include "data/SqlFunctions.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kv;
@@ -16,12 +16,8 @@ using namespace kv;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;
-    QTemporaryDir tmp;
-    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
-    const QString dir = tmp.path() + QStringLiteral("/shop/data");
-    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
-    Database db;
-    db.open(dir);
+    BenchShop shop;
+    Database& db = shop.db;
     QElapsedTimer t;
     t.start();
     {

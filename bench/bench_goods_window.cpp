@@ -1,6 +1,7 @@
 // The goods window on a large catalogue: 100,000 goods in 1,000 categories. Opens the
 // real window (offscreen) and times the root list, the list of a category with 50
 // descendants, and a name find. Prints figures and ratios; asserts nothing.
+#include "BenchShop.h"
 #include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
 #include "data/AppValues.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -66,12 +66,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;
-    QTemporaryDir tmp;
-    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
-    const QString dir = tmp.path() + QStringLiteral("/shop/data");
-    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
-    Database db;
-    db.open(dir);
+    BenchShop shop;
+    Database& db = shop.db;
     QElapsedTimer t;
     t.start();
     {

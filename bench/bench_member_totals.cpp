@@ -2,6 +2,7 @@
 // time, each in a transaction of its own (a commit per card) and all inside one
 // transaction (as a settlement that wraps its work); and the points of a ticket.
 // Prints figures and ratios only.
+#include "BenchShop.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "members/MemberLogic.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kv;
@@ -17,12 +17,8 @@ using namespace kv;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int members = argc > 1 ? atoi(argv[1]) : 2000;
-    QTemporaryDir tmp;
-    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
-    const QString dir = tmp.path() + QStringLiteral("/shop/data");
-    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
-    Database db;
-    db.open(dir);
+    BenchShop shop;
+    Database& db = shop.db;
     {
         Transaction tx(db);
         Statement ins = db.prepare(QStringLiteral(

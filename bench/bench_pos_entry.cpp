@@ -1,6 +1,7 @@
 // How long a cashier waits: the goods look-up of a scanned code among 100,000 goods
 // through the name index beside the plain statement, and Enter-to-line-saved for a
 // ticket of 100 lines (logic and model, no painting). Prints figures and ratios.
+#include "BenchShop.h"
 #include "data/Database.h"
 #include "data/GoodsLookup.h"
 #include "platform/EngineConfig.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -26,12 +26,8 @@ QString code(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;
-    QTemporaryDir tmp;
-    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
-    const QString dir = tmp.path() + QStringLiteral("/shop/data");
-    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
-    Database db;
-    db.open(dir);
+    BenchShop shop;
+    Database& db = shop.db;
     QElapsedTimer t;
     t.start();
     {
@@ -50,6 +46,11 @@ int main(int argc, char** argv) {
         tx.commit();
     }
     std::printf("insert %d goods (with the name index): %lld ms\n", goods, t.elapsed());
+    // The bulk insert leaves a long write-ahead log; fold it in now so the till's first
+    // commit does not pay for it.
+    t.restart();
+    db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    std::printf("checkpoint after the insert: %lld ms\n", t.elapsed());
 
     const int n = 2000;
     std::vector<double> indexed, plain;

@@ -2,6 +2,7 @@
 // item's movement over M movements (default 10,000): each as the joined statements
 // the windows run, and the same work statement by statement (one look-up of the
 // head per line). Prints figures and ratios only.
+#include "BenchShop.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "platform/EngineConfig.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kv;
@@ -37,12 +37,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? atoi(argv[1]) : 200000;
     const int moves = argc > 2 ? atoi(argv[2]) : 10000;
-    QTemporaryDir tmp;
-    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
-    const QString dir = tmp.path() + QStringLiteral("/shop/data");
-    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
-    Database db;
-    db.open(dir);
+    BenchShop shop;
+    Database& db = shop.db;
     {
         Transaction tx(db);
         Statement head = db.prepare(QStringLiteral(

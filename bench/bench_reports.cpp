@@ -3,6 +3,7 @@
 // over 200,000 document lines. Each statement is timed through the query component
 // (as the window runs it) and beside it as the bare engine runs the same text.
 // Prints figures and ratios only.
+#include "BenchShop.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Query.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -62,12 +62,8 @@ int main(int argc, char** argv) {
     const int saleLines = argc > 1 ? atoi(argv[1]) : 730000;
     const int stockLines = argc > 2 ? atoi(argv[2]) : 200000;
     const int goods = 5000;
-    QTemporaryDir tmp;
-    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
-    const QString dir = tmp.path() + QStringLiteral("/shop/data");
-    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
-    Database db;
-    db.open(dir);
+    BenchShop shop;
+    Database& db = shop.db;
     QElapsedTimer fill;
     fill.start();
     {

@@ -1,6 +1,7 @@
 // Verifying a stock-in document of N lines (default 500): the whole document in one
 // transaction, against the same statements each committed on its own.
 // Prints figures and ratios only.
+#include "BenchShop.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "platform/EngineConfig.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace kv;
@@ -16,12 +16,8 @@ using namespace kv;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? atoi(argv[1]) : 500;
-    QTemporaryDir tmp;
-    qputenv("KVSHOP_HOME", tmp.path().toUtf8());
-    const QString dir = tmp.path() + QStringLiteral("/shop/data");
-    if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) return 1;
-    Database db;
-    db.open(dir);
+    BenchShop shop;
+    Database& db = shop.db;
     const QString bill = QStringLiteral("B260101120000");
     {
         Transaction tx(db);

@@ -11,13 +11,16 @@ namespace kv {
 
 QString TimeStampText(const QDateTime& now) { return now.toString(QStringLiteral("yyMMddHHmmss")); }
 
-QString TimeStampId(const QString& prefix, const QDateTime& now) {
+QString TimeStampId(const QString& prefix, const QDateTime& now, const QString& scope) {
     static QMutex mutex;
     static QHash<QString, QDateTime> last;  // per prefix: ids of other prefixes never clash
     QMutexLocker lock(&mutex);
     QDateTime stamp = now;
     stamp.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    const auto it = last.constFind(prefix);
+    // Ids of different columns never meet: a ticket numbered "1…" and its first line "1…"
+    // may share a second.
+    const QString key = scope + QChar(0x1f) + prefix;
+    const auto it = last.constFind(key);
     if (it != last.constEnd() && stamp <= *it) {
         // The same prefix again within one second: wait for the clock rather than run
         // ahead of it, so ids stay unique after a restart too. Callers that make many
@@ -26,7 +29,7 @@ QString TimeStampId(const QString& prefix, const QDateTime& now) {
         const qint64 wait = QDateTime::currentDateTime().msecsTo(stamp);
         if (wait > 0) QThread::msleep(quint64(qMin<qint64>(wait, 1000)));
     }
-    last.insert(prefix, stamp);
+    last.insert(key, stamp);
     return prefix + TimeStampText(stamp);
 }
 

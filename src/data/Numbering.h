@@ -10,10 +10,11 @@ namespace kv {
 
 // "yymmddhhnnss" of the moment, for ids that carry a counter of their own.
 QString TimeStampText(const QDateTime& now = QDateTime::currentDateTime());
-// Prefix + "yymmddhhnnss", never repeated within this process for one prefix and never
-// ahead of the clock: a second id of one prefix within the same second waits for the
-// next second (at most one second).
-QString TimeStampId(const QString& prefix = {}, const QDateTime& now = QDateTime::currentDateTime());
+// Prefix + "yymmddhhnnss", never repeated within this process for one prefix of one
+// scope (the column it fills) and never ahead of the clock: a second id of one prefix
+// and scope within the same second waits for the next second (at most one second).
+QString TimeStampId(const QString& prefix = {}, const QDateTime& now = QDateTime::currentDateTime(),
+                    const QString& scope = {});
 
 struct SerialRequest {
     QString kind;            // "C", "Y", "M", "D"

@@ -6,6 +6,7 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace kv;
@@ -137,6 +138,14 @@ private Q_SLOTS:
             seen.insert(id);
             QVERIFY(id.mid(1) <= TimeStampText());
         }
+        // The same prefix in another column does not wait: a ticket "1…" and its line "1…".
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString ticket = TimeStampId(QStringLiteral("1"), now, QStringLiteral("TICKETS.ID"));
+        QElapsedTimer waited;
+        waited.start();
+        const QString line = TimeStampId(QStringLiteral("1"), now, QStringLiteral("LINES.ID"));
+        QCOMPARE(line, ticket);
+        QVERIFY(waited.elapsed() < 500);
         // Ids with a counter of their own take the plain stamp, as often as they like.
         QCOMPARE(TimeStampText(past), QStringLiteral("240517093015"));
     }
