@@ -1,5 +1,7 @@
 #include "settlement/SalesQueryFormUnit.h"
 
+#include "settlement/SumPOSFormUnit.h"
+
 #include "controls/ModalRunner.h"
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
@@ -95,25 +97,7 @@ void TPOSQueryForm::firstShow() {
 bool TPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
 
 void TPOSQueryForm::changeCredit() {
-    if (!QyMaster.active() || QyMaster.isEmpty()) return;
-    if (!FormRights.currency()) {
-        ShowWarning(QStringLiteral("您没有金额权限，不能修改赊帐金额"));
-        return;
-    }
-    const bool ret = QyMaster.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QStringLiteral("客户退货");
-    const QString g = ret ? QStringLiteral("RETURN_") : QStringLiteral("SELL_");
-    const QString id = QyMaster.fieldByName(QStringLiteral("SELL_RECORD_ID")).asString();
-    TSellOweMoneyForm dialog(QyMaster.fieldByName(g + QStringLiteral("TOTAL_REAL_MONEY")).asString(),
-                             QyMaster.fieldByName(g + QStringLiteral("TOTAL_OWE_MONEY")).asString(),
-                             QyMaster.fieldByName(QStringLiteral("CLIENT_NAME")).asString(),
-                             QyMaster.fieldByName(QStringLiteral("NOTE")).asString(), this);
-    if (RunModal(dialog) != QDialog::Accepted) return;
-    if (!SetTicketCredit(QStringLiteral("KV_POS_MASTER_TABLE"), id, dialog.credit(), dialog.client(), dialog.note())) {
-        ShowWarning(QStringLiteral("数据保存过程发生错误"));
-        return;
-    }
-    ReopenQuery(QyMaster, QyMaster.sql());
-    QyMaster.locate({QStringLiteral("SELL_RECORD_ID")}, {id});
+    ChangeTicketCredit(QyMaster, QStringLiteral("KV_POS_MASTER_TABLE"), FormRights.currency(), this);
 }
 
 TSumPOSQueryForm::TSumPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {

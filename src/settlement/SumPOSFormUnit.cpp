@@ -158,26 +158,32 @@ bool TSumPOSForm::formKeyDown(QKeyEvent* key) {
     return TKVBillForm::formKeyDown(key);
 }
 
-void TSumPOSForm::changeCredit() {
-    if (!QyMaster.active() || QyMaster.isEmpty()) return;
-    if (!FormRights.currency()) {
+// The credit amount of the current ticket of a list (working or kept tickets): the
+// dialog, the write and the list shown again on the same ticket.
+void ChangeTicketCredit(TKVQuery& tickets, const QString& table, bool moneyRight, QWidget* parent) {
+    if (!tickets.active() || tickets.isEmpty()) return;
+    if (!moneyRight) {
         ShowWarning(QStringLiteral("您没有金额权限，不能修改赊帐金额"));
         return;
     }
-    const bool ret = QyMaster.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QStringLiteral("客户退货");
+    const bool ret = tickets.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QStringLiteral("客户退货");
     const QString g = ret ? QStringLiteral("RETURN_") : QStringLiteral("SELL_");
-    const QString id = QyMaster.fieldByName(QStringLiteral("SELL_RECORD_ID")).asString();
-    TSellOweMoneyForm dialog(QyMaster.fieldByName(g + QStringLiteral("TOTAL_REAL_MONEY")).asString(),
-                             QyMaster.fieldByName(g + QStringLiteral("TOTAL_OWE_MONEY")).asString(),
-                             QyMaster.fieldByName(QStringLiteral("CLIENT_NAME")).asString(),
-                             QyMaster.fieldByName(QStringLiteral("NOTE")).asString(), this);
+    const QString id = tickets.fieldByName(QStringLiteral("SELL_RECORD_ID")).asString();
+    TSellOweMoneyForm dialog(tickets.fieldByName(g + QStringLiteral("TOTAL_REAL_MONEY")).asString(),
+                             tickets.fieldByName(g + QStringLiteral("TOTAL_OWE_MONEY")).asString(),
+                             tickets.fieldByName(QStringLiteral("CLIENT_NAME")).asString(),
+                             tickets.fieldByName(QStringLiteral("NOTE")).asString(), parent);
     if (RunModal(dialog) != QDialog::Accepted) return;
-    if (!SetTicketCredit(QStringLiteral("KV_POS_SELL_MASTER_TABLE"), id, dialog.credit(), dialog.client(), dialog.note())) {
+    if (!SetTicketCredit(table, id, dialog.credit(), dialog.client(), dialog.note())) {
         ShowWarning(QStringLiteral("数据保存过程发生错误"));
         return;
     }
-    ReopenQuery(QyMaster, QyMaster.sql());
-    QyMaster.locate({QStringLiteral("SELL_RECORD_ID")}, {id});
+    ReopenQuery(tickets, tickets.sql());
+    tickets.locate({QStringLiteral("SELL_RECORD_ID")}, {id});
+}
+
+void TSumPOSForm::changeCredit() {
+    ChangeTicketCredit(QyMaster, QStringLiteral("KV_POS_SELL_MASTER_TABLE"), FormRights.currency(), this);
 }
 
 void TSumPOSForm::settle() {

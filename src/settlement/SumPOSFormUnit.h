@@ -45,4 +45,7 @@ protected:
     bool formKeyDown(QKeyEvent* key) override;
 };
 
+// The credit amount of the current ticket of a list, in the table the list shows.
+void ChangeTicketCredit(TKVQuery& tickets, const QString& table, bool moneyRight, QWidget* parent);
+
 }  // namespace kv
