@@ -463,20 +463,42 @@ bool PosTicket::switchKind() {
 
 PosLineView PosTicket::lineAt(int row) { return row >= 0 && row < gridKeys_.size() ? line(gridKeys_[row]) : PosLineView{}; }
 
-PosLineView PosTicket::line(const QString& key) {
+// The display values of the line at a row of the buffer, read without moving its cursor.
+PosLineView PosTicket::viewAt(int row) const {
+    const auto text = [&](const QString& field) {
+        const TField& f = QyDetail.fieldByName(field);
+        return ValueText(QyDetail.valueAt(row, f.index()), f.dataType());
+    };
     PosLineView v;
-    if (!locateLine(key)) return v;
-    v.key = key;
-    v.code = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_ID")).asString();
-    v.name = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString();
-    v.unit = QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_UNIT")).asString();
-    v.number = num(QyDetail.fieldByName(col("NUMBER")));
-    v.price = num(QyDetail.fieldByName(col("PRICE")));
-    v.money = num(QyDetail.fieldByName(col("MONEY")));
-    v.kickback = num(QyDetail.fieldByName(col("KICKBACK_MONEY")));
-    v.realMoney = num(QyDetail.fieldByName(col("REAL_MONEY")));
-    v.percent = QyDetail.fieldByName(col("KICKBACK_PERCENT")).asString();
+    v.key = text(QStringLiteral("DETAIL_RECORD_ID"));
+    v.code = text(QStringLiteral("ENDPRODUCT_ID"));
+    v.name = text(QStringLiteral("ENDPRODUCT_NAME"));
+    v.unit = text(QStringLiteral("ENDPRODUCT_UNIT"));
+    v.number = ParseMoney(text(col("NUMBER")));
+    v.price = ParseMoney(text(col("PRICE")));
+    v.money = ParseMoney(text(col("MONEY")));
+    v.kickback = ParseMoney(text(col("KICKBACK_MONEY")));
+    v.realMoney = ParseMoney(text(col("REAL_MONEY")));
+    v.percent = text(col("KICKBACK_PERCENT"));
     return v;
+}
+
+PosLineView PosTicket::line(const QString& key) {
+    if (!locateLine(key)) return {};
+    return viewAt(QyDetail.recNo());
+}
+
+QList<PosLineView> PosTicket::linesNewestFirst() const {
+    if (!QyDetail.active()) return {};
+    // One pass over the buffer, then the grid's order: no look-up per line.
+    QHash<QString, int> rowOf;
+    const int keyColumn = QyDetail.fieldByName(QStringLiteral("DETAIL_RECORD_ID")).index();
+    for (int i = 0; i < QyDetail.recordCount(); ++i) rowOf.insert(ValueText(QyDetail.valueAt(i, keyColumn)), i);
+    QList<PosLineView> views;
+    views.reserve(gridKeys_.size());
+    for (const QString& key : gridKeys_)
+        if (const auto it = rowOf.constFind(key); it != rowOf.constEnd()) views.append(viewAt(*it));
+    return views;
 }
 
 PosTotals PosTicket::totals() {

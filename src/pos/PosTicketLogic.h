@@ -112,6 +112,7 @@ public:
     bool refuseWithLines(const QString& suffix) const;
 
     PosLineView line(const QString& key);
+    QList<PosLineView> linesNewestFirst() const;  // every line, in the grid's order
     PosLineView lineAt(int row);
     const QStringList& newestFirst() const { return gridKeys_; }  // the grid's order
     PosTotals totals();
@@ -140,6 +141,7 @@ private:
         return (selling() ? QStringLiteral("RETURN_") : QStringLiteral("SELL_")) + QLatin1String(name);
     }
     QString round(double v) const;
+    PosLineView viewAt(int row) const;
     bool locateLine(const QString& key);
     void computeLine();
     void zeroOtherLineGroup();

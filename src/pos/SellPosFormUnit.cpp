@@ -351,10 +351,10 @@ void TSellPosForm::refreshAfterSave(const QString& key) {
 }
 
 void TSellPosForm::refreshGrid() {
-    const QStringList& keys = Ticket.newestFirst();
-    const int used = int(keys.size());
+    const QList<PosLineView> lines = Ticket.linesNewestFirst();
+    const int used = int(lines.size());
     for (int i = 0; i < used; ++i) {
-        const PosLineView v = Ticket.line(keys[i]);
+        const PosLineView& v = lines[i];
         const int row = i + 1;
         const QString cells[] = {QString::number(row), v.code, v.name, v.unit, shortest(v.number), shortest(v.price),
                                  RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.money),
