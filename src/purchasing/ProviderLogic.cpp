@@ -6,6 +6,7 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/SubtreeCondition.h"
+#include "data/Switches.h"
 #include "goods/GoodsLogic.h"
 
 #include <QDate>
@@ -37,6 +38,8 @@ const TFieldsData AuditFields[] = {
     {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 10, .Kind = "D"},
 };
 }  // namespace
+
+bool IsAutoProviderCode() { return IsAutoNumbered(QString::fromUtf8(kAutoProviderCode)); }
 
 QString ProviderRegionFilter(const QString& id, bool only) {
     const QString root = QString::fromLatin1(kRegionRoot);

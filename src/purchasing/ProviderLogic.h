@@ -11,6 +11,9 @@ class TKVQuery;
 inline constexpr const char* kRegionRoot = "G001";
 inline constexpr const char* kAutoProviderCode = "厂商资料管理";
 
+// Whether provider codes are numbered by year (the setting "厂商资料管理").
+bool IsAutoProviderCode();
+
 // The list condition of a region: with onlyThisRegion the region alone (the root
 // then lists nothing), otherwise the region and every region below it; empty for
 // the whole list.
