@@ -72,6 +72,10 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("StockIntoForm"), NewStockIntoForm);
     addWindow(QStringLiteral("StockReturnForm"), NewStockReturnForm);
     addWindow(QStringLiteral("QueryStockEndproductForm"), NewQueryStockEndproductForm);
+    addWindow(QStringLiteral("ProviderForm"), NewProviderForm);
+    addWindow(QStringLiteral("ProviderRegionForm"), NewProviderRegionForm);
+    addWindow(QStringLiteral("StockPlanMoneyForm"), NewStockPlanMoneyForm);
+    addWindow(QStringLiteral("StockPayMoneyForm"), NewStockPayMoneyForm);
     InstallGoodsMovementWindow();
     addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
 }
