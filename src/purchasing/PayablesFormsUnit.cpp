@@ -4,6 +4,7 @@
 #include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/SelectOptionFormUnit.h"
+#include "controls/Tag.h"
 #include "data/AppValues.h"
 #include "data/Errors.h"
 #include "data/MessageService.h"
@@ -97,9 +98,10 @@ TStockPlanMoneyForm::TStockPlanMoneyForm(QWidget* owner) : TKVDForm(owner) {
     });
     paidEdit = fields->buttonEdit(S("已付金额"), F("STOCK_ALREADY_MONEY"), [this] { run([this] { moneyButton(true); }); });
     receivedEdit = fields->buttonEdit(S("已收金额"), F("RETURN_ALREADY_MONEY"), [this] { run([this] { moneyButton(false); }); });
-    for (QLineEdit* e : {static_cast<QLineEdit*>(providerEdit), static_cast<QLineEdit*>(billTypeEdit), static_cast<QLineEdit*>(paidEdit),
-                         static_cast<QLineEdit*>(receivedEdit)})
-        e->setReadOnly(true);
+    for (TKVDBComboEdit* e : {providerEdit, billTypeEdit, paidEdit, receivedEdit}) {
+        SetTag(e, 5);  // shown, never typed; the buttons work while browsing
+        e->setDirectInput(false);
+    }
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(grid, 1);
     layout->addWidget(fields);
@@ -255,8 +257,10 @@ TStockPayMoneyForm::TStockPayMoneyForm(QWidget* owner) : TKVDForm(owner) {
                                    Query.fieldByName(F("MONEY_TYPE")).asString(), this);
         });
     });
-    providerEdit->setReadOnly(true);
-    moneyNameEdit->setReadOnly(true);
+    for (TKVDBComboEdit* e : {providerEdit, moneyNameEdit}) {
+        SetTag(e, 5);
+        e->setDirectInput(false);
+    }
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(grid, 1);
     layout->addWidget(fields);

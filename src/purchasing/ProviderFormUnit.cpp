@@ -11,6 +11,7 @@
 #include "controls/SelectEmployeeFormUnit.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "controls/SelectTreeFormUnit.h"
+#include "controls/Tag.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
 #include "data/Errors.h"
@@ -159,6 +160,7 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     emailEdit = basic->buttonEdit(S("电子邮箱"), F("PROVIDER_EMAIL"), [this] {
         run([this] { mailTo(F("PROVIDER_EMAIL"), Query, S("此厂商没有电子邮件地址")); });
     });
+    SetTag(emailEdit, 5);  // typed while editing, mailed while browsing (see fixButtons)
     basic->edit(S("银行账号"), F("PROVIDER_ACCOUNT_NUMBER"));
     basic->edit(S("开户银行"), F("PROVIDER_BANK"));
     basic->buttonEdit(S("厂商类别"), F("PROVIDER_KIND_NAME"), [this] {
@@ -210,6 +212,7 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     contactEmailEdit = contact->buttonEdit(S("电子邮箱"), F("RELATION_MAN_E_MAIL"), [this] {
         run([this] { mailTo(F("RELATION_MAN_E_MAIL"), QyContact, S("此厂商联系人没有电子邮件地址")); });
     });
+    SetTag(contactEmailEdit, 5);
     contact->edit(S("工作地址"), F("RELATION_MAN_WORK_ADD"));
     contact->edit(S("家庭地址"), F("RELATION_MAN_FAMILY_ADD"));
     contact->buttonEdit(S("性格"), F("RELATION_MAN_CHARACTER"), listPick(F("RELATION_MAN_CHARACTER")));
@@ -237,8 +240,10 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     auto* file = new FieldPanel(DSFile, filePage, 2);
     fileTitleEdit = file->edit(S("文档题目"), F("FILE_TITLE_NAME"));
     fileNameEdit = file->buttonEdit(S("文档名称"), F("FILE_SAVE_NAME"), [this] { run([this] { fileButton(); }); });
-    fileNameEdit->setReadOnly(true);
-    file->edit(S("保存日期"), F("SAVE_DATE"), TEditTypes::etDate)->setReadOnly(true);
+    // Picked, never typed; its button works while browsing and editing.
+    fileNameEdit->setDirectInput(false);
+    SetTag(fileNameEdit, 5);
+    SetTag(file->edit(S("保存日期"), F("SAVE_DATE"), TEditTypes::etDate), 3);
     file->edit(S("备注"), F("NOTE"));
     fileGrid = new TKVNDBGrid(filePage);
     fileGrid->setDataSet(&QyFile);
@@ -307,10 +312,16 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     account->edit(S("帐款日期"), F("BILL_DATE"), TEditTypes::etDate);
     stockShouldEdit = account->edit(S("应付金额"), F("STOCK_SHOULD_MONEY"), TEditTypes::etFloat);
     stockPaidEdit = account->buttonEdit(S("已付金额"), F("STOCK_ALREADY_MONEY"), [this] { run([this] { accountPaidButton(true); }); });
-    account->edit(S("未付金额"), F("STOCK_OWE_MONEY"), TEditTypes::etFloat)->setReadOnly(true);
+    SetTag(account->edit(S("未付金额"), F("STOCK_OWE_MONEY"), TEditTypes::etFloat), 3);
     returnShouldEdit = account->edit(S("应收金额"), F("RETURN_SHOULD_MONEY"), TEditTypes::etFloat);
     returnPaidEdit = account->buttonEdit(S("已收金额"), F("RETURN_ALREADY_MONEY"), [this] { run([this] { accountPaidButton(false); }); });
-    account->edit(S("未收金额"), F("RETURN_OWE_MONEY"), TEditTypes::etFloat)->setReadOnly(true);
+    SetTag(account->edit(S("未收金额"), F("RETURN_OWE_MONEY"), TEditTypes::etFloat), 3);
+    // The paid buttons open the pop-ups while browsing only; the name buttons pick
+    // while editing and show the document while browsing.
+    SetTag(stockPaidEdit, 5);
+    SetTag(returnPaidEdit, 5);
+    SetTag(accountNameEdit, 5);
+    accountNameEdit->setDirectInput(false);
     account->buttonEdit(S("发票类别"), F("INVOICE_TYPE"), [this] {
         if (!QyAccount.editing()) return;
         QString text = QyAccount.fieldByName(F("INVOICE_TYPE")).asString(), marker;
@@ -368,6 +379,8 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
         PickPayMode(text, marker);
         if (!marker.isEmpty()) QyMoney.fieldByName(F("PAY_MODE")).setValue(text);
     });
+    SetTag(moneyNameEdit, 5);
+    moneyNameEdit->setDirectInput(false);
     payMoneyEdit = moneyFields->edit(S("付款金额"), F("PAY_MONEY"), TEditTypes::etFloat);
     returnMoneyEdit = moneyFields->edit(S("收款金额"), F("RETURN_MONEY"), TEditTypes::etFloat);
     moneyFields->edit(S("单据编号"), F("MONEY_ID"));
@@ -533,7 +546,7 @@ void TProviderForm::firstShow() {
     filter_.clear();
     Query.setSql(ProviderListSql(filter_));
     Query.open();
-    for (TKVQuery* q : {&QyContact, &QyNote, &QyFile, &QyTruck, &QyAccount, &QyMoney}) q->open();
+    openPages();
     for (int c = 0; c < listGrid->model()->columnCount(); ++c) listGrid->setColumnHidden(c, c != listGrid->columnOf(F("PROVIDER_NAME")));
     ArrangeColumns(basicGrid, Query.FieldsData);
     BuildProviderRegionTree(tree);
@@ -553,8 +566,15 @@ void TProviderForm::nodeChanged(QTreeWidgetItem* node, bool force) {
     reloadList();
 }
 
+// The pages follow the provider list; a reopened list leaves them closed.
+void TProviderForm::openPages() {
+    for (TKVQuery* q : {&QyContact, &QyNote, &QyFile, &QyTruck, &QyAccount, &QyMoney})
+        if (!q->active()) q->open();
+}
+
 void TProviderForm::reloadList() {
     ReopenQuery(Query, ProviderListSql(filter_));
+    openPages();
     basicGrid->refreshFooters();
     updateHeaders();
 }
@@ -605,6 +625,11 @@ void TProviderForm::fixButtons() {
     listGrid->setEnabled(!editing);
     onlyThisRegion->setEnabled(!editing);
     if (autoCode_) codeEdit->setReadOnly(true);
+    // Fields whose buttons also work while browsing: typed only while their row is edited.
+    emailEdit->setDirectInput(Query.editing());
+    contactEmailEdit->setDirectInput(QyContact.editing());
+    stockPaidEdit->setDirectInput(QyAccount.editing());
+    returnPaidEdit->setDirectInput(QyAccount.editing());
 }
 
 void TProviderForm::requireRegion() {
@@ -618,9 +643,7 @@ void TProviderForm::requireProvider(const QString& message) {
 // The side rows take today's stamps and the current user.
 void TProviderForm::stampSideQueries() {
     LoadToday();
-    DescribeContactQuery(QyContact, &Query);
-    DescribeFileQuery(QyFile, &Query);
-    DescribeTruckQuery(QyTruck, &Query);
+    for (TKVQuery* q : {&QyContact, &QyNote, &QyFile, &QyTruck}) StampSideAudit(*q, &Query);
     QyContact.CheckData[0].FocusControl = contactNameEdit;
 }
 
@@ -635,7 +658,7 @@ void TProviderForm::addClick() {
         if (!node) Refuse(S("必须选择一个厂商区域(节点)"));
         if (!node->parent()) Refuse(S("不能选择根节点"));
         LoadToday();
-        DescribeProviderQuery(Query, autoCode_);
+        StampProviderAudit(Query, autoCode_);
         TKVDForm::addClick();
         Query.fieldByName(F("PROVIDER_REGION_ID")).setValue(regionId_);
         (autoCode_ ? nameEdit : codeEdit)->setFocus();
@@ -695,7 +718,7 @@ void TProviderForm::editClick() {
         requireRegion();
         if (!HasRow(Query)) return;
         LoadToday();
-        DescribeProviderQuery(Query, autoCode_);
+        StampProviderAudit(Query, autoCode_);
         TKVDForm::editClick();
         if (Query.editing()) nameEdit->setFocus();
         return;
@@ -797,6 +820,7 @@ void TProviderForm::findClick() {
     const auto sql = FindStatement(*findDialog_, ProviderFindHead(filter_), QStringLiteral(" ORDER BY PROVIDER_ID"));
     if (!sql) return;
     ReopenQuery(Query, *sql);
+    openPages();
     basicGrid->refreshFooters();
     updateHeaders();
 }
@@ -815,6 +839,7 @@ void TProviderForm::moveProvider() {
         return;
     }
     Query.refresh();
+    openPages();
     Query.locate({F("PROVIDER_RECORD_ID")}, {recordId});
     updateHeaders();
 }

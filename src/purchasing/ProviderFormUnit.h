@@ -96,6 +96,7 @@ private:
     void updateHeaders();
     void nodeChanged(QTreeWidgetItem* node, bool force = false);
     void reloadList();
+    void openPages();
     bool anyEditing() const;
     bool onMoneyPages() const;
     void fixButtons();

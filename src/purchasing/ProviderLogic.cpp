@@ -96,11 +96,29 @@ void DescribeProviderQuery(TKVQuery& q, bool autoCode) {
         {.Fields = {{.FieldName = "PROVIDER_RECORD_ID", .ColumnName = "PROVIDER_RECORD_ID"}}, .Message = "纪录编号重复",
          .KeyField = "PROVIDER_RECORD_ID", .SqlHead = head, .IsDuplicateCheck = true},
     };
+    StampProviderAudit(q, autoCode);
+}
+
+void StampProviderAudit(TKVQuery& q, bool autoCode) {
     q.InsertData = Created();
     q.InsertData.push_back({.FieldName = "PROVIDER_RECORD_ID", .Label = "纪录编号", .Kind = "T", .Prefix = "A"});
     // The year and a 10-digit serial.
     if (autoCode) q.InsertData.push_back({.FieldName = "PROVIDER_ID", .Label = "厂商编号", .Width = 14, .Kind = "Y"});
     Audit(q);
+}
+
+void StampSideAudit(TKVQuery& q, TKVQuery* master) {
+    const QString table = q.tableName();
+    q.InsertData = Created();
+    if (table == QLatin1String("KV_PROVIDER_NOTE_TABLE")) q.InsertData.clear();
+    q.InsertData.push_back(FromMaster(master));
+    if (table == QLatin1String("KV_PROVIDER_FILE_TABLE")) {
+        q.InsertData.push_back({.FieldName = "FILE_RECORD_ID", .Label = "纪录编号", .Kind = "T", .Prefix = "Z"});
+        q.InsertData.push_back({.FieldName = "SAVE_DATE", .Label = "保存日期", .Value = Today(), .Kind = "A"});
+    } else if (table == QLatin1String("KV_PROVIDER_TRUCK_TABLE")) {
+        q.InsertData.push_back({.FieldName = "TRUCK_RECORD_ID", .Label = "纪录编号", .Kind = "T", .Prefix = "A"});
+    }
+    if (table != QLatin1String("KV_PROVIDER_NOTE_TABLE")) Audit(q);
 }
 
 void DescribeRegionQuery(TKVQuery& q, const QString& priorId) {
@@ -121,6 +139,10 @@ void DescribeRegionQuery(TKVQuery& q, const QString& priorId) {
         {.Fields = {{.FieldName = "PROVIDER_REGION_ID", .ColumnName = "PROVIDER_REGION_ID"}}, .Message = "纪录编号重复",
          .KeyField = "PROVIDER_REGION_ID", .SqlHead = head, .IsDuplicateCheck = true},
     };
+    StampRegionAudit(q, priorId);
+}
+
+void StampRegionAudit(TKVQuery& q, const QString& priorId) {
     q.InsertData = Created();
     q.InsertData.push_back({.FieldName = "PRIOR_ID", .Label = "上级区域", .Value = priorId, .Kind = "A"});
     q.InsertData.push_back({.FieldName = "PROVIDER_REGION_ID", .Label = "纪录编号", .Kind = "T"});

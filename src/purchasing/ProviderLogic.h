@@ -25,6 +25,12 @@ QString ProviderFindHead(const QString& filter);  // the find conditions follow
 // autoCode the code is numbered by year.
 void DescribeProviderQuery(TKVQuery& q, bool autoCode);
 void DescribeRegionQuery(TKVQuery& q, const QString& priorId);
+// Creator and editor stamps (today, the current user) and the provider's generated
+// values, set again before each add and edit; the query keeps its statement.
+void StampProviderAudit(TKVQuery& q, bool autoCode);
+void StampSideAudit(TKVQuery& q, TKVQuery* master);
+void StampRegionAudit(TKVQuery& q, const QString& priorId);
+
 // The side tables keyed to the provider of master (its PROVIDER_RECORD_ID).
 void DescribeContactQuery(TKVQuery& q, TKVQuery* master);
 void DescribeNoteQuery(TKVQuery& q, TKVQuery* master);

@@ -38,7 +38,7 @@ TSelectProviderForm::TSelectProviderForm(QWidget* parent) : TKVAppPopForm(parent
     auto* fields = new FieldPanel(DS, this, 3);
     fields->edit(S("厂商编号"), QStringLiteral("PROVIDER_ID"));
     fields->edit(S("厂商名称"), QStringLiteral("PROVIDER_NAME"));
-    fields->buttonEdit(S("厂商区域"), QStringLiteral("PROVIDER_REGION_ID"), [this] { pickRegion(); })->setReadOnly(true);
+    fields->buttonEdit(S("厂商区域"), QStringLiteral("PROVIDER_REGION_ID"), [this] { pickRegion(); })->setDirectInput(false);
     fields->edit(S("厂商地址"), QStringLiteral("PROVIDER_ADD"));
     fields->edit(S("厂商电话"), QStringLiteral("PROVIDER_PHONE"));
     fields->edit(S("厂商传真"), QStringLiteral("PROVIDER_FAX"));
@@ -70,7 +70,7 @@ void TSelectProviderForm::pickRegion() {
 
 void TSelectProviderForm::addClick() {
     LoadToday();
-    DescribeProviderQuery(Query, IsAutoProviderCode());
+    StampProviderAudit(Query, IsAutoProviderCode());
     TKVAppPopForm::addClick();
 }
 
@@ -87,7 +87,7 @@ void TSelectProviderForm::refuseOthersRow(bool deleting) {
 void TSelectProviderForm::editClick() {
     refuseOthersRow(false);
     LoadToday();
-    DescribeProviderQuery(Query, IsAutoProviderCode());
+    StampProviderAudit(Query, IsAutoProviderCode());
     TKVAppPopForm::editClick();
 }
 

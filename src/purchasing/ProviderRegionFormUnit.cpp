@@ -108,8 +108,7 @@ void TProviderRegionForm::addClick() {
         AbortAction();
     }
     LoadToday();
-    DescribeRegionQuery(Query, TKVTreeView::NodeId(node));
-    Query.CheckData[0].FocusControl = orderEdit;
+    StampRegionAudit(Query, TKVTreeView::NodeId(node));
     addParent_ = node;
     TKVDForm::addClick();
     nameEdit->setFocus();
@@ -119,8 +118,7 @@ void TProviderRegionForm::editClick() {
     QTreeWidgetItem* node = requireNode();
     if (!node->parent()) return;
     LoadToday();
-    DescribeRegionQuery(Query, TKVTreeView::NodeId(node->parent()));
-    Query.CheckData[0].FocusControl = orderEdit;
+    StampRegionAudit(Query, TKVTreeView::NodeId(node->parent()));
     addParent_ = nullptr;
     TKVDForm::editClick();
     if (Query.editing()) nameEdit->setFocus();
