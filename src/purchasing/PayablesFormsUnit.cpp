@@ -127,6 +127,7 @@ void TStockPlanMoneyForm::askOrder() {
 
 void TStockPlanMoneyForm::runFind() {
     const QString head = F("SELECT  *  FROM KV_STOCK_MASTER_TABLE WHERE  ");
+    findDialog_->AllRowsSql = F("SELECT  *  FROM KV_STOCK_MASTER_TABLE ") + order_;
     const auto sql = FindStatement(*findDialog_, head, order_);
     ReopenQuery(Query, sql ? *sql : head + F(" BILL_RECORD_ID ='0'") + order_);
     grid->refreshFooters();
@@ -287,6 +288,7 @@ void TStockPayMoneyForm::askOrder() {
 // The sort is asked after each find.
 void TStockPayMoneyForm::runFind() {
     const QString head = F("SELECT  *  FROM KV_STOCK_MONEY_TABLE WHERE  ");
+    findDialog_->AllRowsSql = F("SELECT  *  FROM KV_STOCK_MONEY_TABLE ");
     const auto sql = FindStatement(*findDialog_, head, QString());
     askOrder();
     ReopenQuery(Query, (sql ? *sql : head + F(" MONEY_RECORD_ID ='0'")) + order_);

@@ -817,6 +817,7 @@ void TProviderForm::nextClick() { currentQuery()->next(); }
 void TProviderForm::findClick() {
     if (PageControl1->currentWidget() != basicPage) return;
     requireRegion();
+    findDialog_->AllRowsSql = ProviderListSql(filter_);
     const auto sql = FindStatement(*findDialog_, ProviderFindHead(filter_), QStringLiteral(" ORDER BY PROVIDER_ID"));
     if (!sql) return;
     ReopenQuery(Query, *sql);
@@ -948,9 +949,9 @@ void TProviderForm::applyPlanType() {
     applying_ = true;
     const bool receivable = QyAccount.fieldByName(F("PLAN_TYPE")).asString() == S(kReceivable);
     // The other kind's amounts stay empty.
-    for (const char* f : receivable ? std::initializer_list<const char*>{"STOCK_SHOULD_MONEY", "STOCK_ALREADY_MONEY", "STOCK_OWE_MONEY"}
-                                    : std::initializer_list<const char*>{"RETURN_SHOULD_MONEY", "RETURN_ALREADY_MONEY", "RETURN_OWE_MONEY"})
-        if (!QyAccount.fieldByName(F(f)).isNull()) QyAccount.fieldByName(F(f)).clear();
+    const AccountColumns& other = AccountColumnsOf(receivable ? AccountKind::Payable : AccountKind::Receivable);
+    for (const QString& f : {other.should, other.paid, other.owe})
+        if (!QyAccount.fieldByName(f).isNull()) QyAccount.fieldByName(f).clear();
     applying_ = false;
     stockShouldEdit->setReadOnly(receivable);
     returnShouldEdit->setReadOnly(!receivable);

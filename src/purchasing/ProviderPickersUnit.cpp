@@ -46,6 +46,7 @@ TSelectProviderForm::TSelectProviderForm(QWidget* parent) : TKVAppPopForm(parent
     findDialog_ = new TFindFormDialog(this);
     findDialog_->Caption = S("供货厂商");
     findDialog_->setFields(Query.FieldsData);
+    findDialog_->AllRowsSql = QStringLiteral("SELECT * FROM KV_PROVIDER_TABLE ORDER BY PROVIDER_NAME");
     connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] {
         if (!Query.editing()) chooseCurrent();
     });
