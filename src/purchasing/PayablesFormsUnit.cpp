@@ -54,7 +54,7 @@ TStockPlanMoneyForm::TStockPlanMoneyForm(QWidget* owner) : TKVDForm(owner) {
     Query.useTableStatements();
     Query.setSql(F("SELECT  *  FROM KV_STOCK_MASTER_TABLE WHERE   BILL_RECORD_ID ='0'"));
     Query.FieldsData = {
-        {.FieldName = "BILL_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 10, .Footer = "合计:", .Kind = "D", .FindKind = "D"},
+        {.FieldName = "BILL_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 11, .Footer = "合计:", .Kind = "D", .FindKind = "D"},
         {.FieldName = "PLAN_TYPE", .DisplayLabel = "帐款类别", .DisplayWidth = 8, .Extra = "应付帐款;应收帐款", .FindKind = "T"},
         {.FieldName = "BILL_TYPE", .DisplayLabel = "帐款名称", .DisplayWidth = 14, .FindKind = "T"},
         {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 12, .FindKind = "T"},
@@ -68,7 +68,7 @@ TStockPlanMoneyForm::TStockPlanMoneyForm(QWidget* owner) : TKVDForm(owner) {
         {.FieldName = "INVOICE_TYPE", .DisplayLabel = "发票类别", .DisplayWidth = 8, .FindKind = "T"},
         {.FieldName = "INVOICE_ID", .DisplayLabel = "发票编号", .DisplayWidth = 12, .FindKind = "T"},
         {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8, .FindKind = "T"},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 6, .Extra = "未审核;已审核", .FindKind = "T"},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8, .Extra = "未审核;已审核", .FindKind = "T"},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20, .FindKind = "T"},
         {.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 12, .FindKind = "T"},
         {.FieldName = "BILL_RECORD_ID", .DisplayLabel = "纪录编号", .DisplayWidth = 14},
@@ -222,7 +222,7 @@ TStockPayMoneyForm::TStockPayMoneyForm(QWidget* owner) : TKVDForm(owner) {
     Query.useTableStatements();
     Query.setSql(F("SELECT  *  FROM KV_STOCK_MONEY_TABLE WHERE   MONEY_RECORD_ID ='0'"));
     Query.FieldsData = {
-        {.FieldName = "MONEY_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 10, .Footer = "合计:", .Kind = "D", .FindKind = "D"},
+        {.FieldName = "MONEY_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 11, .Footer = "合计:", .Kind = "D", .FindKind = "D"},
         {.FieldName = "MONEY_TYPE", .DisplayLabel = "类别", .DisplayWidth = 8, .Extra = "付款单据;收款单据", .FindKind = "T"},
         {.FieldName = "MONEY_NAME", .DisplayLabel = "帐款名称", .DisplayWidth = 14, .FindKind = "T"},
         {.FieldName = "PAY_MODE", .DisplayLabel = "付款方式", .DisplayWidth = 10, .FindKind = "T"},
@@ -231,7 +231,7 @@ TStockPayMoneyForm::TStockPayMoneyForm(QWidget* owner) : TKVDForm(owner) {
         {.FieldName = "MONEY_ID", .DisplayLabel = "单据编号", .DisplayWidth = 12, .FindKind = "T"},
         {.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 20, .FindKind = "T"},
         {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8, .FindKind = "T"},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 6, .Extra = "未审核;已审核", .FindKind = "T"},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8, .Extra = "未审核;已审核", .FindKind = "T"},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20, .FindKind = "T"},
         {.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 12, .FindKind = "T"},
         {.FieldName = "MONEY_RECORD_ID", .DisplayLabel = "纪录编号", .DisplayWidth = 14},

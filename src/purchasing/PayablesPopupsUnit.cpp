@@ -52,14 +52,14 @@ TStockPlanMoneyEditForm::TStockPlanMoneyEditForm(AccountKind kind, const QString
     Query.ActiveStatus = true;
     const QString amountLabel = pay ? S("付款金额") : S("收款金额");
     Query.FieldsData = {
-        {.FieldName = "MONEY_DATE", .DisplayLabel = pay ? "付款日期" : "收款日期", .DisplayWidth = 10, .Kind = "D", .Required = true},
+        {.FieldName = "MONEY_DATE", .DisplayLabel = pay ? "付款日期" : "收款日期", .DisplayWidth = 11, .Kind = "D", .Required = true},
         {.FieldName = "MONEY_NAME", .DisplayLabel = "帐款名称", .DisplayWidth = 14},
         {.FieldName = "PAY_MODE", .DisplayLabel = "付款方式", .DisplayWidth = 10},
         {.FieldName = c.moneyAmount, .DisplayLabel = amountLabel, .DisplayWidth = 12, .Footer = "@Sum", .Kind = "N"},
         {.FieldName = "MONEY_ID", .DisplayLabel = pay ? "付款单号" : "收款单号", .DisplayWidth = 12},
         {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 6},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8},
         {.FieldName = "MONEY_RECORD_ID", .DisplayLabel = "纪录编号", .DisplayWidth = 14},
     };
     Query.CheckData = {{.Fields = {{.FieldName = "MONEY_RECORD_ID", .ColumnName = "MONEY_RECORD_ID"}}, .Message = "纪录编号重复",

@@ -284,7 +284,7 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     QyAccount.ActiveStatus = true;
     QyAccount.addStatusEditValue(S("未审核"));
     QyAccount.FieldsData = {
-        {.FieldName = "BILL_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "BILL_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 11, .Kind = "D"},
         {.FieldName = "PLAN_TYPE", .DisplayLabel = "帐款类别", .DisplayWidth = 8},
         {.FieldName = "BILL_TYPE", .DisplayLabel = "帐款名称", .DisplayWidth = 14, .Required = true},
         {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 12},
@@ -297,7 +297,7 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
         {.FieldName = "INVOICE_TYPE", .DisplayLabel = "发票类别", .DisplayWidth = 8},
         {.FieldName = "INVOICE_ID", .DisplayLabel = "发票编号", .DisplayWidth = 12},
         {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 6},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20},
         {.FieldName = "BILL_RECORD_ID", .DisplayLabel = "纪录编号", .DisplayWidth = 14},
     };
@@ -352,7 +352,7 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     QyMoney.ActiveStatus = true;
     QyMoney.addStatusEditValue(S("未审核"));
     QyMoney.FieldsData = {
-        {.FieldName = "MONEY_DATE", .DisplayLabel = "单据日期", .DisplayWidth = 10, .Kind = "D", .Required = true},
+        {.FieldName = "MONEY_DATE", .DisplayLabel = "单据日期", .DisplayWidth = 11, .Kind = "D", .Required = true},
         {.FieldName = "MONEY_TYPE", .DisplayLabel = "单据类别", .DisplayWidth = 8},
         {.FieldName = "MONEY_NAME", .DisplayLabel = "帐款名称", .DisplayWidth = 14},
         {.FieldName = "PAY_MODE", .DisplayLabel = "付款方式", .DisplayWidth = 10},
@@ -360,7 +360,7 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
         {.FieldName = "RETURN_MONEY", .DisplayLabel = "收款金额", .DisplayWidth = 10, .Footer = "@Sum", .Kind = "N"},
         {.FieldName = "MONEY_ID", .DisplayLabel = "单据编号", .DisplayWidth = 12},
         {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 6},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20},
         {.FieldName = "MONEY_RECORD_ID", .DisplayLabel = "纪录编号", .DisplayWidth = 14},
     };
@@ -547,8 +547,7 @@ void TProviderForm::firstShow() {
     Query.setSql(ProviderListSql(filter_));
     Query.open();
     openPages();
-    for (int c = 0; c < listGrid->model()->columnCount(); ++c) listGrid->setColumnHidden(c, c != listGrid->columnOf(F("PROVIDER_NAME")));
-    ArrangeColumns(basicGrid, Query.FieldsData);
+    arrangeColumns();
     BuildProviderRegionTree(tree);
     updateHeaders();
     fixButtons();
@@ -572,9 +571,21 @@ void TProviderForm::openPages() {
         if (!q->active()) q->open();
 }
 
+// Each grid shows its columns in the order of its query's descriptions; the list
+// beside the tree shows only the names.
+void TProviderForm::arrangeColumns() {
+    const int name = listGrid->columnOf(F("PROVIDER_NAME"));
+    for (int c = 0; c < listGrid->model()->columnCount(); ++c) listGrid->setColumnHidden(c, c != name);
+    ArrangeColumns(basicGrid, Query.FieldsData);
+    const std::pair<TKVNDBGrid*, TKVQuery*> grids[] = {{contactGrid, &QyContact}, {fileGrid, &QyFile}, {truckGrid, &QyTruck},
+                                                       {accountGrid, &QyAccount}, {moneyGrid, &QyMoney}};
+    for (const auto& [grid, q] : grids) ArrangeColumns(grid, q->FieldsData);
+}
+
 void TProviderForm::reloadList() {
     ReopenQuery(Query, ProviderListSql(filter_));
     openPages();
+    arrangeColumns();
     basicGrid->refreshFooters();
     updateHeaders();
 }
@@ -822,6 +833,7 @@ void TProviderForm::findClick() {
     if (!sql) return;
     ReopenQuery(Query, *sql);
     openPages();
+    arrangeColumns();
     basicGrid->refreshFooters();
     updateHeaders();
 }

@@ -97,6 +97,7 @@ private:
     void nodeChanged(QTreeWidgetItem* node, bool force = false);
     void reloadList();
     void openPages();
+    void arrangeColumns();
     bool anyEditing() const;
     bool onMoneyPages() const;
     void fixButtons();

@@ -33,9 +33,9 @@ TInsertData FromMaster(TKVQuery* master) {
 }
 const TFieldsData AuditFields[] = {
     {.FieldName = "CREATE_NAME", .DisplayLabel = "建档人员", .DisplayWidth = 8},
-    {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 10, .Kind = "D"},
+    {.FieldName = "CREATE_DATE", .DisplayLabel = "建档日期", .DisplayWidth = 11, .Kind = "D"},
     {.FieldName = "EDIT_NAME", .DisplayLabel = "修改人员", .DisplayWidth = 8},
-    {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 10, .Kind = "D"},
+    {.FieldName = "EDIT_DATE", .DisplayLabel = "修改日期", .DisplayWidth = 11, .Kind = "D"},
 };
 }  // namespace
 
@@ -78,7 +78,7 @@ void DescribeProviderQuery(TKVQuery& q, bool autoCode) {
         {.FieldName = "PROVIDER_BANK", .DisplayLabel = "银行名称", .DisplayWidth = 16, .FindKind = "T"},
         {.FieldName = "PROVIDER_KIND_NAME", .DisplayLabel = "厂商类别", .DisplayWidth = 10, .FindKind = "BF"},
         {.FieldName = "PROVIDER_STATUS", .DisplayLabel = "厂商状态", .DisplayWidth = 10, .FindKind = "BF"},
-        {.FieldName = "TRUCK_DATE", .DisplayLabel = "往来日期", .DisplayWidth = 10, .Kind = "D", .FindKind = "D"},
+        {.FieldName = "TRUCK_DATE", .DisplayLabel = "往来日期", .DisplayWidth = 11, .Kind = "D", .FindKind = "D"},
         {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "主管员工", .DisplayWidth = 8, .FindKind = "BF"},
         {.FieldName = "EMPLOYEE_ID", .DisplayLabel = "员工编号", .DisplayWidth = 8},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20, .FindKind = "T"},
@@ -159,7 +159,7 @@ void DescribeContactQuery(TKVQuery& q, TKVQuery* master) {
         {.FieldName = "ORDER_ID", .DisplayLabel = "序号", .DisplayWidth = 4, .Kind = "N"},
         {.FieldName = "RELATION_MAN_NAME", .DisplayLabel = "联系人", .DisplayWidth = 10, .Required = true},
         {.FieldName = "RELATION_MAN_SEX", .DisplayLabel = "性别", .DisplayWidth = 4},
-        {.FieldName = "RELATION_MAN_BIRTHDAY", .DisplayLabel = "出生日期", .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "RELATION_MAN_BIRTHDAY", .DisplayLabel = "出生日期", .DisplayWidth = 11, .Kind = "D"},
         {.FieldName = "RELATION_MAN_POST", .DisplayLabel = "职务", .DisplayWidth = 10},
         {.FieldName = "RELATION_MAN_DEPT", .DisplayLabel = "任职部门", .DisplayWidth = 12},
         {.FieldName = "RELATION_MAN_WORK_PHONE", .DisplayLabel = "工作电话", .DisplayWidth = 14},
@@ -211,7 +211,7 @@ void DescribeFileQuery(TKVQuery& q, TKVQuery* master) {
         {.FieldName = "FILE_RECORD_ID", .DisplayLabel = "纪录编号", .DisplayWidth = 14},
         {.FieldName = "FILE_TITLE_NAME", .DisplayLabel = "文档题目", .DisplayWidth = 24, .Required = true},
         {.FieldName = "FILE_SAVE_NAME", .DisplayLabel = "文档名称", .DisplayWidth = 20},
-        {.FieldName = "SAVE_DATE", .DisplayLabel = "保存日期", .DisplayWidth = 10, .Kind = "D"},
+        {.FieldName = "SAVE_DATE", .DisplayLabel = "保存日期", .DisplayWidth = 11, .Kind = "D"},
         {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 24},
         AuditFields[0], AuditFields[1], AuditFields[2], AuditFields[3],
         {.FieldName = "PROVIDER_RECORD_ID", .Visible = false},
@@ -232,7 +232,7 @@ void DescribeTruckQuery(TKVQuery& q, TKVQuery* master) {
     q.setSql(QStringLiteral("SELECT * FROM KV_PROVIDER_TRUCK_TABLE WHERE PROVIDER_RECORD_ID = :PROVIDER_RECORD_ID ORDER BY TRUCK_DATE"));
     q.setMaster(master);
     q.FieldsData = {
-        {.FieldName = "TRUCK_DATE", .DisplayLabel = "往来日期", .DisplayWidth = 10, .Kind = "D", .Required = true},
+        {.FieldName = "TRUCK_DATE", .DisplayLabel = "往来日期", .DisplayWidth = 11, .Kind = "D", .Required = true},
         {.FieldName = "TRUCK_CAUSE", .DisplayLabel = "往来事由", .DisplayWidth = 16},
         {.FieldName = "TRUCK_NOTE", .DisplayLabel = "简要说明", .DisplayWidth = 40},
         AuditFields[0], AuditFields[1], AuditFields[2], AuditFields[3],
