@@ -1,5 +1,9 @@
 #include "purchasing/StockBillFormUnit.h"
 
+#include "controls/SelectEmployeeFormUnit.h"
+#include "purchasing/CostPriceFormUnit.h"
+#include "purchasing/ProviderPickersUnit.h"
+
 #include "controls/ErrorMsgFormUnit.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
@@ -19,6 +23,7 @@
 #include "purchasing/StockBillPrint.h"
 
 #include <QDate>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
@@ -135,11 +140,20 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
 
     auto* head = new FieldPanel(DSMaster, SheetDetail, 4);
     EditBillId = head->edit(S("单据编号"), S("BILL_ID"));
-    head->edit(dateLabel, S("BILL_DATE"), TEditTypes::etDate);
-    head->edit(S("厂商编号"), S("PROVIDER_ID"));
+    EditBillDate = head->edit(dateLabel, S("BILL_DATE"), TEditTypes::etDate);
+    EditProviderId = head->edit(S("厂商编号"), S("PROVIDER_ID"));
     EditProviderName = head->edit(S("厂商名称"), S("PROVIDER_NAME"));
-    head->edit(S("经办人员"), S("EMPLOYEE_NAME"));
-    head->edit(S("发票类别"), S("INVOICE_TYPE"));
+    EditEmployee = head->buttonEdit(S("经办人员"), S("EMPLOYEE_NAME"), [this] {
+        if (!QyMaster.editing()) return;
+        QString id, name;
+        if (PickEmployee(id, name, this)) QyMaster.fieldByName(S("EMPLOYEE_NAME")).setValue(name);
+    });
+    head->buttonEdit(S("发票类别"), S("INVOICE_TYPE"), [this] {
+        if (!QyMaster.editing()) return;
+        QString text = QyMaster.fieldByName(S("INVOICE_TYPE")).asString(), marker;
+        PickInvoiceType(text, marker);
+        if (!marker.isEmpty()) QyMaster.fieldByName(S("INVOICE_TYPE")).setValue(text);
+    });
     head->edit(S("发票编号"), S("INVOICE_ID"));
     if (ret) head->edit(S("退货原因"), S("RETURN_CAUSE"));
     head->edit(S("商品金额"), c.headMoney, TEditTypes::etFloat)->setReadOnly(true);
@@ -158,6 +172,10 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     EditTax = line->edit(S("税金折扣"), c.tax, TEditTypes::etFloat);
     EditDetail = line->edit(shouldLabel, c.detail, TEditTypes::etFloat);
     line->edit(S("备注"), S("NOTE"));
+    ButtonCostPrice = new QPushButton(S("成本价格"), SheetDetail);
+    ButtonCostPrice->setAutoDefault(false);
+    connect(ButtonCostPrice, &QPushButton::clicked, this, [this] { run([this] { showCostPrice(); }); });
+    line->add(QString(), ButtonCostPrice);
     detailLayout()->insertWidget(0, head);
     detailLayout()->insertWidget(1, line);
     QyMaster.activeControlObject = EditProviderName;
@@ -174,7 +192,8 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     connect(EditHeadShould, &QLineEdit::textEdited, this, [this] { headTyped(false); });
     connect(EditGoodsId, &QLineEdit::returnPressed, this, [this] { lookUpGoods(false); });
     connect(EditGoodsName, &QLineEdit::returnPressed, this, [this] { lookUpGoods(true); });
-    connect(EditProviderName, &QLineEdit::returnPressed, this, [this] { lookUpProvider(); });
+    connect(EditProviderName, &QLineEdit::returnPressed, this, [this] { run([this] { lookUpProvider(false); }); });
+    connect(EditProviderId, &QLineEdit::returnPressed, this, [this] { run([this] { lookUpProvider(true); }); });
     buildMoneyPage();
     colourGrids();
     button_check->setText(S("审核"));
@@ -388,21 +407,45 @@ void TStockBillForm::lookUpGoods(bool byName) {
     if (PickEndproductEdit(row, RightGroupName, RightProgramName, q->isEmpty() ? text : QString(), this)) takeGoods(row);
 }
 
-void TStockBillForm::lookUpProvider() {
+// One match is taken silently; otherwise the provider picker lists the matches.
+void TStockBillForm::lookUpProvider(bool byCode) {
     if (!QyMaster.editing()) return;
-    QString name = EditProviderName->text().trimmed(), id;
-    std::unique_ptr<TQuery> q = OpenSqlQuery(
-        kDb, S("SELECT * FROM KV_PROVIDER_TABLE WHERE PROVIDER_NAME  LIKE '%") + Escaped(name) + S("%' ORDER BY PROVIDER_NAME"));
+    const QString text = (byCode ? EditProviderId : EditProviderName)->text().trimmed();
+    const QString sql = byCode ? S("SELECT * FROM KV_PROVIDER_TABLE WHERE PROVIDER_ID  LIKE ") + Quoted(S("%") + text + S("%")) +
+                                     S(" ORDER BY PROVIDER_ID")
+                               : S("SELECT * FROM KV_PROVIDER_TABLE WHERE PROVIDER_NAME  LIKE ") + Quoted(S("%") + text + S("%")) +
+                                     S(" ORDER BY PROVIDER_NAME");
+    std::unique_ptr<TQuery> q = OpenSqlQuery(kDb, sql);
+    QString id, name, region;
     if (q->recordCount() == 1) {
         name = q->fieldByName(S("PROVIDER_NAME")).asString();
         id = q->fieldByName(S("PROVIDER_ID")).asString();
-    } else if (PickProvider(name, id) != 0) {
-        return;
+        region = q->fieldByName(S("PROVIDER_REGION_ID")).asString();
+    } else {
+        TSelectProviderForm picker(this);
+        picker.listRows(sql);
+        if (RunModal(picker) != QDialog::Accepted || picker.providerId().isEmpty()) return;
+        name = picker.providerName();
+        id = picker.providerId();
+        region = picker.regionId();
     }
     QyMaster.fieldByName(S("PROVIDER_NAME")).setValue(name);
     QyMaster.fieldByName(S("PROVIDER_ID")).setValue(id);
-    QyMaster.fieldByName(S("PROVIDER_REGION_ID"))
-        .setValue(QueryString(kDb, S("SELECT PROVIDER_REGION_ID FROM KV_PROVIDER_TABLE WHERE PROVIDER_ID = ") + Quoted(id)));
+    QyMaster.fieldByName(S("PROVIDER_REGION_ID")).setValue(region);
+    if (EditBillDate) EditBillDate->setFocus();
+}
+
+void TStockBillForm::showCostPrice() {
+    if (!QyDetail.active() || QyDetail.isEmpty()) {
+        ShowWarning(S("没有采购纪录，不能显示成本价格"));
+        return;
+    }
+    const QString column = columns().costPrice;
+    const bool editable = QyDetail.editing();
+    TCostPriceForm form(QyDetail.fieldByName(column).asString(), editable, this);
+    if (RunModal(form) != QDialog::Accepted || !editable) return;
+    if (form.costPrice().isEmpty()) QyDetail.fieldByName(column).clear();
+    else QyDetail.fieldByName(column).setValue(form.costPrice().toDouble());
 }
 
 void TStockBillForm::recomputeTotals() {

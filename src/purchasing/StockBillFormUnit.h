@@ -5,8 +5,11 @@
 #include "forms/KVBillFormUnit.h"
 #include "purchasing/StockBillLogic.h"
 
+class QPushButton;
+
 namespace kv {
 
+class TKVDBComboEdit;
 class TKVDBEdit;
 class FieldPanel;
 
@@ -19,7 +22,11 @@ public:
     const StockColumns& columns() const { return StockColumnsOf(kind_); }
 
     TKVDBEdit* EditBillId;
+    TKVDBEdit* EditProviderId;
     TKVDBEdit* EditProviderName;
+    TKVDBEdit* EditBillDate;
+    TKVDBComboEdit* EditEmployee;
+    QPushButton* ButtonCostPrice;  // the line's cost price window
     TKVDBEdit* EditGoodsId;
     TKVDBEdit* EditGoodsName;
     TKVDBEdit* EditPrice;
@@ -59,7 +66,8 @@ private:
     void buildMoneyPage();
     void colourGrids();
     void verifyMoneyRow();
-    void lookUpProvider();
+    void lookUpProvider(bool byCode);
+    void showCostPrice();
 
     StockBillKind kind_;
     bool keepCostPrice_ = false;

@@ -10,6 +10,9 @@
 #include "data/Switches.h"
 #include "data/UserRights.h"
 #include "controls/KVDBEdit.h"
+#include "controls/ModalRunner.h"
+#include "purchasing/CostPriceFormUnit.h"
+#include "purchasing/ProviderPickersUnit.h"
 #include "purchasing/StockBillFormUnit.h"
 #include "purchasing/SelectStockBillFormUnit.h"
 #include "purchasing/SetStockFormUnit.h"
@@ -258,6 +261,68 @@ private Q_SLOTS:
     }
 
     // Both buttons of the purchase settings store the box.
+    // The provider is found by code too (several matches go through the picker), and
+    // the line's cost price window edits the cost only while the line is edited.
+    void providerByCodeAndCostPrice() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_PROVIDER_TABLE(PROVIDER_ID,PROVIDER_RECORD_ID,PROVIDER_NAME,PROVIDER_REGION_ID) "
+                                           "VALUES('P12','P12','李家','02')")));
+        RecordMessages rec;
+        auto* w = new TStockIntoForm;
+        w->FindDocuments = [](const QString& h, const QString& tail) {
+            return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail);
+        };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        key(Qt::Key_F10);
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(Qt::Key_F3);
+        type(w->EditProviderId, QStringLiteral("P1"));
+        {
+            ScopedModalScript s([](QDialog& d) {
+                auto& picker = dynamic_cast<TSelectProviderForm&>(d);
+                QCOMPARE(picker.Query.recordCount(), 2);
+                QVERIFY(picker.Query.locate({QStringLiteral("PROVIDER_ID")}, {QStringLiteral("P12")}));
+                picker.button_ok->click();
+            });
+            emit w->EditProviderId->returnPressed();
+            QCOMPARE(s.runs(), 1);
+        }
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_NAME")).asString(), QStringLiteral("李家"));
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_REGION_ID")).asString(), QStringLiteral("02"));
+        w->EditGoodsId->setFocus();
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
+        emit w->EditGoodsId->returnPressed();
+        type(w->EditNumber, QStringLiteral("2"));
+        {
+            ScopedModalScript s([](QDialog& d) {
+                auto& form = dynamic_cast<TCostPriceForm&>(d);
+                QCOMPARE(form.windowTitle(), QStringLiteral("商品成本价格输入、编辑、显示窗口"));
+                QCOMPARE(form.EditCost->text(), QStringLiteral("5"));
+                QVERIFY(!form.EditCost->isReadOnly());
+                form.EditCost->setText(QStringLiteral("4.75"));
+                QTest::keyClick(form.EditCost, Qt::Key_Return);
+            });
+            w->ButtonCostPrice->click();
+        }
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_COST_PRICE")).asFloat(), 4.75);
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing() && !w->QyDetail.editing(), qPrintable(rec->texts().join('|')));
+        {
+            ScopedModalScript s([](QDialog& d) {
+                QVERIFY(dynamic_cast<TCostPriceForm&>(d).EditCost->isReadOnly());
+                d.accept();
+            });
+            w->ButtonCostPrice->click();
+        }
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT STOCK_COST_PRICE FROM KV_STOCK_DETAIL_TABLE")), QStringLiteral("4.75"));
+        w->close();
+        delete w;
+    }
+
     void purchaseSettingsStoreTheBox() {
         TestDatabase t;
         RecordMessages rec;
