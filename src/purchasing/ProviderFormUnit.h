@@ -93,6 +93,7 @@ protected:
 
 private:
     QWidget* makeHeader(QWidget* page);
+    void buildMoneyPages();
     void updateHeaders();
     void nodeChanged(QTreeWidgetItem* node, bool force = false);
     void reloadList();
