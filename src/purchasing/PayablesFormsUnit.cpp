@@ -55,7 +55,7 @@ TStockPlanMoneyForm::TStockPlanMoneyForm(QWidget* owner) : TKVDForm(owner) {
     Query.setSql(F("SELECT  *  FROM KV_STOCK_MASTER_TABLE WHERE   BILL_RECORD_ID ='0'"));
     Query.FieldsData = {
         {.FieldName = "BILL_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 11, .Footer = "合计:", .Kind = "D", .FindKind = "D"},
-        {.FieldName = "PLAN_TYPE", .DisplayLabel = "帐款类别", .DisplayWidth = 8, .Extra = "应付帐款;应收帐款", .FindKind = "T"},
+        {.FieldName = "PLAN_TYPE", .DisplayLabel = "帐款类别", .DisplayWidth = 10, .Extra = "应付帐款;应收帐款", .FindKind = "T"},
         {.FieldName = "BILL_TYPE", .DisplayLabel = "帐款名称", .DisplayWidth = 14, .FindKind = "T"},
         {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 12, .FindKind = "T"},
         {.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 20, .FindKind = "T"},
@@ -223,7 +223,7 @@ TStockPayMoneyForm::TStockPayMoneyForm(QWidget* owner) : TKVDForm(owner) {
     Query.setSql(F("SELECT  *  FROM KV_STOCK_MONEY_TABLE WHERE   MONEY_RECORD_ID ='0'"));
     Query.FieldsData = {
         {.FieldName = "MONEY_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 11, .Footer = "合计:", .Kind = "D", .FindKind = "D"},
-        {.FieldName = "MONEY_TYPE", .DisplayLabel = "类别", .DisplayWidth = 8, .Extra = "付款单据;收款单据", .FindKind = "T"},
+        {.FieldName = "MONEY_TYPE", .DisplayLabel = "类别", .DisplayWidth = 10, .Extra = "付款单据;收款单据", .FindKind = "T"},
         {.FieldName = "MONEY_NAME", .DisplayLabel = "帐款名称", .DisplayWidth = 14, .FindKind = "T"},
         {.FieldName = "PAY_MODE", .DisplayLabel = "付款方式", .DisplayWidth = 10, .FindKind = "T"},
         {.FieldName = "PAY_MONEY", .DisplayLabel = "付款金额", .DisplayWidth = 10, .Footer = "@Sum", .Kind = "N", .FindKind = "N"},

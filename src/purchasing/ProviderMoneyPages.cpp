@@ -36,7 +36,7 @@ void TProviderForm::buildMoneyPages() {
     QyAccount.addStatusEditValue(S("未审核"));
     QyAccount.FieldsData = {
         {.FieldName = "BILL_DATE", .DisplayLabel = "帐款日期", .DisplayWidth = 11, .Kind = "D"},
-        {.FieldName = "PLAN_TYPE", .DisplayLabel = "帐款类别", .DisplayWidth = 8},
+        {.FieldName = "PLAN_TYPE", .DisplayLabel = "帐款类别", .DisplayWidth = 10},
         {.FieldName = "BILL_TYPE", .DisplayLabel = "帐款名称", .DisplayWidth = 14, .Required = true},
         {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 12},
         {.FieldName = "STOCK_SHOULD_MONEY", .DisplayLabel = "应付金额", .DisplayWidth = 10, .Footer = "@Sum", .Kind = "N"},
@@ -104,7 +104,7 @@ void TProviderForm::buildMoneyPages() {
     QyMoney.addStatusEditValue(S("未审核"));
     QyMoney.FieldsData = {
         {.FieldName = "MONEY_DATE", .DisplayLabel = "单据日期", .DisplayWidth = 11, .Kind = "D", .Required = true},
-        {.FieldName = "MONEY_TYPE", .DisplayLabel = "单据类别", .DisplayWidth = 8},
+        {.FieldName = "MONEY_TYPE", .DisplayLabel = "单据类别", .DisplayWidth = 10},
         {.FieldName = "MONEY_NAME", .DisplayLabel = "帐款名称", .DisplayWidth = 14},
         {.FieldName = "PAY_MODE", .DisplayLabel = "付款方式", .DisplayWidth = 10},
         {.FieldName = "PAY_MONEY", .DisplayLabel = "付款金额", .DisplayWidth = 10, .Footer = "@Sum", .Kind = "N"},

@@ -12,6 +12,7 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/UserRights.h"
+#include "printing/PrevFormUnit.h"
 #include "purchasing/ProviderFormUnit.h"
 #include "purchasing/ProviderLogic.h"
 #include "purchasing/ProviderPickersUnit.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
@@ -186,7 +188,20 @@ private Q_SLOTS:
         key(Qt::Key_F8);
         QVERIFY(w->Query.editing());
         QCOMPARE(rec->texts().value(0), QStringLiteral("厂商编号重复"));
-        key(Qt::Key_F9);
+        // Pages cannot change under a row being added.
+        rec->clear();
+        QTest::keyClick(w->PageControl1->tabBar(), Qt::Key_Right);
+        QCOMPARE(w->PageControl1->currentWidget(), w->basicPage);
+        QCOMPARE(rec->texts().value(0), QStringLiteral("必须先保存或取消新增的数据或修改后的数据"));
+        type(w->codeEdit, QStringLiteral("P02"));
+        type(w->nameEdit, QStringLiteral("王'记批发"));
+        rec->clear();
+        rec->answers = {true};
+        key(Qt::Key_F8);
+        QCOMPARE(rec->texts().value(0), QStringLiteral("已有该名称的厂商资料，厂商名称重复,是否保存 ?"));
+        QVERIFY(!w->Query.editing());
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_PROVIDER_TABLE WHERE PROVIDER_NAME = '王''记批发'")), 2);
+        QVERIFY(w->Query.locate({QStringLiteral("PROVIDER_ID")}, {QStringLiteral("P'01")}));
 
         // E-mail: none on file, then the desktop's mail handler.
         rec->clear();
@@ -197,7 +212,19 @@ private Q_SLOTS:
         w->emailEdit->clickButton();
         QCOMPARE(opened.value(0), QStringLiteral("mailto:wang@example.com"));
 
+        // The note: its row is made by the first edit.
+        w->PageControl1->setCurrentWidget(w->notePage);
+        key(Qt::Key_F6);
+        QVERIFY(w->QyNote.state() == DataSetState::Insert);
+        w->QyNote.fieldByName(QStringLiteral("PROVIDER_NOTE")).setValue(QStringLiteral("月结三十天"));
+        key(Qt::Key_F8);
+        QCOMPARE(one(QStringLiteral("SELECT PROVIDER_RECORD_ID || PROVIDER_NOTE FROM KV_PROVIDER_NOTE_TABLE")), recordId + QStringLiteral("月结三十天"));
+        key(Qt::Key_F6);
+        QVERIFY(w->QyNote.state() == DataSetState::Edit);
+        key(Qt::Key_F9);
+
         // A contact.
+        w->PageControl1->setCurrentWidget(w->basicPage);
         key(Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(w->PageControl1->currentWidget(), w->contactPage);
         key(Qt::Key_F5);
@@ -271,7 +298,16 @@ private Q_SLOTS:
         }
         QCOMPARE(one(QStringLiteral("SELECT PROVIDER_REGION_ID FROM KV_PROVIDER_TABLE WHERE PROVIDER_ID = 'P''01'")), QStringLiteral("R3"));
 
-        // Printing the provider list lays out the rows.
+        // Printing the provider list and the contact list.
+        w->PageControl1->setCurrentWidget(w->basicPage);
+        key(Qt::Key_F11);
+        TPrevForm* preview = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TPrevForm*>(top); p && p->isVisible()) preview = p;
+        QVERIFY(preview);
+        QCOMPARE(preview->pageCount(), 1);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) preview->grab().save(QStringLiteral("/tmp/provider_list_print.png"));
+        preview->close();
         w->close();
         delete w;
         TProviderForm::FileOpenChooser() = nullptr;
