@@ -306,7 +306,7 @@ private Q_SLOTS:
             if (auto* p = qobject_cast<TPrevForm*>(top); p && p->isVisible()) preview = p;
         QVERIFY(preview);
         QCOMPARE(preview->pageCount(), 1);
-        if (qEnvironmentVariableIsSet("KV_SHOT")) preview->grab().save(QStringLiteral("/tmp/provider_list_print.png"));
+        if (qEnvironmentVariableIsSet("KV_SHOT")) QVERIFY(preview->grab().save(QStringLiteral("/tmp/provider_list_print.png")));
         preview->close();
         w->close();
         delete w;
