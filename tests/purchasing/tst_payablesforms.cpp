@@ -14,6 +14,7 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/UserRights.h"
+#include "printing/PrevFormUnit.h"
 #include "purchasing/PayablesFormsUnit.h"
 #include "purchasing/PayablesPopupsUnit.h"
 #include "purchasing/ProviderFormUnit.h"
@@ -258,6 +259,15 @@ private Q_SLOTS:
         w->button_check->click();
         QCOMPARE(one(QStringLiteral("SELECT STATUS FROM KV_STOCK_MASTER_TABLE WHERE BILL_RECORD_ID = 'B260101000001'")), QStringLiteral("未审核"));
         if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stock_plan_money.png"));
+        // The printed list with both totals.
+        w->button_print->click();
+        TPrevForm* preview = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TPrevForm*>(top); p && p->isVisible()) preview = p;
+        QVERIFY(preview);
+        QCOMPARE(preview->pageCount(), 1);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) preview->grab().save(QStringLiteral("/tmp/stock_plan_money_print.png"));
+        preview->close();
         w->close();
         delete w;
 
