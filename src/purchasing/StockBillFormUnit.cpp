@@ -95,8 +95,13 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     provider.CopyFields = S("PROVIDER_REGION_ID");
     provider.KeyField = S("PROVIDER_NAME");
     QyMaster.CheckData = {provider};
+    // A new document keeps the employee of the one shown before it.
+    QyMaster.BeforeInsert = [this](TDataSet& head) {
+        previousEmployee_ = head.active() && !head.isEmpty() ? head.fieldByName(S("EMPLOYEE_NAME")).asString() : QString();
+    };
     QyMaster.OnNewRecord = [this](TDataSet& head) {
         head.fieldByName(S("BILL_DATE")).setValue(QDate::currentDate().toString(Qt::ISODate));
+        if (!previousEmployee_.isEmpty()) head.fieldByName(S("EMPLOYEE_NAME")).setValue(previousEmployee_);
         if (!IsAutoNumbered(columns().autoSwitch)) head.fieldByName(S("BILL_ID")).setValue(S("  "));
     };
     QyMaster.BeforeDelete = [this](TDataSet& head) {

@@ -71,6 +71,7 @@ private:
 
     StockBillKind kind_;
     bool keepCostPrice_ = false;
+    QString previousEmployee_;
     Rounding rounding_;
 };
 

@@ -319,6 +319,12 @@ private Q_SLOTS:
             w->ButtonCostPrice->click();
         }
         QCOMPARE(QueryString(DB, QStringLiteral("SELECT STOCK_COST_PRICE FROM KV_STOCK_DETAIL_TABLE")), QStringLiteral("4.75"));
+        // The next document keeps this one's employee.
+        QVERIFY(ExecSql(DB, QStringLiteral("UPDATE KV_STOCK_MASTER_TABLE SET EMPLOYEE_NAME = '张''三'")));
+        w->QyMaster.refresh();
+        key(Qt::Key_F3);
+        QVERIFY2(w->QyMaster.recordCount() == 2, qPrintable(rec->texts().join('|')));
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("EMPLOYEE_NAME")).asString(), QStringLiteral("张'三"));
         w->close();
         delete w;
     }
