@@ -32,7 +32,7 @@ public:
     TKVTreeView* tree;
     QCheckBox* onlyThisRegion;  // "不显示下级区域厂商记录"
     TKVNDBGrid* listGrid;
-    TKVPageControl* PageControl1;
+    TKVPageControl* PageControl1 = nullptr;
     QWidget* basicPage;
     QWidget* contactPage;
     QWidget* notePage;
