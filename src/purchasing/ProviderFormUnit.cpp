@@ -127,9 +127,14 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     tree->OnChange = [this](QTreeWidgetItem* node) { run([this, node] { nodeChanged(node); }); };
     onlyThisRegion = new QCheckBox(S("不显示下级区域厂商记录"), left);
     connect(onlyThisRegion, &QCheckBox::toggled, this, [this] { run([this] { nodeChanged(tree->currentItem(), true); }); });
-    static const std::vector<TFieldsData> listFields{{.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 20}};
+    // Only the names beside the tree, however often the list is reopened.
+    for (TFieldsData d : Query.FieldsData) {
+        d.DisplayWidth = d.FieldName == QLatin1String("PROVIDER_NAME") ? 20 : -2;
+        d.Footer.clear();
+        listFields_.push_back(d);
+    }
     listGrid = new TKVNDBGrid(left);
-    listGrid->FieldsData = &listFields;
+    listGrid->FieldsData = &listFields_;
     listGrid->setDataSet(&Query);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -451,11 +456,8 @@ void TProviderForm::openPages() {
         if (!q->active()) q->open();
 }
 
-// Each grid shows its columns in the order of its query's descriptions; the list
-// beside the tree shows only the names.
+// Each grid shows its columns in the order of its query's descriptions.
 void TProviderForm::arrangeColumns() {
-    const int name = listGrid->columnOf(F("PROVIDER_NAME"));
-    for (int c = 0; c < listGrid->model()->columnCount(); ++c) listGrid->setColumnHidden(c, c != name);
     ArrangeColumns(basicGrid, Query.FieldsData);
     const std::pair<TKVNDBGrid*, TKVQuery*> grids[] = {{contactGrid, &QyContact}, {fileGrid, &QyFile}, {truckGrid, &QyTruck},
                                                        {accountGrid, &QyAccount}, {moneyGrid, &QyMoney}};

@@ -123,6 +123,7 @@ private:
     class Watch;
     Watch* watch_;
     QList<QList<QLabel*>> headers_;
+    std::vector<TFieldsData> listFields_;
     TFindFormDialog* findDialog_;
     TSelectProviderRegionForm* regionPicker_;
     TFormRights moneyRights_;

@@ -225,6 +225,7 @@ private Q_SLOTS:
 
         // A contact.
         w->PageControl1->setCurrentWidget(w->basicPage);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/provider_basic.png"));
         key(Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(w->PageControl1->currentWidget(), w->contactPage);
         key(Qt::Key_F5);
@@ -324,6 +325,7 @@ private Q_SLOTS:
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QVERIFY(picker.Query.locate({QStringLiteral("PROVIDER_ID")}, {QStringLiteral("P1")}));
+        if (qEnvironmentVariableIsSet("KV_SHOT")) picker.grab().save(QStringLiteral("/tmp/select_provider.png"));
         picker.button_edit->click();
         QVERIFY(!picker.Query.editing());
         picker.button_delete->click();
@@ -346,6 +348,14 @@ private Q_SLOTS:
         // The display finds a provider by code and name.
         TSelectProviderShowForm shown(QStringLiteral("P2"), QStringLiteral("乙"));
         QVERIFY(shown.found());
+        if (qEnvironmentVariableIsSet("KV_SHOT")) {
+            shown.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&shown));
+            shown.grab().save(QStringLiteral("/tmp/provider_show.png"));
+            find.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&find));
+            find.grab().save(QStringLiteral("/tmp/find_provider.png"));
+        }
         TSelectProviderShowForm missing(QStringLiteral("P2"), QStringLiteral("甲"));
         QVERIFY(!missing.found());
     }
