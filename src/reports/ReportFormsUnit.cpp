@@ -377,8 +377,8 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
     second->addWidget(detailHeading);
     second->addLayout(buttons);
     second->addWidget(detailGrid, 1);
-    OpenDisplay = [](const QString& what, const QString&) {
-        ShowWarning(QStringLiteral("“") + what + QStringLiteral("”窗口在这个版本中还没有完成，暂时不能使用"));
+    OpenRecordWindow = [this](const QString& name, const QVariantHash& record) {
+        return RecordWindows() && RecordWindows()(this, name, record);
     };
     pages->addTab(firstPage, pay ? QStringLiteral("商品采购收付款统计数据[Ctrl+A]") : QStringLiteral("商品采购应收应付金额统计数据[Ctrl+A]"));
     pages->addTab(detailPage, pay ? QStringLiteral("该厂商商品采购收付款单[B]") : QStringLiteral("该厂商商品采购应收应付帐款明细[B]"));
@@ -434,7 +434,7 @@ void TSumReportForm::pageChanged() {
     if (!first) reloadDetail();
 }
 
-void TSumReportForm::reloadDetail() {
+void TSumReportForm::reloadDetail(bool force) {
     if (!Query.active() || Query.isEmpty()) {
         QyMoney.close();
         detailHeading->clear();
@@ -443,23 +443,61 @@ void TSumReportForm::reloadDetail() {
     const QString id = Query.fieldByName(QStringLiteral("PROVIDER_ID")).asString();
     const QString name = Query.fieldByName(QStringLiteral("PROVIDER_NAME")).asString();
     // Read again only when the rows shown are another provider's.
-    if (QyMoney.active() && !QyMoney.isEmpty() && QyMoney.fieldByName(QStringLiteral("PROVIDER_ID")).asString() == id &&
+    if (!force && QyMoney.active() && !QyMoney.isEmpty() && QyMoney.fieldByName(QStringLiteral("PROVIDER_ID")).asString() == id &&
         QyMoney.fieldByName(QStringLiteral("PROVIDER_NAME")).asString() == name)
         return;
+    const int row = force ? QyMoney.recNo() : -1;
     const QString sql = kind == ReportKind::PayReturn ? PayReturnDetailSql(id, name, WhereText) : PlanReturnDetailSql(id, name, WhereText);
     ReopenQuery(QyMoney, sql);
+    if (row > 0 && !QyMoney.isEmpty()) QyMoney.setRecNo(std::min(row, QyMoney.recordCount() - 1));
     arrangeColumns(detailGrid, QyMoney.FieldsData);
     detailHeading->setText(QStringLiteral("厂商名称：") + name + QStringLiteral("   ") + heading_);
 }
 
+std::function<bool(QWidget*, const QString&, const QVariantHash&)>& TSumReportForm::RecordWindows() {
+    static std::function<bool(QWidget*, const QString&, const QVariantHash&)> open;
+    return open;
+}
+
+bool TSumReportForm::openRecord(const QString& windowName, const QString& caption, QVariantHash record) {
+    // The window gets the whole current row; it picks the columns it needs.
+    for (int i = 0; i < QyMoney.fieldCount(); ++i) {
+        const TField* f = QyMoney.field(i);
+        if (!record.contains(f->fieldName())) record.insert(f->fieldName(), f->value());
+    }
+    if (OpenRecordWindow && OpenRecordWindow(windowName, record)) return true;
+    ShowWarning(QStringLiteral("“") + caption + QStringLiteral("”窗口在这个版本中还没有完成，暂时不能使用"));
+    return false;
+}
+
+namespace {
+// Registration names and captions of the windows the page "[B]" opens.
+const char* const StockInDisplay = "SelectStockOutForm";
+const char* const StockReturnDisplay = "SelectStockReturnForm";
+const char* const PayableDisplay = "SelectStockPlanPayShowForm";
+const char* const ReceivableDisplay = "SelectStockPlanReturnShowForm";
+const char* const PaymentPopup = "SelectStockPlanPayMneyEditForm";
+const char* const ReceiptPopup = "SelectStockPlanReturnMneyEditForm";
+QString captionOf(const char* name) {
+    const QByteArray n(name);
+    if (n == StockInDisplay) return QStringLiteral("商品采购出货单据显示窗口");
+    if (n == StockReturnDisplay) return QStringLiteral("商品采购退货单据显示窗口");
+    if (n == PayableDisplay) return QStringLiteral("商品采购应付帐款资料显示窗口");
+    if (n == ReceivableDisplay) return QStringLiteral("商品采购应收帐款资料显示窗口");
+    if (n == PaymentPopup) return QStringLiteral("商品采购应付帐款的付款记录录入编辑窗口");
+    return QStringLiteral("商品采购应收帐款的收款记录录入编辑窗口");
+}
+}  // namespace
+
 void TSumReportForm::accountClick() {
-    if (!QyMoney.active() || QyMoney.isEmpty() || !OpenDisplay) return;
+    if (!QyMoney.active() || QyMoney.isEmpty()) return;
     const QString bill = QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString();
+    auto open = [this](const char* name) { openRecord(QString::fromLatin1(name), captionOf(name), {}); };
     if (kind == ReportKind::PlanReturn) {
         // A manual account has no document to show.
         if (bill.startsWith(QLatin1Char('X'))) return;
         const bool stockIn = QyMoney.fieldByName(QStringLiteral("BILL_TYPE")).asString() == QStringLiteral("商品采购入库单");
-        OpenDisplay(stockIn ? QStringLiteral("商品采购入库单") : QStringLiteral("商品采购退货单"), bill);
+        open(stockIn ? StockInDisplay : StockReturnDisplay);
         return;
     }
     const bool receipt = QyMoney.fieldByName(QStringLiteral("MONEY_TYPE")).asString() == QStringLiteral("收款单据");
@@ -468,8 +506,8 @@ void TSumReportForm::accountClick() {
                                 : QStringLiteral("该付款单据是直接付款，不是依据应付帐款支付的"));
         return;
     }
-    if (bill.startsWith(QLatin1Char('X'))) OpenDisplay(receipt ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款"), bill);
-    else OpenDisplay(receipt ? QStringLiteral("商品采购退货单") : QStringLiteral("商品采购入库单"), bill);
+    if (bill.startsWith(QLatin1Char('X'))) open(receipt ? ReceivableDisplay : PayableDisplay);
+    else open(receipt ? StockReturnDisplay : StockInDisplay);
 }
 
 void TSumReportForm::paidClick() {
@@ -477,7 +515,10 @@ void TSumReportForm::paidClick() {
         ShowWarning(QStringLiteral("没有应收帐款纪录，不能有收款纪录"));
         return;
     }
-    if (OpenDisplay) OpenDisplay(QStringLiteral("付款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
+    // Seen but not changed from a report: the pop-up has neither the add nor the print right.
+    const QVariantHash rights{{QStringLiteral("ADD_RIGHT"), false}, {QStringLiteral("PRINT_RIGHT"), false}};
+    // The pop-up may write the account's paid amount back: the rows are read again.
+    if (openRecord(QString::fromLatin1(PaymentPopup), captionOf(PaymentPopup), rights)) reloadDetail(true);
 }
 
 void TSumReportForm::receivedClick() {
@@ -485,7 +526,8 @@ void TSumReportForm::receivedClick() {
         ShowWarning(QStringLiteral("没有应付帐款纪录，不能有付款纪录"));
         return;
     }
-    if (OpenDisplay) OpenDisplay(QStringLiteral("收款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
+    const QVariantHash rights{{QStringLiteral("ADD_RIGHT"), false}, {QStringLiteral("PRINT_RIGHT"), false}};
+    if (openRecord(QString::fromLatin1(ReceiptPopup), captionOf(ReceiptPopup), rights)) reloadDetail(true);
 }
 
 bool TSumReportForm::formKeyDown(QKeyEvent* key) {

@@ -208,10 +208,16 @@ private Q_SLOTS:
         QCOMPARE(w->QyMoney.recordCount(), 3);
         QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：甲厂   ")));
         w->grab().save(QStringLiteral("/tmp/kvrep-pay-b.png"));
-        QStringList opened;
-        w->OpenDisplay = [&opened](const QString& what, const QString& bill) { opened << what + QLatin1Char(':') + bill; };
+        // Without the window in this build the user is told so.
         w->accountButton->click();
-        QCOMPARE(opened, QStringList{"商品采购入库单:B"});
+        QCOMPARE(rec->texts().last(), QStringLiteral("“商品采购出货单据显示窗口”窗口在这个版本中还没有完成，暂时不能使用"));
+        QStringList opened;
+        w->OpenRecordWindow = [&opened](const QString& name, const QVariantHash& record) {
+            opened << name + QLatin1Char(':') + record.value(QStringLiteral("BILL_RECORD_ID")).toString();
+            return true;
+        };
+        w->accountButton->click();
+        QCOMPARE(opened, QStringList{"SelectStockOutForm:B"});
         w->button_next->click();
         QCOMPARE(w->QyMoney.recordCount(), 1);
         QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：乙厂   ")));
@@ -223,6 +229,53 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w->pages->currentWidget(), w->firstPage);
         QVERIFY(w->button_analyze->isEnabled());
+        w->close();
+    }
+
+    // The page "[B]" of the accounts: the money pop-ups get the account without the add and
+    // print rights, and the rows are read again when one closes, on the same row.
+    void planReportMoneyPopups() {
+        TestDatabase t;
+        grantReports();
+        for (const char* id : {"B1", "B2", "C3"})
+            exec(QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE,PLAN_TYPE,BILL_DATE,PROVIDER_ID,"
+                                "PROVIDER_NAME,PROVIDER_REGION_ID,STOCK_SHOULD_MONEY,STOCK_ALREADY_MONEY,STOCK_OWE_MONEY,STATUS) "
+                                "VALUES(%1,%1,%2,'应付帐款',%3,'P1','甲''厂','R1',100,0,100,'已审核')")
+                     .arg(Quoted(QString::fromLatin1(id)),
+                          Quoted(id[0] == 'B' ? QStringLiteral("商品采购入库单") : QStringLiteral("商品采购退货单")),
+                          DateLiteral(QDate(2026, 12, 1))));
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::PlanReturn, select("2026-12-01", "2026-12-02", 0));
+        QTRY_VERIFY(w->Query.active());
+        w->showDetailPage();
+        QCOMPARE(w->QyMoney.recordCount(), 3);
+        w->QyMoney.setRecNo(1);
+        QVariantHash got;
+        QString name;
+        w->OpenRecordWindow = [&](const QString& n, const QVariantHash& record) {
+            name = n;
+            got = record;
+            // The pop-up writes the paid amount back to the account.
+            exec(QStringLiteral("UPDATE KV_STOCK_MASTER_TABLE SET STOCK_ALREADY_MONEY = 30, STOCK_OWE_MONEY = 70 WHERE BILL_RECORD_ID = 'B2'"));
+            return true;
+        };
+        w->paidButton->click();
+        QCOMPARE(name, QStringLiteral("SelectStockPlanPayMneyEditForm"));
+        QCOMPARE(got.value("BILL_RECORD_ID").toString(), QStringLiteral("B2"));
+        QCOMPARE(got.value("BILL_TYPE").toString(), QStringLiteral("商品采购入库单"));
+        QCOMPARE(got.value("PROVIDER_NAME").toString(), QStringLiteral("甲'厂"));
+        QCOMPARE(got.value("PROVIDER_REGION_ID").toString(), QStringLiteral("R1"));
+        QCOMPARE(got.value("ADD_RIGHT"), QVariant(false));
+        QCOMPARE(got.value("PRINT_RIGHT"), QVariant(false));
+        QCOMPARE(w->QyMoney.recNo(), 1);
+        QCOMPARE(w->QyMoney.fieldByName("STOCK_OWE_MONEY").asFloat(), 70.0);
+        w->receivedButton->click();
+        QCOMPARE(name, QStringLiteral("SelectStockPlanReturnMneyEditForm"));
+        w->QyMoney.setRecNo(2);
+        w->accountButton->click();
+        QCOMPARE(name, QStringLiteral("SelectStockReturnForm"));
+        QCOMPARE(got.value("BILL_RECORD_ID").toString(), QStringLiteral("C3"));
+        QVERIFY(rec->texts().isEmpty());
         w->close();
     }
 
