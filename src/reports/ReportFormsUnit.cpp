@@ -613,14 +613,23 @@ void TSumReportForm::printClick() {
     }
     if (r.totalCaption == QStringLiteral("合计")) r.totalCaption = QStringLiteral("合计:");
     r.headerLines = {AppStoreName, heading};
+    // Totals carry the currency sign; the sales report drops trailing zeros.
+    r.totalSign = true;
+    r.totalDecimals = kind == ReportKind::SellEndproduct ? 10 : 2;
+    // The purchase list prints at 9 points; a goods name longer than 37 bytes is broken
+    // every 38 bytes into two lines at 8 points.
+    const bool purchase = kind == ReportKind::StockEndproduct;
+    if (purchase) r.fontPt = 9;
     r.columns.push_back({QStringLiteral("序号"), {}, 6, Qt::AlignRight});
     for (const PrintColumn& c : cols) {
         const QString field = QString::fromLatin1(c.field);
         const bool name = field.endsWith(QLatin1String("_NAME")) && field != QLatin1String("MONEY_NAME");
         const TField* f = data.findField(field);
         const bool numeric = f && f->isNumeric();
-        r.columns.push_back({QString::fromUtf8(c.caption), field, name ? 30 : numeric ? 14 : 12,
-                             numeric ? Qt::AlignRight : Qt::AlignLeft, c.total, numeric ? 2 : -1, name});
+        TReportColumn col{QString::fromUtf8(c.caption), field, name ? (purchase ? 38 : 30) : numeric ? 14 : 12,
+                          numeric ? Qt::AlignRight : Qt::AlignLeft, c.total, numeric ? 2 : -1, name};
+        if (name && purchase) col.wrappedPointSize = 8;
+        r.columns.push_back(col);
     }
     r.footerText = QStringLiteral("打印日期:") + (AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
     TPreviewOptions options;

@@ -187,6 +187,47 @@ private Q_SLOTS:
         w->close();
     }
 
+    // The purchase goods print: a long goods name on two lines at 8 points, a short one
+    // at 9; the money totals with the currency sign; the page count in the footer.
+    void purchasePrint() {
+        TestDatabase t;
+        grantReports();
+        const QString longName = QStringLiteral("特级长白山野生黑木耳礼盒装五百克加赠品二");  // 40 bytes
+        const QString edgeName = QStringLiteral("特级长白山野生黑木耳礼盒装五百克加赠品");  // 38 bytes
+        exec(QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE,BILL_DATE,PROVIDER_ID,PROVIDER_NAME,STATUS) "
+                            "VALUES('B1','B1','商品采购入库单',%1,'P1','甲厂','已审核')")
+                 .arg(DateLiteral(QDate(2026, 12, 1))));
+        exec(QStringLiteral("INSERT INTO KV_STOCK_DETAIL_TABLE(DETAIL_RECORD_ID,BILL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+                            "STOCK_NUMBER,STOCK_DETAIL_MONEY,RETURN_NUMBER,RETURN_DETAIL_MONEY) VALUES(1,'B1','G1',%1,'盒',2,1234.5,0,0),"
+                            "(2,'B1','G2','木耳','包',3,10,1,2),(3,'B1','G3',%2,'盒',1,0,0,0)")
+                 .arg(Quoted(longName), Quoted(edgeName)));
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::StockEndproduct, [](QDialog& d) {
+            auto* s = qobject_cast<TSumReportSelectForm*>(&d);
+            if (!s) return;
+            s->EditFromDate->setText("2026-12-01");
+            s->EditToDate->setText("2026-12-01");
+            s->ButtonOK->click();
+        });
+        QTRY_VERIFY(w->Query.active());
+        QCOMPARE(w->Query.recordCount(), 3);
+        w->grab().save(QStringLiteral("/tmp/kvrep-purchase.png"));
+        QTest::keyClick(w, Qt::Key_F11);
+        TPrevForm* p = lastPreview();
+        QVERIFY(p);
+        QMap<QString, double> sizes;
+        for (const auto& it : p->report().pages.front().items) sizes[it.text] = it.pointSize;
+        QCOMPARE(sizes.value(QStringLiteral("木耳")), 9.0);
+        QCOMPARE(sizes.value(longName.left(19)), 8.0);
+        QCOMPARE(sizes.value(longName.mid(19)), 8.0);
+        QCOMPARE(sizes.value(edgeName), 8.0);
+        QVERIFY2(sizes.contains(QStringLiteral("￥1,244.50")) && sizes.contains(QStringLiteral("￥2.00")) &&
+                     sizes.contains(QStringLiteral("金额合计：")) && sizes.contains(QStringLiteral("共1页  第1页")),
+                 qPrintable(QStringList(sizes.keys()).join('|')));
+        p->grab().save(QStringLiteral("/tmp/kvrep-purchase-print.png"));
+        w->close();
+    }
+
     // The worked example in the window, then the "[B]" page follows the cursor.
     void paymentReportPages() {
         TestDatabase t;
