@@ -1,6 +1,7 @@
 #include "reports/ReportFormsUnit.h"
 
 #include "controls/KVComboEdit.h"
+#include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/LookupPickers.h"
 #include "controls/ModalRunner.h"
@@ -16,6 +17,7 @@
 
 #include <QButtonGroup>
 #include <QDate>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -375,6 +377,30 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
     }
     buttons->addStretch();
     second->addWidget(detailHeading);
+    if (pay) {
+        // The provider with its two totals, and the current row's fields.
+        providerLine = new QLabel(detailPage);
+        second->addWidget(providerLine);
+        auto* fields = new QGridLayout;
+        const std::pair<const char*, const char*> shown[] = {{"单据编号", "MONEY_ID"}, {"帐款日期", "MONEY_DATE"},
+                                                             {"帐款名称", "MONEY_NAME"}, {"付款方式", "PAY_MODE"},
+                                                             {"帐款类别", "MONEY_TYPE"}, {"付款金额", "PAY_MONEY"},
+                                                             {"收款金额", "RETURN_MONEY"}, {"备注", "NOTE"}};
+        int at = 0;
+        for (const auto& [caption, field] : shown) {
+            auto* edit = new TKVDBEdit(detailPage);
+            edit->setObjectName(QString::fromLatin1(field));
+            edit->setDataBinding(DSMoney, QString::fromLatin1(field));
+            edit->setReadOnly(true);
+            edit->setFocusPolicy(Qt::ClickFocus);
+            const int row = at / 4, col = at % 4 * 2;
+            fields->addWidget(new QLabel(QString::fromUtf8(caption), detailPage), row, col);
+            fields->addWidget(edit, row, col + 1);
+            rowFields.push_back(edit);
+            ++at;
+        }
+        second->addLayout(fields);
+    }
     second->addLayout(buttons);
     second->addWidget(detailGrid, 1);
     OpenRecordWindow = [this](const QString& name, const QVariantHash& record) {
@@ -438,6 +464,7 @@ void TSumReportForm::reloadDetail(bool force) {
     if (!Query.active() || Query.isEmpty()) {
         QyMoney.close();
         detailHeading->clear();
+        if (providerLine) providerLine->clear();
         return;
     }
     const QString id = Query.fieldByName(QStringLiteral("PROVIDER_ID")).asString();
@@ -452,6 +479,11 @@ void TSumReportForm::reloadDetail(bool force) {
     if (row > 0 && !QyMoney.isEmpty()) QyMoney.setRecNo(std::min(row, QyMoney.recordCount() - 1));
     arrangeColumns(detailGrid, QyMoney.FieldsData);
     detailHeading->setText(QStringLiteral("厂商名称：") + name + QStringLiteral("   ") + heading_);
+    if (providerLine)
+        providerLine->setText(QStringLiteral("厂商编号：") + id + QStringLiteral("    厂商名称：") + name + QStringLiteral("    付款金额：") +
+                              FormatMoney(2, true, Query.fieldByName(QStringLiteral("SUM_PAY_MONEY_STOCK")).asFloat()) +
+                              QStringLiteral("    收款金额：") +
+                              FormatMoney(2, true, Query.fieldByName(QStringLiteral("SUM_RETURN_MONEY_STOCK")).asFloat()));
 }
 
 std::function<bool(QWidget*, const QString&, const QVariantHash&)>& TSumReportForm::RecordWindows() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -80,6 +81,8 @@ public:
     QWidget* firstPage = nullptr;
     QWidget* detailPage = nullptr;
     QLabel* detailHeading = nullptr;
+    QLabel* providerLine = nullptr;       // payment report: the provider and its two totals
+    std::vector<QWidget*> rowFields;      // payment report: the current row's fields
     TKVQuery QyMoney;
     TKVDataSource* DSMoney = nullptr;
     TKVNDBGrid* detailGrid = nullptr;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -248,6 +249,11 @@ private Q_SLOTS:
         QVERIFY(!w->button_analyze->isEnabled());
         QCOMPARE(w->QyMoney.recordCount(), 3);
         QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：甲厂   ")));
+        QCOMPARE(w->providerLine->text(), QStringLiteral("厂商编号：P1    厂商名称：甲厂    付款金额：￥130.00    收款金额：￥20.00"));
+        QCOMPARE(w->detailPage->findChild<QLineEdit*>("MONEY_ID")->text(), QStringLiteral("M1"));
+        w->QyMoney.next();
+        QCOMPARE(w->detailPage->findChild<QLineEdit*>("MONEY_ID")->text(), QStringLiteral("M2"));
+        w->QyMoney.first();
         w->grab().save(QStringLiteral("/tmp/kvrep-pay-b.png"));
         // Without the window in this build the user is told so.
         w->accountButton->click();
