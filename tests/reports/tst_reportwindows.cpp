@@ -297,6 +297,7 @@ private Q_SLOTS:
         w->showDetailPage();
         QCOMPARE(w->QyMoney.recordCount(), 3);
         w->QyMoney.setRecNo(1);
+        w->grab().save(QStringLiteral("/tmp/kvrep-plan-b.png"));
         QVariantHash got;
         QString name;
         w->OpenRecordWindow = [&](const QString& n, const QVariantHash& record) {
