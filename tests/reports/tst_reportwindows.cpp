@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -213,6 +214,19 @@ private Q_SLOTS:
         QTRY_VERIFY(w->Query.active());
         QCOMPARE(w->Query.recordCount(), 3);
         w->grab().save(QStringLiteral("/tmp/kvrep-purchase.png"));
+        {
+            // The totals row sits under the rows and clear of the horizontal scroll bar.
+            TKVNDBGrid* g = w->DBGrid1;
+            QScrollBar* bar = g->horizontalScrollBar();
+            QVERIFY(bar->isVisible());
+            const QRect barRect(bar->mapTo(g, QPoint(0, 0)), bar->size());
+            const QWidget* footer = nullptr;
+            for (QWidget* c : g->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (c->isVisible() && c->y() == g->viewport()->geometry().bottom() + 1) footer = c;
+            QVERIFY(footer);
+            QVERIFY(!footer->geometry().intersects(barRect));
+            QVERIFY(footer->geometry().bottom() < g->height());
+        }
         QTest::keyClick(w, Qt::Key_F11);
         TPrevForm* p = lastPreview();
         QVERIFY(p);
