@@ -19,7 +19,9 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -187,6 +189,19 @@ private Q_SLOTS:
         QCOMPARE(x.WriteWorkbook(file, p->Excel.Fields, p->Excel.Titles, p->Excel.Footer), QString());
         QVERIFY(QFileInfo(file).size() > 0);
         w->close();
+        // Read back: the title, the goods and the totals under the money columns.
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed: the written workbook cannot be read back");
+        QByteArray xml;
+        for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(part)});
+            QVERIFY(unzip.waitForFinished(10000));
+            xml += unzip.readAllStandardOutput();
+        }
+        const QString text = QString::fromUtf8(xml);
+        for (const char* expected : {"商品销售数据统计报表", "可乐", "饼干", "合计:", "￥16", "￥15", "￥9", "￥6"})  // sales, actual, cost, profit
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 
     // The purchase goods print: a long goods name on two lines at 8 points, a short one
