@@ -10,6 +10,7 @@
 #include "settlement/SellCostPriceFormUnit.h"
 #include "settlement/SumPOSFormUnit.h"
 #include "controls/KVNDBGridUnit.h"
+#include "printing/PrevFormUnit.h"
 #include "printing/SelectPrintTableFormUnit.h"
 
 #include <QDate>
@@ -142,6 +143,16 @@ private Q_SLOTS:
             w->QyMaster.next();
             QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_GAIN_MONEY")).asFloat(), -30.0);
             if (!shot.isEmpty()) w->grab().save(shot + QStringLiteral("/posqueryform.png"));
+            // The list prints into the preview.
+            w->FormRights = TFormRights::all();
+            w->refreshButtons();
+            w->button_print->click();
+            TPrevForm* preview = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<TPrevForm*>(top)) preview = p;
+            QVERIFY(preview);
+            if (!shot.isEmpty()) preview->grab().save(shot + QStringLiteral("/posquery-preview.png"));
+            preview->close();
             w->close();
         }
         {
