@@ -1,6 +1,9 @@
 #include "settlement/SalesGrids.h"
 
+#include "controls/DatePickers.h"
+#include "controls/KVComboEdit.h"
 #include "controls/KVNDBGridUnit.h"
+#include "data/AppValues.h"
 #include "data/KVQuery.h"
 
 #include <QHeaderView>
@@ -52,6 +55,18 @@ TPrintFieldsArray PrintFieldsOf(const std::vector<TFieldsData>& fields, const QS
         if (!d.FieldName.startsWith(QLatin1Char(' ')) && !d.DisplayLabel.isEmpty())
             out.push_back({d.FieldName, d.DisplayLabel, letter, true, true});
     return out;
+}
+
+TKVComboEdit* NewDateField(QWidget* parent, const QString& text) {
+    auto* e = new TKVComboEdit(parent);
+    e->EditType = TEditTypes::etDate;
+    e->setGlyphKind(TGlyphKind::gkEllipsis);
+    e->setText(text);
+    e->OnButtonClick = [e] {
+        QString day = PickDate(e->text(), AppToday);
+        if (!day.isEmpty()) e->setText(day.replace(QLatin1Char('/'), QLatin1Char('-')));
+    };
+    return e;
 }
 
 }  // namespace kv

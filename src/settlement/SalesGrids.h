@@ -6,8 +6,11 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace kv {
 
+class TKVComboEdit;
 class TKVNDBGrid;
 class TKVQuery;
 struct TFieldsData;
@@ -19,5 +22,8 @@ void KeepColumnsInFieldsOrder(TKVNDBGrid* grid);
 void ColourTicketRows(TKVNDBGrid* grid, TKVQuery& tickets);
 // Print fields from field descriptions: letter "M" or "D"; columns and values both.
 TPrintFieldsArray PrintFieldsOf(const std::vector<TFieldsData>& fields, const QString& letter);
+
+// A date field "YYYY-MM-DD" with its calendar button.
+TKVComboEdit* NewDateField(QWidget* parent, const QString& text);
 
 }  // namespace kv

@@ -52,7 +52,38 @@ void calcBillFields(TDataSet& ds) {
     }
 }
 
+TFieldsData F(const char* name, const char* label, const char* kind = "C", const char* footer = "") {
+    TFieldsData f;
+    f.FieldName = QString::fromUtf8(name);
+    f.DisplayLabel = QString::fromUtf8(label);
+    f.Kind = QString::fromUtf8(kind);
+    f.Footer = QString::fromUtf8(footer);
+    return f;
+}
+TFieldsData M(const char* name, const char* label) { return F(name, label, "N", "@Sum"); }
+
 }  // namespace
+
+std::vector<TFieldsData> KeptTicketFields() {
+    return {F("STATUS", "状态", "C", "合计:"), F("SELL_ID", "单据编号", "C", "@Count"),
+            F("SELL_DATE", "单据日期", "D"), F("SELL_TYPE", "单据类别"),
+            M("SELL_COST_MONEY", "成本金额"), M("SELL_TOTAL_MONEY", "销售金额"),
+            F("SELL_KICKBACK_PERCENT", "消费扣率", "N"), M("SELL_KICKBACK_MONEY", "销售折扣金额"),
+            M("SELL_TOTAL_REAL_MONEY", "应付金额"), M("SELL_TOTAL_OWE_MONEY", "赊帐金额"),
+            M("RETURN_COST_MONEY", "退货成本金额"), M("RETURN_TOTAL_MONEY", "退货金额"),
+            F("RETURN_KICKBACK_PERCENT", "退货扣率", "N"), M("RETURN_KICKBACK_MONEY", "退货折扣金额"),
+            M("RETURN_TOTAL_REAL_MONEY", "应退金额"), M("RETURN_TOTAL_OWE_MONEY", "退货赊欠金额"),
+            F("CLIENT_NAME", "赊帐客户"), F("CLIENT_ID", "会员卡号"),
+            F("SELL_INTEGRAL", "会员积分", "N"), F("NOTE", "备注"), F("SUM_NAME", "日结人员"),
+            F("SUM_DATE", "日结日期", "D"), F("SUM_RECORD_ID", "日结编号"), F("VERIFY_NAME", "收款人"),
+            F("VERIFY_DATE", "收款日期", "D"), F("CREATE_NAME", "建档人员"), F("CREATE_DATE", "建档日期", "D"),
+            F("EDIT_NAME", "修改人员"), F("EDIT_DATE", "修改日期", "D"), F("SELL_RECORD_ID", "纪录编号"),
+            F("BILL_DATE_TIME", "单据时间"), F("SELL_TIME", "销售时间"), M("BILL_GAIN_MONEY", "利润"),
+            M("SELL_GAIN_MONEY", "销售利润"), M("RETURN_GAIN_MONEY", "退货利润"),
+            F("BILL_TOTAL_MONEY", "单据金额", "N"), F("BILL_KICKBACK_PERCENT", "扣率", "N"),
+            F("BILL_KICKBACK_MONEY", "折扣金额", "N"), F("BILL_TOTAL_REAL_MONEY", "需付金额", "N"),
+            F("BILL_TOTAL_OWE_MONEY", "赊帐金额", "N")};
+}
 
 bool IsReturnTicket(TDataSet& ticket) {
     const TField* type = ticket.findField(QStringLiteral("SELL_TYPE"));

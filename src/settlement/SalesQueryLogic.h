@@ -23,6 +23,10 @@ void AddLineBillFields(TKVQuery& lines, TDataSet& tickets);
 // or KV_SUM_POS_DETAIL_TABLE (SELL_GAIN_MONEY, RETURN_GAIN_MONEY), two decimals.
 void AddSettlementProfits(TKVQuery& q, bool goodsRows);
 
+// The columns of a kept-ticket list in their order, with labels and footers (the
+// profit and BILL_ fields need AddTicketProfits).
+std::vector<TFieldsData> KeptTicketFields();
+
 // True for a return ticket row (SELL_TYPE "客户退货").
 bool IsReturnTicket(TDataSet& ticket);
 
