@@ -2,6 +2,9 @@
 
 #include "data/Amounts.h"
 
+#include <memory>
+#include <vector>
+
 namespace kv {
 
 namespace {
@@ -40,16 +43,56 @@ void addBillFields(TKVQuery& q) {
                   "BILL_TOTAL_OWE_MONEY"});
 }
 
-void calcBillFields(TDataSet& ds) {
-    const QString g = groupOf(ds);
-    const TField* date = ds.findField(QStringLiteral("SELL_DATE"));
-    const TField* time = ds.findField(QStringLiteral("SELL_TIME"));
-    const QString day = date ? date->asString().left(10) : QString();
-    ds.fieldByName(QStringLiteral("BILL_DATE_TIME")).setValue(day + QLatin1Char(' ') + (time ? time->asString() : QString()));
-    for (const char* n : {"TOTAL_MONEY", "KICKBACK_PERCENT", "KICKBACK_MONEY", "TOTAL_REAL_MONEY", "TOTAL_OWE_MONEY"}) {
-        const TField* own = ds.findField(g + QString::fromLatin1(n));
-        ds.fieldByName(QStringLiteral("BILL_") + QString::fromLatin1(n)).setValue(own ? own->value() : QVariant());
+// The ticket fields a calculation reads and writes, found by name once per field set:
+// a list of tens of thousands of tickets must not look every name up on every row.
+class TicketFields {
+public:
+    enum Name {
+        SellType, SellDate, SellTime, BillDateTime,
+        // the five BILL_ fields, then the same five of each group
+        BillTotal, BillPercent, BillKickback, BillReal, BillOwe,
+        SellTotal, SellPercent, SellKickback, SellReal, SellOwe,
+        ReturnTotal, ReturnPercent, ReturnKickback, ReturnReal, ReturnOwe,
+        SellCost, ReturnCost, SellGain, ReturnGain, BillGain, Count
+    };
+    TField* operator[](Name n) const { return fields_[n]; }
+    void follow(TDataSet& ds) {
+        const int n = ds.fieldCount();
+        bool same = int(seen_.size()) == n;
+        for (int i = 0; same && i < n; ++i) same = seen_[size_t(i)] == ds.field(i);
+        if (same) return;
+        seen_.clear();
+        for (int i = 0; i < n; ++i) seen_.push_back(ds.field(i));
+        static const char* names[Count] = {
+            "SELL_TYPE", "SELL_DATE", "SELL_TIME", "BILL_DATE_TIME", "BILL_TOTAL_MONEY", "BILL_KICKBACK_PERCENT",
+            "BILL_KICKBACK_MONEY", "BILL_TOTAL_REAL_MONEY", "BILL_TOTAL_OWE_MONEY", "SELL_TOTAL_MONEY",
+            "SELL_KICKBACK_PERCENT", "SELL_KICKBACK_MONEY", "SELL_TOTAL_REAL_MONEY", "SELL_TOTAL_OWE_MONEY",
+            "RETURN_TOTAL_MONEY", "RETURN_KICKBACK_PERCENT", "RETURN_KICKBACK_MONEY", "RETURN_TOTAL_REAL_MONEY",
+            "RETURN_TOTAL_OWE_MONEY", "SELL_COST_MONEY", "RETURN_COST_MONEY", "SELL_GAIN_MONEY", "RETURN_GAIN_MONEY",
+            "BILL_GAIN_MONEY"};
+        for (int i = 0; i < Count; ++i) fields_[i] = ds.findField(QString::fromLatin1(names[i]));
     }
+
+private:
+    std::vector<TField*> seen_;
+    TField* fields_[Count] = {};
+};
+
+QVariant valueOf(const TField* f) { return f ? f->value() : QVariant(); }
+double numberOf(const TField* f) { return f ? f->asFloat() : 0; }
+void put(TField* f, const QVariant& v) {
+    if (f) f->setValue(v);
+}
+
+// The ticket's own group: the return columns for anything but a sale.
+bool returnGroup(const TicketFields& f) { return f[TicketFields::SellType] && f[TicketFields::SellType]->asString() != QStringLiteral("商品销售"); }
+
+void calcBillFields(const TicketFields& f) {
+    using N = TicketFields;
+    const QString day = f[N::SellDate] ? f[N::SellDate]->asString().left(10) : QString();
+    put(f[N::BillDateTime], day + QLatin1Char(' ') + (f[N::SellTime] ? f[N::SellTime]->asString() : QString()));
+    const int own = returnGroup(f) ? N::ReturnTotal : N::SellTotal;
+    for (int i = 0; i < 5; ++i) put(f[N::Name(N::BillTotal + i)], valueOf(f[N::Name(own + i)]));
 }
 
 TFieldsData F(const char* name, const char* label, const char* kind = "C", const char* footer = "") {
@@ -92,20 +135,25 @@ bool IsReturnTicket(TDataSet& ticket) {
 
 void AddTicketBillFields(TKVQuery& q) {
     addBillFields(q);
-    q.OnCalcFields = calcBillFields;
+    q.OnCalcFields = [fields = std::make_shared<TicketFields>()](TDataSet& ds) {
+        fields->follow(ds);
+        calcBillFields(*fields);
+    };
 }
 
 void AddTicketProfits(TKVQuery& q) {
     addBillFields(q);
     addFields(q, {"SELL_GAIN_MONEY", "RETURN_GAIN_MONEY", "BILL_GAIN_MONEY"});
-    q.OnCalcFields = [](TDataSet& ds) {
-        calcBillFields(ds);
-        const double sell = num(ds, "SELL_TOTAL_REAL_MONEY") - num(ds, "SELL_COST_MONEY");
-        const double ret = num(ds, "RETURN_COST_MONEY") - num(ds, "RETURN_TOTAL_REAL_MONEY");
-        set(ds, "SELL_GAIN_MONEY", sell);
-        set(ds, "RETURN_GAIN_MONEY", ret);
-        const bool selling = ds.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QStringLiteral("商品销售");
-        set(ds, "BILL_GAIN_MONEY", selling ? sell : ret);
+    q.OnCalcFields = [fields = std::make_shared<TicketFields>()](TDataSet& ds) {
+        using N = TicketFields;
+        const TicketFields& f = *fields;
+        fields->follow(ds);
+        calcBillFields(f);
+        const double sell = numberOf(f[N::SellReal]) - numberOf(f[N::SellCost]);
+        const double ret = numberOf(f[N::ReturnCost]) - numberOf(f[N::ReturnReal]);
+        put(f[N::SellGain], sell);
+        put(f[N::ReturnGain], ret);
+        put(f[N::BillGain], returnGroup(f) ? ret : sell);
     };
 }
 
