@@ -225,6 +225,8 @@ private Q_SLOTS:
                            "WHERE SELL_RECORD_ID = 'T2'").toString(),
                  QStringLiteral("6.35/7.0"));
         QCOMPARE(w.QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_COST_PRICE")).asFloat(), 6.35);
+        if (const QString shot = qEnvironmentVariable("KV_SHOT_DIR"); !shot.isEmpty())
+            w.grab().save(shot + QStringLiteral("/sumposform-ticket.png"));
 
         // Printing: the ticket page's template pair, then the list's template with its export.
         QStringList seen;
