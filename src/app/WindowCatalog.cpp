@@ -49,6 +49,10 @@ WindowCatalog::WindowCatalog() {
     });
     addWindow(QStringLiteral("POSQueryForm"), NewPOSQueryForm);
     addWindow(QStringLiteral("SumPOSQueryForm"), NewSumPOSQueryForm);
+    addWindow(QStringLiteral("ClientSellQueryForm"), NewClientSellQueryForm);
+    addWindow(QStringLiteral("ClientEndproductQueryForm"), NewClientEndproductQueryForm);
+    addWindow(QStringLiteral("KVClientSellAnalyzeForm"), NewKVClientSellAnalyzeForm);
+    addWindow(QStringLiteral("ClientBirthdayQueryForm"), NewClientBirthdayQueryForm);
     addWindow(QStringLiteral("ClientForm"), MakeClientForm);
     addWindow(QStringLiteral("SetClientDataForm"), MakeSetClientDataForm);
     addWindow(QStringLiteral("ClientGiftForm"), MakeClientGiftForm);
