@@ -77,6 +77,8 @@ class Contents(unittest.TestCase):
             self.assertTrue(os.access(os.path.join(ROOT, path), os.X_OK), path)
         for path in ("usr/share/applications/kvshop.desktop",
                      "usr/share/man/man1/kvshop-admin.1.gz",
+                     "usr/share/man/man1/kvshop.1.gz",
+                     "usr/share/doc/kvshop/changelog.gz",
                      "usr/share/kvshop/goods/sample-catalogue.csv",
                      "usr/lib/systemd/user/kvshop-backup.service",
                      "usr/lib/systemd/user/kvshop-backup.timer",
@@ -120,6 +122,14 @@ class Contents(unittest.TestCase):
             return
         r = run(["desktop-file-validate", entry])
         self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+
+    def test_lintian(self):
+        if not shutil.which("lintian"):
+            NOT_RUN.append("lintian (package lintian): Debian policy checks")
+            return
+        r = run(["lintian", "--tag-display-limit", "0", DEB])
+        tags = [l for l in r.stdout.splitlines() if re.match(r"[EW]: ", l)]
+        self.assertEqual(tags, [])
 
     def test_manual_page(self):
         if not shutil.which("man"):
