@@ -13,6 +13,7 @@
 #include "goods/GoodsWindows.h"
 #include "organisation/OrganisationWindows.h"
 #include "reports/ReportFormsUnit.h"
+#include "purchasing/PayablesPopupsUnit.h"
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/SelectStockBillFormUnit.h"
 #include "settlement/SettlementWindows.h"
@@ -92,6 +93,24 @@ WindowCatalog::WindowCatalog() {
         TSelectStockReturnForm form(record.value(QStringLiteral("BILL_RECORD_ID")).toString(), owner);
         RunModal(form);
     });
+    // The payables' displays and money pop-ups, keyed by the account's document.
+    const auto field = [](const QVariantHash& record, const char* name) {
+        return record.value(QString::fromLatin1(name)).toString();
+    };
+    addRecordWindow(QStringLiteral("SelectStockPlanPayShowForm"), [field](QWidget* owner, const QVariantHash& record) {
+        TSelectStockPlanPayShowForm form(field(record, "BILL_RECORD_ID"), owner);
+        RunModal(form);
+    });
+    addRecordWindow(QStringLiteral("SelectStockPlanReturnShowForm"), [field](QWidget* owner, const QVariantHash& record) {
+        TSelectStockPlanReturnShowForm form(field(record, "BILL_RECORD_ID"), owner);
+        RunModal(form);
+    });
+    for (const auto& [name, kind] : {std::pair{"SelectStockPlanPayMneyEditForm", AccountKind::Payable},
+                                     std::pair{"SelectStockPlanReturnMneyEditForm", AccountKind::Receivable}})
+        addRecordWindow(QString::fromLatin1(name), [field, kind](QWidget* owner, const QVariantHash& record) {
+            EditAccountMoney(kind, field(record, "BILL_RECORD_ID"), field(record, "PROVIDER_ID"),
+                             field(record, "PROVIDER_NAME"), field(record, "PROVIDER_REGION_ID"), owner);
+        });
     TSumReportForm::RecordWindows() = [](QWidget* owner, const QString& name, const QVariantHash& record) {
         const RecordWindowRunner run = WindowCatalog::instance().recordWindow(name);
         if (!run) return false;
