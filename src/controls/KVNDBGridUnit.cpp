@@ -235,6 +235,16 @@ const TFieldsData* TKVNDBGrid::entryFor(int column) const {
 
 int TKVNDBGrid::columnOf(const QString& fieldName) const { return model_ ? model_->columnOf(fieldName) : -1; }
 
+// A column never shows less than its whole title: the width rule counts characters of the
+// values, and a short value under a four-character Chinese title would cut the title off.
+namespace {
+void widenToTitle(QTableView& grid, int column, const TField* f) {
+    if (!f || grid.columnWidth(column) == 0) return;
+    const int title = grid.horizontalHeader()->fontMetrics().horizontalAdvance(f->displayLabel) + 10;
+    if (grid.columnWidth(column) < title) grid.setColumnWidth(column, title);
+}
+}  // namespace
+
 // The toolkit's columns: one per field, its label, width and visibility.
 void TKVNDBGrid::columnsFromFields() {
     const bool tracking = SetColWidthChange;
@@ -244,6 +254,7 @@ void TKVNDBGrid::columnsFromFields() {
         const int chars = f->displayWidth > 0 ? f->displayWidth
                                               : qBound(4, qMax(f->isNumeric() ? 10 : f->size(), int(f->displayLabel.size()) * 2), 40);
         setColumnWidth(c, CharsWidth(chars));
+        widenToTitle(*this, c, f);
         setColumnHidden(c, !f->visible);
     }
     shapedFor_ = dataSet_->fieldNames();
@@ -268,6 +279,7 @@ void TKVNDBGrid::PrepareColumns() {
             const int c = columnOf(d.FieldName);
             if (c < 0) continue;
             if (!d.DisplayLabel.isEmpty()) model_->fieldAt(c)->displayLabel = d.DisplayLabel;
+            widenToTitle(*this, c, model_->fieldAt(c));
             if (d.DisplayWidth == -1) setColumnWidth(c, 0);  // shown with width 0
             setColumnHidden(c, d.DisplayWidth == -2 || (d.DisplayWidth != -1 && !d.Visible));
             Footer& f = footers_[size_t(c)];

@@ -1,6 +1,7 @@
 #include "controls/QtMessageService.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -33,6 +34,13 @@ bool QtMessageService::show(MessageKind kind, const QString& caption, const QStr
     if (kind != MessageKind::Question) {
         box.setStandardButtons(QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    }
+    // The box is sized by its text; a short text under a long caption would have the
+    // window manager cut the caption off. Room for the caption, its icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int caption = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 6 / 5 + 120;
+        grid->addItem(new QSpacerItem(caption, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     return box.exec() == QMessageBox::Yes || kind != MessageKind::Question;
 }

@@ -152,13 +152,36 @@ int TKVBackupFile::threadCount() const {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
-QString TKVBackupFile::VolumeFileName(const QString& archive, int volume) {
+namespace {
+// A short run of letters and digits after the last dot, as in "shop.bak".
+bool hasPlainExtension(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || name.size() - dot - 1 < 1 || name.size() - dot - 1 > 4) return false;
+    for (qsizetype i = dot + 1; i < name.size(); ++i)
+        if (name[i].unicode() > 127 || !name[i].isLetterOrNumber()) return false;
+    return true;
+}
+
+QString volumeName(const QString& archive, int volume, bool cutAtLastDot) {
     const QFileInfo fi(archive);
     QString name = fi.fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) name.truncate(dot);
+    if (cutAtLastDot && dot >= 0) name.truncate(dot);
     name += QStringLiteral(".%1").arg(volume, 3, 10, QLatin1Char('0'));
     return fi.dir().filePath(name);
+}
+}  // namespace
+
+// The shop's archive names end in the time "hh.mm备份文件": cutting there would give two
+// archives of the same hour the same volume names, and the second would overwrite the
+// first's volumes. Only a plain extension is replaced; other names keep their whole text.
+QString TKVBackupFile::VolumeFileName(const QString& archive, int volume) {
+    return volumeName(archive, volume, hasPlainExtension(QFileInfo(archive).fileName()));
+}
+
+// Volumes written before that change were named by cutting at the last dot.
+QString TKVBackupFile::LegacyVolumeFileName(const QString& archive, int volume) {
+    return volumeName(archive, volume, true);
 }
 
 quint32 TKVBackupFile::DosDateTime(const QDateTime& t) {
@@ -451,7 +474,9 @@ private:
         bool ok = false;
         const int number = digits.toInt(&ok);
         if (!ok || number < 2) return o_.fail(TKVBackupFile::erInvalidArchive);
-        const QString path = TKVBackupFile::VolumeFileName(archive_, number);
+        QString path = TKVBackupFile::VolumeFileName(archive_, number);
+        const QString legacy = TKVBackupFile::LegacyVolumeFileName(archive_, number);
+        if (!QFileInfo::exists(path) && QFileInfo::exists(legacy)) path = legacy;
         in_.close();
         while (!QFileInfo::exists(path)) {
             bool go = true;

@@ -83,6 +83,7 @@ public:
 
     // The file of a volume: the archive's extension changed to the number ("a.bak" -> "a.002").
     static QString VolumeFileName(const QString& archive, int volume);
+    static QString LegacyVolumeFileName(const QString& archive, int volume);
     static quint32 DosDateTime(const QDateTime& t);
     static QDateTime FromDosDateTime(quint32 packed);
 

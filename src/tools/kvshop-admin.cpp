@@ -128,7 +128,8 @@ QString aliasDirectory() {
 QStringList volumesOf(const QString& archive) {
     QStringList out;
     for (int k = 2;; ++k) {
-        const QString v = TKVBackupFile::VolumeFileName(archive, k);
+        QString v = TKVBackupFile::VolumeFileName(archive, k);
+        if (!QFileInfo::exists(v)) v = TKVBackupFile::LegacyVolumeFileName(archive, k);
         if (!QFileInfo::exists(v)) break;
         out << v;
     }

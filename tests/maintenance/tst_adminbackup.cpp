@@ -73,7 +73,7 @@ private Q_SLOTS:
 
         // A damaged archive: refused, the data as they were.
         a.sql(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = '梨'"));
-        QFile::remove(archive.left(archive.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".002"));
+        QVERIFY(QFile::remove(archive + QStringLiteral(".002")));
         const Run bad = a.run({QStringLiteral("restore"), archive});
         QCOMPARE(bad.code, 1);
         QVERIFY(bad.err.startsWith(QStringLiteral("备份的数据库文件恢复失败")));

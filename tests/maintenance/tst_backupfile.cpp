@@ -198,12 +198,23 @@ private Q_SLOTS:
         QVERIFY(second.startsWith(QByteArray("EC2\0", 4)));
         QVERIFY(second.size() <= 60000);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("vol/shop.004"))));
+        // Two archives of the same hour never share a volume name.
         QCOMPARE(TKVBackupFile::VolumeFileName(QStringLiteral("/b/x divuzur2026-01-02 10.30备份文件"), 2),
-                 QStringLiteral("/b/x divuzur2026-01-02 10.002"));
+                 QStringLiteral("/b/x divuzur2026-01-02 10.30备份文件.002"));
 
         QVERIFY(f.Restore(archive, dir.filePath(QStringLiteral("back"))));
         QCOMPARE(readFile(dir.filePath(QStringLiteral("back/big"))), data);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("back/small"))), textData(5000));
+
+        // Volumes named the old way (cut at the last dot) are still read.
+        {
+            const QString shop = dir.filePath(QStringLiteral("vol/x 10.30备份文件"));
+            QVERIFY(QFile::copy(archive, shop));
+            for (int k = 2; k <= 4; ++k)
+                QVERIFY(QFile::copy(TKVBackupFile::VolumeFileName(archive, k), TKVBackupFile::LegacyVolumeFileName(shop, k)));
+            QVERIFY(f.Restore(shop, dir.filePath(QStringLiteral("legacy"))));
+            QCOMPARE(readFile(dir.filePath(QStringLiteral("legacy/big"))), data);
+        }
 
         // A missing volume stops the restore when nobody brings it.
         QFile::remove(dir.filePath(QStringLiteral("vol/shop.003")));
