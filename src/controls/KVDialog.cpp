@@ -1,4 +1,5 @@
 #include "controls/KVDialog.h"
+#include "controls/QtMessageService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,12 @@ void TKVDialog::bindKey(int key, QAbstractButton* button) {
 }
 
 bool TKVDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Show && watched == this) {
+        // A small dialog under a long caption would have the window manager cut it off.
+        const int caption = fontMetrics().horizontalAdvance(WindowCaptionText(windowTitle())) * 6 / 5 + 120;
+        if (width() < caption) resize(caption, height());
+        return false;
+    }
     if (e->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || w == this) return false;

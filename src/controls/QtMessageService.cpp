@@ -2,11 +2,18 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
 namespace kv {
+
+// What the window manager shows: the caption and the program's name after it.
+QString WindowCaptionText(const QString& caption) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    return program.isEmpty() || program == caption ? caption : caption + QStringLiteral(" — ") + program;
+}
 
 bool QtMessageService::show(MessageKind kind, const QString& caption, const QString& text, QObject* owner) {
     QWidget* parent = qobject_cast<QWidget*>(owner);
@@ -38,7 +45,7 @@ bool QtMessageService::show(MessageKind kind, const QString& caption, const QStr
     // The box is sized by its text; a short text under a long caption would have the
     // window manager cut the caption off. Room for the caption, its icon and buttons.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int caption = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 6 / 5 + 120;
+        const int caption = box.fontMetrics().horizontalAdvance(WindowCaptionText(box.windowTitle())) * 6 / 5 + 120;
         grid->addItem(new QSpacerItem(caption, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }

@@ -9,6 +9,7 @@
 #include "app/MenuTable.h"
 #include "app/WindowCatalog.h"
 #include "controls/ModalRunner.h"
+#include "controls/QtMessageService.h"
 #include "data/AppValues.h"
 #include "forms/ExclusionGroups.h"
 #include "forms/KVBaseFormUnit.h"
@@ -68,6 +69,7 @@ class TestWindowLook : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyMenuWindowShowsItsTextsWhole() {
+        QApplication::setApplicationDisplayName(QStringLiteral("丰和超市收银管理系统"));
         TestDatabase t;
         t.db().execute(QStringLiteral("INSERT INTO SYS_COMPANY_TABLE(COMPANY_ID,COMPANY_NAME) VALUES('G001','丰和超市')"));
         // Every right of every program of the seven groups.
@@ -95,9 +97,9 @@ private Q_SLOTS:
         int dialogs = 0;
         // Dialogs opened on the way (selection windows, finds) are looked at and closed.
         ScopedModalScript script([&](QDialog& d) {
-            d.adjustSize();
             const QString title = d.windowTitle();
-            const int need = d.fontMetrics().horizontalAdvance(title) + 120;  // frame buttons and icon
+            // The window manager's caption: the title, the program's name, icon and buttons.
+            const int need = d.fontMetrics().horizontalAdvance(WindowCaptionText(title)) + 100;
             if (need > d.width())
                 problems << QStringLiteral("%1: dialog \"%2\" is %3 px wide, its caption needs %4")
                                 .arg(current, title)
