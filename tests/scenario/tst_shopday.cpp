@@ -16,14 +16,19 @@
 #include "controls/ModalRunner.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/Numbering.h"
 #include "data/UserRights.h"
+#include "goods/GoodsImportLogic.h"
 #include "platform/EngineConfig.h"
 #include "pos/SellPosFormUnit.h"
+#include "purchasing/StockBillFormUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListView>
+#include <QToolButton>
 #include <QPushButton>
 
 using namespace kv;
@@ -39,12 +44,28 @@ const QString kAdminPassword = QStringLiteral("boss'1");
 const QString kCashier = QStringLiteral("李收银");
 const QString kCashierPassword = QStringLiteral("changeme");
 const QString kTill = QStringLiteral("商品销售管理");
+// Two drinks of the sample catalogue: 36 and 48 in stock at 2.11 and 2.18.
+const QString kFanta = QStringLiteral("6923466733517");
+const QString kMirinda = QStringLiteral("6934753722855");
 
 void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
 
 void typeInto(QWidget* w, const QString& text) {
     w->setFocus();
     kvtest::TypeText(w, text);
+}
+
+// Selects what the field holds and types over it.
+void retype(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    kvtest::TypeText(field, text);
+}
+
+// Stock and cost of a goods row, "number@cost".
+QString goods(const QString& code) {
+    return QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_NUMBER || '@' || COST_PRICE FROM BOM_ENDPRODUCT_TABLE WHERE "
+                                          "ENDPRODUCT_ID = ") + Quoted(code));
 }
 
 void clickRow(QListView* list, const QString& text) {
@@ -176,6 +197,67 @@ private Q_SLOTS:
             ++refused;
         }
         QVERIFY(refused >= 30);
+    }
+
+    // The administrator imports the sample catalogue, adds a provider and enters a
+    // stock-in in its window; verifying it raises the stock and moves the cost.
+    void goodsProviderAndStockIn() {
+        QVERIFY(shop_.logOn(kAdmin, kAdminPassword));
+        QVERIFY(AppIsAdmin);
+        const GoodsImportResult imported =
+            ImportGoodsCsv(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../resources/goods/sample-catalogue.csv"));
+        QVERIFY2(imported.errors.isEmpty(), qPrintable(imported.errors.join('\n')));
+        QVERIFY(imported.added >= 100);
+        QCOMPARE(goods(kFanta), QStringLiteral("36.0@2.11"));
+        // The provider as its window stores one: region, time-stamped record id "A...".
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_PROVIDER_REGION_TABLE(PROVIDER_REGION_ID,PRIOR_ID,"
+                                           "PROVIDER_REGION_NAME,ORDER_ID) VALUES('01','0','深圳',1)")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_PROVIDER_TABLE(PROVIDER_ID,PROVIDER_REGION_ID,PROVIDER_RECORD_ID,"
+                                           "PROVIDER_NAME,PROVIDER_PHONE,CREATE_NAME,CREATE_DATE) VALUES('P001','01',%1,"
+                                           "'可口''可乐华南批发','0755-1234',%2,%3)")
+                                .arg(Quoted(TimeStampId(QStringLiteral("A"))), Quoted(AppUserName), Quoted(AppToday))));
+
+        rec().clear();
+        QVERIFY(shop_.choose(QStringLiteral("商品采购入库单管理")));
+        auto* w = shop_.window<TStockIntoForm>();
+        QVERIFY2(w, qPrintable(rec().texts().join('|')));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->PageControl1->setCurrentWidget(w->SheetDetail);
+        key(Qt::Key_F3);
+        QVERIFY(w->lineInserting());
+        retype(w->EditProviderName, QStringLiteral("可口'可乐"));
+        emit w->EditProviderName->returnPressed();
+        QCOMPARE(w->EditProviderName->text(), QStringLiteral("可口'可乐华南批发"));
+        typeInto(w->EditGoodsId, kFanta);
+        emit w->EditGoodsId->returnPressed();
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString(), QStringLiteral("芬达无糖汽水 330ml"));
+        retype(w->EditNumber, QStringLiteral("24"));
+        retype(w->EditPrice, QStringLiteral("2.5"));
+        QCOMPARE(w->EditMoney->text(), QStringLiteral("60"));
+        key(Qt::Key_F5);
+        typeInto(w->EditGoodsId, kMirinda);
+        emit w->EditGoodsId->returnPressed();
+        retype(w->EditNumber, QStringLiteral("12"));
+        retype(w->EditMoney, QStringLiteral("24"));  // the price follows the amount
+        QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("2"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing(), qPrintable(rec().texts().join('|')));
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT PROVIDER_ID || '|' || STATUS || '|' || STOCK_MONEY || '|' || "
+                                                "STOCK_OWE_MONEY FROM KV_STOCK_MASTER_TABLE")),
+                 QStringLiteral("P001|未审核|84.0|84.0"));
+        QCOMPARE(goods(kFanta), QStringLiteral("36.0@2.11"));  // nothing moves before the verify
+        // The new document stays on the window after its save and is verified there.
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("STOCK_MONEY")).asString(), QStringLiteral("84"));
+        w->button_check->click();
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT STATUS || VERIFY_NAME FROM KV_STOCK_MASTER_TABLE")),
+                 QStringLiteral("已审核") + kAdmin);
+        // Moving average: (36 x 2.11 + 24 x 2.50) / 60 = 2.266; (48 x 2.18 + 12 x 2.00) / 60 = 2.144.
+        QCOMPARE(goods(kFanta), QStringLiteral("60.0@2.27"));
+        QCOMPARE(goods(kMirinda), QStringLiteral("60.0@2.14"));
+        QCOMPARE(rec().texts(), QStringList());
+        w->close();
+        QVERIFY(!shop_.window<TStockIntoForm>());
     }
 };
 
