@@ -14,17 +14,24 @@
 #include "controls/KVDBEdit.h"
 #include "controls/KVPanel.h"
 #include "controls/ModalRunner.h"
+#include "controls/SelectDataFormUnit.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/GbkText.h"
 #include "data/Numbering.h"
 #include "data/UserRights.h"
 #include "goods/GoodsImportLogic.h"
 #include "platform/EngineConfig.h"
+#include "platform/Settings.h"
+#include "pos/POSPayFormUnit.h"
+#include "pos/PosLineDialogs.h"
+#include "pos/PosSettings.h"
 #include "pos/SellPosFormUnit.h"
 #include "purchasing/StockBillFormUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
@@ -47,6 +54,11 @@ const QString kTill = QStringLiteral("商品销售管理");
 // Two drinks of the sample catalogue: 36 and 48 in stock at 2.11 and 2.18.
 const QString kFanta = QStringLiteral("6923466733517");
 const QString kMirinda = QStringLiteral("6934753722855");
+// More of the catalogue for the till: 2.50, 3.50, 8.00 and 7.50 a bottle.
+const QString kWater = QStringLiteral("6926741949368");
+const QString kOolong = QStringLiteral("6954369857871");
+const QString kGrape = QStringLiteral("6920138509333");
+const QString kOrange = QStringLiteral("6947117548503");
 
 void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
 
@@ -68,6 +80,43 @@ QString goods(const QString& code) {
                                           "ENDPRODUCT_ID = ") + Quoted(code));
 }
 
+// The till's entry line: typed or scanned, then Enter.
+void scan(TSellPosForm* till, const QString& text) {
+    till->entry()->setFocus();
+    till->entry()->clear();
+    kvtest::TypeText(till->entry(), text);
+    QTest::keyClick(till->entry(), Qt::Key_Return);
+}
+
+// A command key on the till with its one dialog driven by the script.
+void tillKey(Qt::Key k, const std::function<void(QDialog&)>& script) {
+    ScopedModalScript s(script);
+    key(k);
+}
+
+// The payment dialog: the tendered amount typed, Enter.
+void pay(const QString& tendered) {
+    tillKey(Qt::Key_F3, [&](QDialog& d) {
+        auto* f = qobject_cast<TPosSettleForm*>(&d);
+        QVERIFY(f);
+        kvtest::TypeText(f->secondEdit(), tendered);
+        QTest::keyClick(f->secondEdit(), Qt::Key_Return);
+    });
+}
+
+// The quantity or price dialog.
+void change(Qt::Key k, const QString& value) {
+    tillKey(k, [&](QDialog& d) {
+        auto* f = qobject_cast<TPosChangeForm*>(&d);
+        QVERIFY(f);
+        f->edit()->selectAll();
+        kvtest::TypeText(f->edit(), value);
+        QTest::keyClick(f->edit(), Qt::Key_Return);
+    });
+}
+
+QByteArray G(const char* text) { return ToGbk(QString::fromUtf8(text)); }
+
 void clickRow(QListView* list, const QString& text) {
     for (int r = 0; r < list->model()->rowCount(); ++r) {
         const QModelIndex i = list->model()->index(r, list->modelColumn());
@@ -85,7 +134,37 @@ class TestShopDay : public QObject {
 
     ShopProgram shop_;
     std::unique_ptr<RecordMessages> rec_;
-    bool broken_ = false;  // a story failed: the ones after it have no shop to work on
+    bool broken_ = false;
+    QString lpt_;        // the parallel printer's file
+    qint64 printed_ = 0;  // bytes of it already looked at
+
+    // The receipt of the day's ticket n as the printer must have received it: the store,
+    // the number, the lines between rules ("-" a rule, "H" the column titles), the
+    // cashier with the ticket's time, the cut.
+    void expectReceipt(int n, const QStringList& middle) {
+        const QString id = QString(AppToday).remove(QLatin1Char('-')) + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+        const QString when = QueryString(DB, QStringLiteral("SELECT SELL_DATE || ' ' || SELL_TIME FROM KV_POS_SELL_MASTER_TABLE "
+                                                            "WHERE SELL_ID = ") + Quoted(id));
+        QString text = QStringLiteral("\n丰和超市\n\n记录编号：") + id + QLatin1Char('\n');
+        for (const QString& line : middle)
+            text += (line == QLatin1String("-")   ? QString(39, QLatin1Char('-'))
+                     : line == QLatin1String("H") ? QStringLiteral(" 单价     数量    折扣金额     金额")
+                                                  : line) +
+                    QLatin1Char('\n');
+        text += QStringLiteral("收银员: ") + kCashier + QLatin1Char(' ') + when + QStringLiteral("\n\n");
+        const QByteArray got = nextReceipt();
+        QCOMPARE(FromGbk(got), text + QStringLiteral("\x1bi"));
+        QCOMPARE(got, ToGbk(text) + QByteArray("\x1bi"));
+    }
+    // What the printer received since the last look.
+    QByteArray nextReceipt() {
+        QFile f(lpt_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        f.seek(printed_);
+        const QByteArray bytes = f.readAll();
+        printed_ += bytes.size();
+        return bytes;
+    }  // a story failed: the ones after it have no shop to work on
 
     MessageRecorder& rec() { return **rec_; }
 
@@ -258,6 +337,158 @@ private Q_SLOTS:
         QCOMPARE(rec().texts(), QStringList());
         w->close();
         QVERIFY(!shop_.window<TStockIntoForm>());
+    }
+
+    // The cashier's day at the till: ten tickets with codes, a name search, quantity,
+    // price, discount, a member, a held ticket recalled, a return and a credit sale;
+    // each receipt goes to the parallel printer, a file here.
+    void tenTicketsAtTheTill() {
+        // The front desk's settings: receipts printed on LPT1, 75 mm paper.
+        lpt_ = shop_.path(QStringLiteral("lp0"));
+        QFile(lpt_).open(QIODevice::WriteOnly);
+        QVERIFY(WriteSetting(QStringLiteral("LPT1"), lpt_));
+        PosSettingsData device;
+        device.PrintMode = QString::fromUtf8(pos::kPrint);
+        device.PrinterPortKind = QString::fromUtf8(pos::kPortParallel);
+        device.PrinterPortNo = QStringLiteral("1");
+        device.PaperWidth = QStringLiteral("75");
+        device.DrawerOpenMode = QString::fromUtf8(pos::kDrawerManual);
+        QVERIFY(SavePosSettings(QStringLiteral("A"), device, QString::fromUtf8(pos::kSelling)));
+        // A member card, as the member window leaves an approved one.
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,CLIENT_NAME,STATUS,SUM_INTEGRAL,SUM_USE_MONEY) "
+                                           "VALUES('8001','赵''会员','卡有效',0,0)")));
+
+        QVERIFY(shop_.logOn(kCashier, kCashierPassword));
+        rec().clear();
+        QVERIFY(shop_.choose(kTill));
+        TSellPosForm* till = shop_.window<TSellPosForm>();
+        QVERIFY2(till, qPrintable(rec().texts().join('|')));
+        till->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(till));
+
+        // 1: two codes, paid with change.
+        scan(till, kFanta);
+        scan(till, kMirinda);
+        QCOMPARE(till->totalText(3), QStringLiteral("6.00"));
+        pay(QStringLiteral("10"));
+        QCOMPARE(till->lastSettled(2), QStringLiteral("4"));
+        expectReceipt(1, {"-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.00         3.00", "美年达无糖汽水 330ml",
+                          " 3        1       0.00         3.00", "-", "合计金额：6.00", "合计折扣：0.00        应付金额: 6.00",
+                          "预收金额：10.00       找零金额: 4.00", "-"});
+
+        // 2: a name with two matches, the grape juice picked; and a code.
+        {
+            ScopedModalScript pick([](QDialog& d) {
+                auto* f = qobject_cast<TSelectDataForm*>(&d);
+                QVERIFY(f);
+                QCOMPARE(f->query().recordCount(), 2);
+                QVERIFY(f->query().locate({QStringLiteral("ENDPRODUCT_NAME")}, {QStringLiteral("汇源葡萄汁 1L")}));
+                d.accept();
+            });
+            scan(till, QStringLiteral("汇源"));
+            QCOMPARE(pick.runs(), 1);
+        }
+        scan(till, kFanta);
+        pay(QStringLiteral("20"));
+        expectReceipt(2, {"-", "H", "-", "汇源葡萄汁 1L", " 7.5      1       0.00         7.50", "芬达无糖汽水 330ml",
+                          " 3        1       0.00         3.00", "-", "合计金额：10.50", "合计折扣：0.00        应付金额: 10.50",
+                          "预收金额：20.00       找零金额: 9.50", "-"});
+
+        // 3: six bottles of water by the quantity key.
+        scan(till, kWater);
+        change(Qt::Key_F5, QStringLiteral("6"));
+        pay(QStringLiteral("15"));
+        expectReceipt(3, {"-", "H", "-", "怡宝纯净水 1.5L", " 2.5      6       0.00         15.00", "-", "合计金额：15.00",
+                          "合计折扣：0.00        应付金额: 15.00", "预收金额：15.00       找零金额: 0.00", "-"});
+
+        // 4: a price changed at the till.
+        scan(till, kOolong);
+        change(Qt::Key_F6, QStringLiteral("3"));
+        pay(QStringLiteral("5"));
+        expectReceipt(4, {"-", "H", "-", "统一乌龙茶 500ml", " 3        1       0.00         3.00", "-", "合计金额：3.00",
+                          "合计折扣：0.00        应付金额: 3.00", "预收金额：5.00        找零金额: 2.00", "-"});
+
+        // 5: a line discounted to 90 percent.
+        scan(till, kGrape);
+        tillKey(Qt::Key_F4, [](QDialog& d) {
+            auto* f = qobject_cast<TPosDiscountForm*>(&d);
+            QVERIFY2(f, d.metaObject()->className());
+            f->percentEdit()->selectAll();
+            kvtest::TypeText(f->percentEdit(), QStringLiteral("90"));
+            QTest::keyClick(f->percentEdit(), Qt::Key_Return);
+            QCOMPARE(f->realEdit()->text(), QStringLiteral("7.20"));
+            QTest::keyClick(f->realEdit(), Qt::Key_Return);
+        });
+        pay(QStringLiteral("10"));
+        expectReceipt(5, {"-", "H", "-", "统一葡萄汁 450ml", " 8        1       0.80         8.00", "-", "合计金额：8.00",
+                          "合计折扣：0.80        应付金额: 7.20", "预收金额：10.00       找零金额: 2.80", "-"});
+
+        // 6: the member's card read before the goods.
+        tillKey(Qt::Key_F12, [](QDialog& d) {
+            auto* f = qobject_cast<TPosMemberCardForm*>(&d);
+            QVERIFY(f);
+            kvtest::TypeText(f->edit(), QStringLiteral("；8001？"));
+            QTest::keyClick(f->edit(), Qt::Key_Return);
+        });
+        QVERIFY(till->memberLine().contains(QStringLiteral("赵'会员")));
+        scan(till, kFanta);
+        scan(till, kOrange);
+        pay(QStringLiteral("20"));
+        expectReceipt(6, {"会员卡号：8001", "-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.20         3.00",
+                          "美汁源橙汁 1L", " 7.5      1       0.40         7.50", "-", "合计金额：10.50",
+                          "合计折扣：0.60        应付金额: 9.90", "预收金额：20.00       找零金额: 10.10", "-"});
+
+        // 7 is held while 8 is sold, then recalled and paid.
+        scan(till, kMirinda);
+        rec().answers = {true};
+        key(Qt::Key_Alt);
+        QCOMPARE(till->grid()->cell(1, 1), QString());
+        scan(till, kFanta);
+        pay(QStringLiteral("3"));
+        expectReceipt(8, {"-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.00         3.00", "-", "合计金额：3.00",
+                          "合计折扣：0.00        应付金额: 3.00", "预收金额：3.00        找零金额: 0.00", "-"});
+        tillKey(Qt::Key_Alt, [](QDialog& d) { d.accept(); });
+        QCOMPARE(till->grid()->cell(1, 1), kMirinda);
+        pay(QStringLiteral("5"));
+        expectReceipt(7, {"-", "H", "-", "美年达无糖汽水 330ml", " 3        1       0.00         3.00", "-", "合计金额：3.00",
+                          "合计折扣：0.00        应付金额: 3.00", "预收金额：5.00        找零金额: 2.00", "-"});
+
+        // 9: a customer brings a bottle back.
+        key(Qt::Key_F11);
+        scan(till, kFanta);
+        pay(QStringLiteral("3"));
+        expectReceipt(9, {"-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.00         3.00", "-", "合计金额：3.00",
+                          "合计折扣：0.00        应退金额: 3.00", "预收金额：3.00        找零金额: 0.00", "-"});
+        key(Qt::Key_F11);
+
+        // 10: two bottles on credit for a named customer.
+        scan(till, kMirinda);
+        scan(till, kMirinda);
+        tillKey(Qt::Key_F10, [](QDialog& d) {
+            if (auto* customer = qobject_cast<TPosCustomerForm*>(&d)) {
+                kvtest::TypeText(customer->edit(), QStringLiteral("钱先生"));
+                QTest::keyClick(customer->edit(), Qt::Key_Return);
+                return;
+            }
+            auto* f = qobject_cast<TPosSettleForm*>(&d);
+            QVERIFY(f);
+            kvtest::TypeText(f->secondEdit(), QStringLiteral("6"));
+            QTest::keyClick(f->secondEdit(), Qt::Key_Return);
+        });
+        expectReceipt(10, {"-", "H", "-", "美年达无糖汽水 330ml", " 3        1       0.00         3.00", "美年达无糖汽水 330ml",
+                          " 3        1       0.00         3.00", "-", "合计金额：6.00", "合计折扣：0.00        应付金额: 6.00",
+                          "付款金额：0.00        赊帐金额: 6.00", "-"});
+        QCOMPARE(rec().texts(), QStringList{QStringLiteral("是否将此单据挂单 ?")});
+        // The day's tickets as the settlement will find them.
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT group_concat(t, ' ') FROM (SELECT SUBSTRING(SELL_ID FROM 9 FOR 4) || "
+                                                "(CASE STATUS WHEN '赊帐' THEN 'c' ELSE '' END) || (CASE SELL_TYPE WHEN "
+                                                "'客户退货' THEN 'r' || RETURN_TOTAL_REAL_MONEY ELSE '=' || "
+                                                "SELL_TOTAL_REAL_MONEY END) || ifnull(CLIENT_ID, '') AS t FROM "
+                                                "KV_POS_SELL_MASTER_TABLE ORDER BY SELL_ID)")),
+                 QStringLiteral("0001=6.0 0002=10.5 0003=15.0 0004=3.0 0005=7.2 0006=9.98001 0007=3.0 0008=3.0 "
+                                "0009r3.0 0010c=6.0"));
+        till->close();
+        QVERIFY(!shop_.window<TSellPosForm>());
     }
 };
 
