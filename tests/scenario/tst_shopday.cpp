@@ -4,6 +4,7 @@
 // settlement with its queries and report, and a backup restored over later sales.
 // Each story starts from where the one before left the shop.
 #include "ShopProgram.h"
+#include "XlsxSheet.h"
 
 #include "app/EnrolFormUnit.h"
 #include "app/LogonLogic.h"
@@ -13,6 +14,8 @@
 #include "app/UserRightsPage.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVPanel.h"
+#include "controls/CalendarFormUnit.h"
+#include "controls/FindFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectDataFormUnit.h"
 #include "data/SqlFunctions.h"
@@ -27,7 +30,12 @@
 #include "pos/PosLineDialogs.h"
 #include "pos/PosSettings.h"
 #include "pos/SellPosFormUnit.h"
+#include "printing/KVExcelUnit.h"
+#include "printing/PrevFormUnit.h"
 #include "purchasing/StockBillFormUnit.h"
+#include "reports/ReportFormsUnit.h"
+#include "settlement/SalesQueryFormUnit.h"
+#include "settlement/SumPOSFormUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -489,6 +497,123 @@ private Q_SLOTS:
                                 "0009r3.0 0010c=6.0"));
         till->close();
         QVERIFY(!shop_.window<TSellPosForm>());
+    }
+
+    // The administrator settles the day in the settlement window: stock and the member's
+    // totals move; the settled tickets, the settlement and the sales goods report show
+    // the day, and the report's spreadsheet reads back with the same figures.
+    void dailySettlementAndReports() {
+        QVERIFY(shop_.logOn(kAdmin, kAdminPassword));
+        rec().clear();
+        // Every window of the day opens on its find dialog: "全部数据".
+        const auto everything = [](QDialog& d) {
+            if (auto* f = qobject_cast<TFindForm*>(&d)) f->allButton()->click();
+            else if (auto* c = qobject_cast<TCalendarForm*>(&d)) c->okButton()->click();
+            else if (auto* n = qobject_cast<TSumDayNoteForm*>(&d)) {
+                kvtest::TypeText(n->NoteEdit, QStringLiteral("第一天"));
+                n->accept();
+            }
+        };
+        {
+            ScopedModalScript script(everything);
+            QVERIFY(shop_.choose(QStringLiteral("商品销售日结管理")));
+            auto* w = shop_.window<TSumPOSForm>();
+            QVERIFY2(w, qPrintable(rec().texts().join('|')));
+            QCOMPARE(w->QyMaster.recordCount(), 10);
+            rec().answers = {true};
+            w->button_check->click();
+            QCOMPARE(rec().texts().last(), QStringLiteral("销售单据日结完成,日结编号:") + AppToday.left(4) + QStringLiteral("000001"));
+            QCOMPARE(w->QyMaster.recordCount(), 0);
+            w->close();
+        }
+        QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 0.0);
+        // Sold 4 and 4 (one came back), 6 bottles of water.
+        QCOMPARE(goods(kFanta), QStringLiteral("57.0@2.27"));
+        QCOMPARE(goods(kMirinda), QStringLiteral("56.0@2.14"));
+        QCOMPARE(goods(kWater).section('@', 0, 0), QStringLiteral("54.0"));
+        // The member's spending; no points, the shop has not switched them on.
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT SUM_USE_MONEY || '/' || SUM_INTEGRAL FROM KV_CLIENT_TABLE")),
+                 QStringLiteral("9.9/0.0"));
+
+        rec().clear();
+        {
+            ScopedModalScript script(everything);
+            QVERIFY(shop_.choose(QStringLiteral("已日结商品销售单据查询")));
+            QVERIFY(shop_.choose(QStringLiteral("商品销售日结数据查询")));
+        }
+        auto* tickets = shop_.window<TPOSQueryForm>();
+        auto* days = shop_.window<TSumPOSQueryForm>();
+        QVERIFY2(tickets && days, qPrintable(rec().texts().join('|')));
+        QCOMPARE(tickets->QyMaster.recordCount(), 10);
+        QCOMPARE(days->QyMaster.recordCount(), 1);
+        const QString settlement = AppToday.left(4) + QStringLiteral("000001");
+        QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_MASTER_TABLE WHERE SUM_RECORD_ID = ") +
+                                     Quoted(settlement)),
+                 10.0);
+        const auto money = [days](const char* column) {
+            return QString::number(days->QyMaster.fieldByName(QString::fromLatin1(column)).asFloat(), 'f', 2);
+        };
+        QCOMPARE(days->QyMaster.fieldByName(QStringLiteral("SUM_RECORD_ID")).asString(), settlement);
+        QCOMPARE(days->QyMaster.fieldByName(QStringLiteral("NOTE")).asString(), QStringLiteral("第一天"));
+        // Sold 65.00 less 1.40 discount, 6.00 of it on credit; 3.00 given back: 54.60 in the drawer.
+        QCOMPARE((QStringList{money("SELL_SUM_MONEY"), money("SELL_SUM_KICKBACK_MONEY"), money("SELL_SUM_REAL_MONEY"),
+                              money("SELL_SUM_OWE_MONEY"), money("RETURN_SUM_REAL_MONEY"), money("SELL_TOTAL_CASH_MONEY"),
+                              money("SELL_SUM_COST_MONEY")}),
+                 (QStringList{"65.00", "1.40", "63.60", "6.00", "3.00", "54.60", "49.34"}));
+        tickets->close();
+        days->close();
+
+        // The sales goods report over the day, its preview and its spreadsheet.
+        rec().clear();
+        {
+            ScopedModalScript select([](QDialog& d) {
+                auto* f = qobject_cast<TSumReportSelectForm*>(&d);
+                QVERIFY2(f, d.metaObject()->className());
+                f->EditFromDate->setText(AppToday);
+                f->EditToDate->setText(AppToday);
+                f->ButtonOK->click();
+            });
+            QVERIFY(shop_.choose(QStringLiteral("商品销售数据统计报表")));
+            QTRY_VERIFY(select.runs() == 1);
+        }
+        auto* report = shop_.window<TSumReportForm>();
+        QVERIFY2(report, qPrintable(rec().texts().join('|')));
+        QTRY_VERIFY(report->Query.active());
+        QCOMPARE(report->Query.recordCount(), 7);  // seven goods sold, one of them also returned
+        report->activateWindow();
+        QTest::keyClick(report, Qt::Key_F11);
+        TPrevForm* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TPrevForm*>(w); p && p->isVisible()) preview = p;
+        QVERIFY2(preview, qPrintable(rec().texts().join('|')));
+        QVERIFY(preview->excelButton->isVisibleTo(preview));
+        if (!kvtest::CanReadXlsx()) QSKIP("unzip is not installed: the exported workbook cannot be read back");
+        const QString book = shop_.path(QStringLiteral("sales.xlsx"));
+        QString opened;
+        TKVExcel::SaveFileChooser() = [&](const QString&) { return book; };
+        TKVExcel::FileOpener() = [&](const QString& path) {
+            opened = path;
+            return true;
+        };
+        preview->excelButton->click();
+        QCOMPARE(opened, book);
+        QString sheet;
+        const auto cells = kvtest::ReadXlsxSheet(book, &sheet);
+        const auto cell = [&cells](const char* ref) { return cells.value(QString::fromLatin1(ref)).value; };
+        QCOMPARE(sheet, QStringLiteral("商品销售数据统计报表"));
+        QCOMPARE(cell("B1"), QStringLiteral("统计范围：%1 --- %1")
+                                 .arg(QDate::fromString(AppToday, Qt::ISODate).toString(QStringLiteral("yyyy年MM月dd日"))));
+        QCOMPARE((QStringList{cell("A2"), cell("B2"), cell("C2"), cell("E2"), cell("H2"), cell("K2"), cell("N2")}),
+                 (QStringList{"序号", "商品编码", "商品名称", "销售数量", "实收金额", "退货数量", "实退金额"}));
+        // The Fanta's row: 4 sold for 11.80 after the member's 0.20, 1 returned for 3.00.
+        QCOMPARE((QStringList{cell("A4"), cell("B4"), cell("C4"), cell("E4"), cell("G4"), cell("H4"), cell("K4"), cell("N4")}),
+                 (QStringList{"2", kFanta, "芬达无糖汽水 330ml", "4", "0.2", "11.8", "1", "3"}));
+        QVERIFY(cells.value(QStringLiteral("B4")).text && !cells.value(QStringLiteral("H4")).text);
+        // The totals under their columns, as the settlement counted them.
+        QCOMPARE((QStringList{cell("B10"), cell("F10"), cell("G10"), cell("H10"), cell("I10"), cell("J10"), cell("N10")}),
+                 (QStringList{"合计:", "￥65", "￥1.4", "￥63.6", "￥49.34", "￥14.26", "￥3"}));
+        preview->close();
+        report->close();
     }
 };
 
