@@ -16,6 +16,7 @@
 #include "controls/KVPanel.h"
 #include "controls/CalendarFormUnit.h"
 #include "controls/FindFormUnit.h"
+#include "controls/FolderFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectDataFormUnit.h"
 #include "data/SqlFunctions.h"
@@ -39,7 +40,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
@@ -614,6 +618,62 @@ private Q_SLOTS:
                  (QStringList{"合计:", "￥65", "￥1.4", "￥63.6", "￥49.34", "￥14.26", "￥3"}));
         preview->close();
         report->close();
+    }
+
+    // A backup from the menu, then more sales, then the restore: the later tickets are
+    // gone, the settled day, the stock, the member and the users are as backed up.
+    void backupMoreSalesRestore() {
+        QVERIFY(shop_.logOn(kAdmin, kAdminPassword));
+        const QString folder = shop_.path(QStringLiteral("backup"));
+        QVERIFY(QDir().mkpath(folder));
+        QString archive;
+        ScopedModalScript files([&](QDialog& d) {
+            if (auto* f = qobject_cast<TFolderForm*>(&d)) {
+                f->setFolder(folder);
+                f->accept();
+            } else if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+                f->selectFile(archive);
+                QMetaObject::invokeMethod(f, "accept");
+            }
+        });
+        rec().clear();
+        rec().answers = {true};
+        QVERIFY(shop_.choose(QStringLiteral("数据备份")));
+        const QString done = QStringLiteral("数据库成功备份到：");
+        QVERIFY2(!rec().texts().isEmpty() && rec().texts().last().startsWith(done + folder), qPrintable(rec().texts().join('|')));
+        archive = rec().texts().last().mid(done.size());
+        QVERIFY(QFileInfo(archive).isFile());
+
+        // The cashier sells on: a ticket the restore will take back.
+        QVERIFY(shop_.logOn(kCashier, kCashierPassword));
+        QVERIFY(shop_.choose(kTill));
+        TSellPosForm* till = shop_.window<TSellPosForm>();
+        QVERIFY(till);
+        till->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(till));
+        scan(till, kFanta);
+        scan(till, kOolong);
+        pay(QStringLiteral("10"));
+        QVERIFY(nextReceipt().contains(G("统一乌龙茶 500ml")));
+        till->close();
+        QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 1.0);
+
+        QVERIFY(shop_.logOn(kAdmin, kAdminPassword));
+        rec().clear();
+        rec().answers = {true, true};
+        QVERIFY(shop_.choose(QStringLiteral("数据恢复")));
+        QCOMPARE(rec().texts().last(), QStringLiteral("备份的数据库文件已成功恢复"));
+        QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 0.0);
+        QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE")), 0.0);
+        QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_MASTER_TABLE")), 10.0);
+        QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_SUM_POS_MASTER_TABLE")), 1.0);
+        QCOMPARE(goods(kFanta), QStringLiteral("57.0@2.27"));
+        QCOMPARE(goods(kOolong).section('@', 0, 0), QStringLiteral("99.0"));
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT SUM_USE_MONEY FROM KV_CLIENT_TABLE")), QStringLiteral("9.9"));
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT STATUS FROM KV_STOCK_MASTER_TABLE")), QStringLiteral("已审核"));
+        // Everybody still logs on as before.
+        QVERIFY(shop_.logOn(kCashier, kCashierPassword));
+        QVERIFY(shop_.logOn(kAdmin, kAdminPassword));
     }
 };
 
