@@ -129,6 +129,12 @@ void change(Qt::Key k, const QString& value) {
 
 QByteArray G(const char* text) { return ToGbk(QString::fromUtf8(text)); }
 
+// With KV_SHOT_DIR set, the window as the user sees it goes to a PNG there.
+void shot(QWidget* w, const char* name) {
+    const QString dir = qEnvironmentVariable("KV_SHOT_DIR");
+    if (!dir.isEmpty()) w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 void clickRow(QListView* list, const QString& text) {
     for (int r = 0; r < list->model()->rowCount(); ++r) {
         const QModelIndex i = list->model()->index(r, list->modelColumn());
@@ -445,6 +451,7 @@ private Q_SLOTS:
         QVERIFY(till->memberLine().contains(QStringLiteral("赵'会员")));
         scan(till, kFanta);
         scan(till, kOrange);
+        shot(till, "till-member");
         pay(QStringLiteral("20"));
         expectReceipt(6, {"会员卡号：8001", "-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.20         3.00",
                           "美汁源橙汁 1L", " 7.5      1       0.40         7.50", "-", "合计金额：10.50",
@@ -524,6 +531,7 @@ private Q_SLOTS:
             auto* w = shop_.window<TSumPOSForm>();
             QVERIFY2(w, qPrintable(rec().texts().join('|')));
             QCOMPARE(w->QyMaster.recordCount(), 10);
+            shot(w, "settlement-window");
             rec().answers = {true};
             w->button_check->click();
             QCOMPARE(rec().texts().last(), QStringLiteral("销售单据日结完成,日结编号:") + AppToday.left(4) + QStringLiteral("000001"));
@@ -550,6 +558,7 @@ private Q_SLOTS:
         QVERIFY2(tickets && days, qPrintable(rec().texts().join('|')));
         QCOMPARE(tickets->QyMaster.recordCount(), 10);
         QCOMPARE(days->QyMaster.recordCount(), 1);
+        shot(days, "settlement-query");
         const QString settlement = AppToday.left(4) + QStringLiteral("000001");
         QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_MASTER_TABLE WHERE SUM_RECORD_ID = ") +
                                      Quoted(settlement)),
@@ -584,6 +593,7 @@ private Q_SLOTS:
         QVERIFY2(report, qPrintable(rec().texts().join('|')));
         QTRY_VERIFY(report->Query.active());
         QCOMPARE(report->Query.recordCount(), 7);  // seven goods sold, one of them also returned
+        shot(report, "sales-goods-report");
         report->activateWindow();
         QTest::keyClick(report, Qt::Key_F11);
         TPrevForm* preview = nullptr;
