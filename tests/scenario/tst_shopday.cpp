@@ -27,6 +27,7 @@
 #include "goods/GoodsImportLogic.h"
 #include "platform/EngineConfig.h"
 #include "platform/Settings.h"
+#include "members/SetClientDataFormUnit.h"
 #include "pos/POSPayFormUnit.h"
 #include "pos/PosLineDialogs.h"
 #include "pos/PosSettings.h"
@@ -314,7 +315,23 @@ private Q_SLOTS:
                                            "'可口''可乐华南批发','0755-1234',%2,%3)")
                                 .arg(Quoted(TimeStampId(QStringLiteral("A"))), Quoted(AppUserName), Quoted(AppToday))));
 
+        // Members earn a point per yuan, fractions kept.
         rec().clear();
+        QVERIFY(shop_.choose(QStringLiteral("会员积分设置")));
+        auto* points = shop_.window<TSetClientDataForm>();
+        QVERIFY2(points, qPrintable(rec().texts().join('|')));
+        points->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(points));
+        typeInto(points->unitEdit, QStringLiteral("1"));
+        typeInto(points->minimumEdit, QStringLiteral("0"));
+        points->fractionBox->setCurrentIndex(points->fractionBox->findText(QStringLiteral("是")));
+        Q_EMIT points->fractionBox->activated(points->fractionBox->currentIndex());
+        points->pointsOnBox->setChecked(true);
+        key(Qt::Key_F4);  // "关闭[F4]" saves and closes
+        QTRY_VERIFY(!shop_.window<TSetClientDataForm>());
+        QCOMPARE(rec().texts(), QStringList());
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT BUY_MONEY_INTEGRAL FROM KV_SET_INTEGRAL_TABLE")), QStringLiteral("1"));
+
         QVERIFY(shop_.choose(QStringLiteral("商品采购入库单管理")));
         auto* w = shop_.window<TStockIntoForm>();
         QVERIFY2(w, qPrintable(rec().texts().join('|')));
@@ -502,9 +519,9 @@ private Q_SLOTS:
         QCOMPARE(QueryString(DB, QStringLiteral("SELECT group_concat(t, ' ') FROM (SELECT SUBSTRING(SELL_ID FROM 9 FOR 4) || "
                                                 "(CASE STATUS WHEN '赊帐' THEN 'c' ELSE '' END) || (CASE SELL_TYPE WHEN "
                                                 "'客户退货' THEN 'r' || RETURN_TOTAL_REAL_MONEY ELSE '=' || "
-                                                "SELL_TOTAL_REAL_MONEY END) || ifnull(CLIENT_ID, '') AS t FROM "
+                                                "SELL_TOTAL_REAL_MONEY END) || ifnull(CLIENT_ID || '/' || SELL_INTEGRAL, '') AS t FROM "
                                                 "KV_POS_SELL_MASTER_TABLE ORDER BY SELL_ID)")),
-                 QStringLiteral("0001=6.0 0002=10.5 0003=15.0 0004=3.0 0005=7.2 0006=9.98001 0007=3.0 0008=3.0 "
+                 QStringLiteral("0001=6.0 0002=10.5 0003=15.0 0004=3.0 0005=7.2 0006=9.98001/9.9 0007=3.0 0008=3.0 "
                                 "0009r3.0 0010c=6.0"));
         till->close();
         QVERIFY(!shop_.window<TSellPosForm>());
@@ -543,9 +560,9 @@ private Q_SLOTS:
         QCOMPARE(goods(kFanta), QStringLiteral("57.0@2.27"));
         QCOMPARE(goods(kMirinda), QStringLiteral("56.0@2.14"));
         QCOMPARE(goods(kWater).section('@', 0, 0), QStringLiteral("54.0"));
-        // The member's spending; no points, the shop has not switched them on.
+        // The member's spending and a point per yuan of it.
         QCOMPARE(QueryString(DB, QStringLiteral("SELECT SUM_USE_MONEY || '/' || SUM_INTEGRAL FROM KV_CLIENT_TABLE")),
-                 QStringLiteral("9.9/0.0"));
+                 QStringLiteral("9.9/9.9"));
 
         rec().clear();
         {
