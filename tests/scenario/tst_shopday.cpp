@@ -12,22 +12,23 @@
 #include "app/SetAutoIDFormUnit.h"
 #include "app/UserFormUnit.h"
 #include "app/UserRightsPage.h"
-#include "controls/KVDBEdit.h"
-#include "controls/KVPanel.h"
 #include "controls/CalendarFormUnit.h"
 #include "controls/FindFormUnit.h"
 #include "controls/FolderFormUnit.h"
+#include "controls/KVDBEdit.h"
+#include "controls/KVPanel.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectDataFormUnit.h"
-#include "data/SqlFunctions.h"
-#include "data/SqlText.h"
 #include "data/GbkText.h"
 #include "data/Numbering.h"
+#include "data/Switches.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
 #include "data/UserRights.h"
 #include "goods/GoodsImportLogic.h"
+#include "members/SetClientDataFormUnit.h"
 #include "platform/EngineConfig.h"
 #include "platform/Settings.h"
-#include "members/SetClientDataFormUnit.h"
 #include "pos/POSPayFormUnit.h"
 #include "pos/PosLineDialogs.h"
 #include "pos/PosSettings.h"
@@ -48,8 +49,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
-#include <QToolButton>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace kv;
 using kvtest::MessageRecorder;
@@ -153,7 +154,7 @@ class TestShopDay : public QObject {
 
     ShopProgram shop_;
     std::unique_ptr<RecordMessages> rec_;
-    bool broken_ = false;
+    bool broken_ = false;  // a story failed: the ones after it have no shop to work on
     QString lpt_;        // the parallel printer's file
     qint64 printed_ = 0;  // bytes of it already looked at
 
@@ -183,7 +184,7 @@ class TestShopDay : public QObject {
         const QByteArray bytes = f.readAll();
         printed_ += bytes.size();
         return bytes;
-    }  // a story failed: the ones after it have no shop to work on
+    }
 
     MessageRecorder& rec() { return **rec_; }
 
@@ -234,6 +235,7 @@ private Q_SLOTS:
         QCOMPARE(rec().texts(), QStringList{QStringLiteral("您的用户名称是：王老板\n用户编号是：0001\n您的口令是：boss'1       ")});
         QVERIFY(AppIsAdmin);
         QCOMPARE(AppStoreName, QStringLiteral("丰和超市"));
+        QVERIFY(IsAutoNumbered(QStringLiteral("商品采购入库单管理")));
         QVERIFY(shop_.showMain());
 
         rec().clear();
@@ -621,12 +623,14 @@ private Q_SLOTS:
         if (!kvtest::CanReadXlsx()) QSKIP("unzip is not installed: the exported workbook cannot be read back");
         const QString book = shop_.path(QStringLiteral("sales.xlsx"));
         QString opened;
-        TKVExcel::SaveFileChooser() = [&](const QString&) { return book; };
-        TKVExcel::FileOpener() = [&](const QString& path) {
+        const auto chooser = std::exchange(TKVExcel::SaveFileChooser(), [&](const QString&) { return book; });
+        const auto opener = std::exchange(TKVExcel::FileOpener(), [&](const QString& path) {
             opened = path;
             return true;
-        };
+        });
         preview->excelButton->click();
+        TKVExcel::SaveFileChooser() = chooser;
+        TKVExcel::FileOpener() = opener;
         QCOMPARE(opened, book);
         QString sheet;
         const auto cells = kvtest::ReadXlsxSheet(book, &sheet);
