@@ -587,6 +587,7 @@ private Q_SLOTS:
         };
         QCOMPARE(days->QyMaster.fieldByName(QStringLiteral("SUM_RECORD_ID")).asString(), settlement);
         QCOMPARE(days->QyMaster.fieldByName(QStringLiteral("NOTE")).asString(), QStringLiteral("第一天"));
+        QCOMPARE(days->QyMaster.fieldByName(QStringLiteral("SELL_SUM_COST_MONEY")).asString(), QStringLiteral("49.34"));
         // Sold 65.00 less 1.40 discount, 6.00 of it on credit; 3.00 given back: 54.60 in the drawer.
         QCOMPARE((QStringList{money("SELL_SUM_MONEY"), money("SELL_SUM_KICKBACK_MONEY"), money("SELL_SUM_REAL_MONEY"),
                               money("SELL_SUM_OWE_MONEY"), money("RETURN_SUM_REAL_MONEY"), money("SELL_TOTAL_CASH_MONEY"),
@@ -644,6 +645,7 @@ private Q_SLOTS:
         QCOMPARE((QStringList{cell("A4"), cell("B4"), cell("C4"), cell("E4"), cell("G4"), cell("H4"), cell("K4"), cell("N4")}),
                  (QStringList{"2", kFanta, "芬达无糖汽水 330ml", "4", "0.2", "11.8", "1", "3"}));
         QVERIFY(cells.value(QStringLiteral("B4")).text && !cells.value(QStringLiteral("H4")).text);
+        QCOMPARE(cell("J4"), QStringLiteral("2.72"));  // 11.80 - 9.08, the profit without float noise
         // The totals under their columns, as the settlement counted them.
         QCOMPARE((QStringList{cell("B10"), cell("F10"), cell("G10"), cell("H10"), cell("I10"), cell("J10"), cell("N10")}),
                  (QStringList{"合计:", "￥65", "￥1.4", "￥63.6", "￥49.34", "￥14.26", "￥3"}));
