@@ -363,14 +363,24 @@ void Transaction::commit() {
     done_ = true;
 }
 
+// The engine's default: a commit that finds this many pages in the log copies them back.
+constexpr int kWalAutoCheckpointPages = 1000;
+
 FastCommits::FastCommits(Database& db) : db_(db) {
     // Outside a transaction only: the setting belongs to the whole connection.
-    if (db_.isOpen() && db_.transactionDepth() == 0)
+    if (db_.isOpen() && db_.transactionDepth() == 0) {
         active_ = sqlite3_exec(db_.handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        // Copying the log back into the file is left to the next synced commit (the payment),
+        // so a scanned line never waits for it.
+        if (active_) sqlite3_wal_autocheckpoint(db_.handle(), 0);
+    }
 }
 
 FastCommits::~FastCommits() {
-    if (active_ && db_.isOpen()) sqlite3_exec(db_.handle(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (active_ && db_.isOpen()) {
+        sqlite3_exec(db_.handle(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        sqlite3_wal_autocheckpoint(db_.handle(), kWalAutoCheckpointPages);
+    }
 }
 
 }  // namespace kv

@@ -142,6 +142,50 @@ QString keepCopy(Database& db, int from) {
     return path;
 }
 
+// The copy kept before the passwords were hashed would hand the old plain passwords to
+// anyone who copies the data folder: they are hashed there too. The copy keeps its old
+// table (its width check is set aside for this one write; the old bytes are overwritten), so putting it back and opening
+// it upgrades it as before, and a hash is never hashed twice.
+bool hashPasswordsInCopy(const QString& path) {
+    sqlite3* copy = nullptr;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(copy, "PRAGMA ignore_check_constraints = ON; PRAGMA secure_delete = ON; BEGIN IMMEDIATE", nullptr, nullptr, nullptr) ==
+                  SQLITE_OK;
+    std::vector<std::pair<QString, QString>> plain;
+    sqlite3_stmt* st = nullptr;
+    if (ok && sqlite3_prepare_v2(copy, "SELECT USE_ID, USE_PASSWORD FROM SYS_USER_TABLE WHERE USE_PASSWORD IS NOT NULL",
+                                 -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString stored = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            if (!IsPasswordHash(stored))
+                plain.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), stored);
+        }
+    } else {
+        ok = false;
+    }
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (ok && sqlite3_prepare_v2(copy, "UPDATE SYS_USER_TABLE SET USE_PASSWORD = ? WHERE USE_ID = ?", -1, &st, nullptr) ==
+                  SQLITE_OK) {
+        for (const auto& [id, password] : plain) {
+            const QByteArray hash = HashPassword(password).toUtf8(), key = id.toUtf8();
+            sqlite3_bind_text(st, 1, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            ok = ok && sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_reset(st);
+        }
+    } else {
+        ok = false;
+    }
+    sqlite3_finalize(st);
+    if (copy) ok = ok && sqlite3_exec(copy, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(copy);
+    return ok;
+}
+
+// The first version whose passwords are hashes.
+constexpr int kHashedPasswordsVersion = 5;
+
 }  // namespace
 
 const std::vector<SchemaStep>& SchemaSteps() {
@@ -150,7 +194,7 @@ const std::vector<SchemaStep>& SchemaSteps() {
          [](Database& db) { addColumn(db, "KV_EMPLOYEE_TABLE", "COMPANY_NAME"); }},
         {3, "the cashier's goods look-up finds names through a trigram index kept by triggers",
          [](Database& db) { CreateGoodsNameIndex(db); }},
-        {5, "SYS_USER_TABLE keeps passwords as salted hashes in a wider USE_PASSWORD",
+        {kHashedPasswordsVersion, "SYS_USER_TABLE keeps passwords as salted hashes in a wider USE_PASSWORD",
          [](Database& db) {
              rebuildTable(db, "SYS_USER_TABLE");
              HashPlainPasswords(db);
@@ -201,6 +245,11 @@ SchemaUpgradeResult UpgradeSchema(Database& db) {
     }
     SetStoredSchemaVersion(db, result.to);
     tx.commit();
+    if (result.from < kHashedPasswordsVersion && !hashPasswordsInCopy(result.copyPath)) {
+        // A copy that still shows the passwords is worse than none.
+        QFile::remove(result.copyPath);
+        result.copyPath.clear();
+    }
     return result;
 }
 

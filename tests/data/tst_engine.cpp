@@ -7,6 +7,7 @@
 #include "data/SqlText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace kv;
@@ -111,6 +112,25 @@ private Q_SLOTS:
                              QStringLiteral("SELECT group_concat(NAME_ID) FROM SYS_ID_TABLE WHERE NAME_ID IN ('a','b','c','d')")),
                  QStringLiteral("a,c"));
         QCOMPARE(t.db().transactionDepth(), 0);
+    }
+
+    // Line saves at the till never copy the log back into the file (that can take long);
+    // the next ordinary commit, the payment, does.
+    void tillLineSavesLeaveTheLogCopyToTheNextCommit() {
+        TestDatabase t;
+        t.db().execute(QStringLiteral("CREATE TABLE PAD(X BLOB)"));
+        const QString insert = QStringLiteral("INSERT INTO PAD VALUES(zeroblob(3000))");
+        const QString wal = t.db().filePath() + QStringLiteral("-wal");
+        const qint64 page = 4096;
+        for (int i = 0; i < 1200; ++i) {
+            FastCommits fast(t.db());
+            t.db().execute(insert);
+        }
+        QVERIFY2(QFileInfo(wal).size() > 1150 * page, "the log was copied back during the line saves");
+        t.db().execute(insert);  // copies back, so the log starts again from its beginning
+        const qint64 size = QFileInfo(wal).size();
+        for (int i = 0; i < 20; ++i) t.db().execute(insert);
+        QCOMPARE(QFileInfo(wal).size(), size);
     }
 
     void quotedValuesAreStoredAndFoundVerbatim() {

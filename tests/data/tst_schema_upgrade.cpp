@@ -127,6 +127,28 @@ private Q_SLOTS:
         QVERIFY(VerifyPassword(longest, stored("B2").toString()));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_TILL_AUDIT_TABLE")), 0);
 
+        // The copy kept beside shows no password either, and still upgrades as before.
+        const QString copyPath = t.db().lastUpgrade().copyPath;
+        QVERIFY(QFileInfo(copyPath).isFile());
+        {
+            QFile f(copyPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(!bytes.contains(QStringLiteral("口令五个字").toUtf8()));
+            QVERIFY(!bytes.contains("p'1%"));
+        }
+        {
+            Database restored(QStringLiteral("restored"));
+            const QString dir = t.dataDir() + QStringLiteral("/../restored");
+            QDir().mkpath(dir);
+            QVERIFY(QFile::copy(copyPath, dir + QLatin1Char('/') + QString::fromUtf8(kDatabaseFile)));
+            restored.open(dir);
+            QCOMPARE(restored.lastUpgrade().from, 4);
+            Statement st = restored.prepare(QStringLiteral("SELECT USE_PASSWORD FROM SYS_USER_TABLE WHERE USE_ID = 'B2'"), false);
+            QVERIFY(st.next());
+            QVERIFY(VerifyPassword(QStringLiteral("口令五个字"), st.value(0).toString()));
+        }
+
         // Again: nothing is hashed twice and the table is not rebuilt.
         const QVariant a1 = stored("A1"), b2 = stored("B2");
         RunSchemaSteps(t.db());
