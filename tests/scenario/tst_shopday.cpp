@@ -525,6 +525,8 @@ private Q_SLOTS:
                                                 "KV_POS_SELL_MASTER_TABLE ORDER BY SELL_ID)")),
                  QStringLiteral("0001=6.0 0002=10.5 0003=15.0 0004=3.0 0005=7.2 0006=9.98001/9.9 0007=3.0 0008=3.0 "
                                 "0009r3.0 0010c=6.0"));
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT CLIENT_NAME FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '赊帐'")),
+                 QStringLiteral("钱先生"));
         till->close();
         QVERIFY(!shop_.window<TSellPosForm>());
     }
