@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -22,38 +24,72 @@ using namespace kv;
 namespace {
 const QDate Start(2026, 1, 1);
 
-double bareMs(Database& db, const QString& sql, int* rows) {
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Timing {
+    double wall = 0, cpu = 0;
+    int rows = 0;
+};
+
+Timing bare(Database& db, const QString& sql) {
     const QByteArray text = TranslateSql(sql, false).sql.toUtf8();
-    QElapsedTimer t;
-    t.start();
+    Timing t;
+    QElapsedTimer wall;
+    const double cpu0 = cpuMs();
+    wall.start();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db.handle(), text.constData(), -1, &st, nullptr) != SQLITE_OK) {
         std::printf("bare engine refused: %s\n", sqlite3_errmsg(db.handle()));
         std::exit(3);
     }
-    *rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) ++*rows;
+    while (sqlite3_step(st) == SQLITE_ROW) ++t.rows;
     sqlite3_finalize(st);
-    return t.nsecsElapsed() / 1e6;
+    t.wall = wall.nsecsElapsed() / 1e6;
+    t.cpu = cpuMs() - cpu0;
+    return t;
 }
 
-double queryMs(const QString& sql, int* rows) {
-    QElapsedTimer t;
-    t.start();
+Timing component(const QString& sql) {
+    Timing t;
+    QElapsedTimer wall;
+    const double cpu0 = cpuMs();
+    wall.start();
     TQuery q;
     q.setSql(sql);
     q.open();
-    *rows = q.recordCount();
-    return t.nsecsElapsed() / 1e6;
+    t.rows = q.recordCount();
+    t.wall = wall.nsecsElapsed() / 1e6;
+    t.cpu = cpuMs() - cpu0;
+    return t;
 }
 
-void report(Database& db, const char* name, const QString& sql) {
-    int bareRows = 0, rows = 0;
-    bareMs(db, sql, &bareRows);  // warm the page cache once
-    const double bare = bareMs(db, sql, &bareRows);
-    const double component = queryMs(sql, &rows);
-    std::printf("%-44s %6d rows  query component %8.1f ms  bare engine %8.1f ms  ratio %.2f  %s\n", name, rows, component, bare,
-                component / bare, component < 1000 ? "under a second" : "OVER A SECOND");
+QString planOf(Database& db, const QString& sql) {
+    Statement st = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, false);
+    QStringList steps;
+    while (st.next()) steps << st.value(3).toString();
+    return steps.join(QStringLiteral("; "));
+}
+
+// Wall and processor time: the machine is shared, so the processor time is the figure
+// that tells the statement's own cost when others are busy.
+Timing report(Database& db, const char* name, const QString& sql) {
+    bare(db, sql);  // warm the page cache once
+    const Timing b = bare(db, sql);
+    const Timing c = component(sql);
+    std::printf("%-46s %5d rows  query component %7.1f ms (cpu %7.1f)  bare engine %7.1f ms (cpu %7.1f)  ratio %.2f  %s\n", name,
+                c.rows, c.wall, c.cpu, b.wall, b.cpu, c.wall / b.wall, c.cpu < 1000 ? "under a second of cpu" : "OVER A SECOND");
+    std::printf("    plan: %s\n", qPrintable(planOf(db, sql)));
+    return c;
+}
+
+// The statement as first written: the engine then walks the per-document index.
+QString plain(QString sql) {
+    return sql.replace(QStringLiteral("+A.SELL_RECORD_ID"), QStringLiteral("A.SELL_RECORD_ID"))
+        .replace(QStringLiteral("+BILL_RECORD_ID"), QStringLiteral("BILL_RECORD_ID"));
 }
 }  // namespace
 
@@ -118,9 +154,19 @@ int main(int argc, char** argv) {
     std::printf("filled %d sales lines and %d purchase lines in %.1f s\n", saleLines, stockLines, fill.nsecsElapsed() / 1e9);
 
     const QDate yearEnd(2026, 12, 31), monthEnd(2026, 1, 31);
-    report(db, "sales goods report, a month, by quantity", SellEndproductSql(Start, monthEnd, {}, 0));
-    report(db, "sales goods report, the year, by quantity", SellEndproductSql(Start, yearEnd, {}, 0));
-    report(db, "sales goods report, the year, by code", SellEndproductSql(Start, yearEnd, {}, 7));
+    struct Case {
+        const char* name;
+        QString sql;
+    };
+    const Case cases[] = {
+        {"sales goods report, a month, by quantity", SellEndproductSql(Start, monthEnd, {}, 0)},
+        {"sales goods report, the year, by quantity", SellEndproductSql(Start, yearEnd, {}, 0)},
+        {"sales goods report, the year, by code", SellEndproductSql(Start, yearEnd, {}, 7)},
+        {"purchase goods report, a month, verified", StockEndproductSql(Start, monthEnd, StatusPart(0), {}, 0)},
+        {"purchase goods report, the year, all", StockEndproductSql(Start, yearEnd, {}, {}, 4)},
+    };
+    std::vector<Timing> now;
+    for (const Case& c : cases) now.push_back(report(db, c.name, c.sql));
     // Candidate indexes named on the command line after the sizes, tried one by one.
     for (int i = 3; i < argc; ++i) {
         ExecSql(QString::fromUtf8(kDatabaseName), QString::fromUtf8(argv[i]));
@@ -128,7 +174,13 @@ int main(int argc, char** argv) {
         std::printf("with: %s\n", argv[i]);
         report(db, "sales goods report, the year, by quantity", SellEndproductSql(Start, yearEnd, {}, 0));
     }
-    report(db, "purchase goods report, a month, verified", StockEndproductSql(Start, monthEnd, StatusPart(0), {}, 0));
-    report(db, "purchase goods report, the year, all", StockEndproductSql(Start, yearEnd, {}, {}, 4));
+    // The same reports as they ran before the covering indexes, for the ratio.
+    std::printf("as before: the plain statements without the covering indexes\n");
+    ExecSql(QString::fromUtf8(kDatabaseName), QStringLiteral("DROP INDEX KV_POS_DETAIL_TABLE_GOODS_SUMS"));
+    ExecSql(QString::fromUtf8(kDatabaseName), QStringLiteral("DROP INDEX KV_STOCK_DETAIL_TABLE_GOODS_SUMS"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Timing before = report(db, cases[i].name, plain(cases[i].sql));
+        std::printf("    now faster by wall %.1fx, cpu %.1fx\n", before.wall / now[i].wall, before.cpu / now[i].cpu);
+    }
     return 0;
 }

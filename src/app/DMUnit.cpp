@@ -2,6 +2,9 @@
 
 #include "data/MessageService.h"
 #include "platform/EngineConfig.h"
+#include "platform/Home.h"
+
+#include <QFileInfo>
 
 namespace kv {
 
@@ -15,12 +18,55 @@ QString MissingAliasText() {
                           "除以前装的软件，换个盘重新安装，不要覆盖以前的软件，安装好后用最新的数据备份恢复数据");
 }
 
+QString CreateDefaultDatabaseQuestion() {
+    return QStringLiteral("没有找到数据库连接参数，这台电脑上还没有超市的数据库。\n是否在默认位置建立新的数据库：\n") +
+           DefaultDataDir();
+}
+
+QString UseDefaultDatabaseQuestion() {
+    return QStringLiteral("没有找到数据库连接参数，在默认位置找到了超市的数据库：\n") + DefaultDataDir() +
+           QStringLiteral("\n是否使用此数据库");
+}
+
+std::optional<QString> OfferDefaultDatabase(bool* declined) {
+    *declined = false;
+    const QString alias = QString::fromUtf8(kAliasName);
+    const QString data = DefaultDataDir();
+    // Only the alias was lost (a new home folder, engine.ini removed): the data are still there.
+    if (QFileInfo::exists(data + QLatin1Char('/') + QString::fromUtf8(kDatabaseFile))) {
+        if (!AskYesNo(UseDefaultDatabaseQuestion())) {
+            *declined = true;
+            return std::nullopt;
+        }
+        if (!RegisterAlias(alias, data)) {
+            ShowError(QStringLiteral("不能写入数据库连接参数: ") + EngineConfigFile());
+            return std::nullopt;
+        }
+        return data;
+    }
+    if (!AskYesNo(CreateDefaultDatabaseQuestion())) {
+        *declined = true;
+        return std::nullopt;
+    }
+    const QString error = CreateDatabase(data, alias);
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return std::nullopt;
+    }
+    return data;
+}
+
 TDM::TDM() : MainDatabase(QString::fromUtf8(kDatabaseName)) {
-    const auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
+    auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
     if (!dir) {
-        ShowWarning(MissingAliasText());
-        startFailed_ = true;
-        return;
+        bool declined = false;
+        dir = OfferDefaultDatabase(&declined);
+        if (!dir) {
+            // Declined: the old guidance. A creation that failed has said why already.
+            if (declined) ShowWarning(MissingAliasText());
+            startFailed_ = true;
+            return;
+        }
     }
     directory_ = *dir;
 }

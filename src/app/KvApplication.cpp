@@ -11,6 +11,7 @@
 #include "data/AppValues.h"
 #include "data/ErrorHandler.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "platform/BackupNotice.h"
 
 #include <QFont>
 #include <QScreen>
@@ -53,6 +54,10 @@ int RunProgram(KvApplication& app) {
 
     while (!splash->timerDone()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     splash.reset();
+
+    // The nightly backup has no screen: its failure is said here, once.
+    const QString backupNotice = TakeBackupFailureNotice();
+    if (!backupNotice.isEmpty()) ShowWarning(backupNotice);
 
     int admins = 0;
     try {

@@ -19,6 +19,7 @@
 #include "data/UserRights.h"
 #include "forms/KVBaseFormUnit.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "settlement/SettlementWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -172,7 +173,11 @@ void TMainForm::startupChores() {
     LoadToday();
     const BirthdayReminder birthdays = TodaysBirthdays(AppToday);
     if (birthdays.count > 0 && AskYesNoOn(this, birthdays.question))
-        if (const MenuCommand* c = FindMenuCommand(QStringLiteral("会员生日查询"))) runCommand(*c);
+        if (const MenuCommand* c = FindMenuCommand(QStringLiteral("会员生日查询"))) {
+            SetBirthdayStartCondition(birthdays.condition);  // the window lists these, without its finder
+            runCommand(*c);
+            SetBirthdayStartCondition({});
+        }
 }
 
 void TMainForm::changeEvent(QEvent* e) {

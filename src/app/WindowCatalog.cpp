@@ -14,6 +14,7 @@
 #include "organisation/OrganisationWindows.h"
 #include "reports/ReportFormsUnit.h"
 #include "purchasing/PurchasingWindows.h"
+#include "purchasing/SelectStockBillFormUnit.h"
 #include "settlement/SettlementWindows.h"
 #include "app/MainFormUnit.h"
 #include "app/KVMainUnit.h"
@@ -48,6 +49,10 @@ WindowCatalog::WindowCatalog() {
     });
     addWindow(QStringLiteral("POSQueryForm"), NewPOSQueryForm);
     addWindow(QStringLiteral("SumPOSQueryForm"), NewSumPOSQueryForm);
+    addWindow(QStringLiteral("ClientSellQueryForm"), NewClientSellQueryForm);
+    addWindow(QStringLiteral("ClientEndproductQueryForm"), NewClientEndproductQueryForm);
+    addWindow(QStringLiteral("KVClientSellAnalyzeForm"), NewKVClientSellAnalyzeForm);
+    addWindow(QStringLiteral("ClientBirthdayQueryForm"), NewClientBirthdayQueryForm);
     addWindow(QStringLiteral("ClientForm"), MakeClientForm);
     addWindow(QStringLiteral("SetClientDataForm"), MakeSetClientDataForm);
     addWindow(QStringLiteral("ClientGiftForm"), MakeClientGiftForm);
@@ -74,12 +79,29 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("QueryStockEndproductForm"), NewQueryStockEndproductForm);
     InstallGoodsMovementWindow();
     addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
+    // Record windows, opened by name from the report pages "[B]".
+    addRecordWindow(QStringLiteral("SelectStockOutForm"), [](QWidget* owner, const QVariantHash& record) {
+        TSelectStockOutForm form(record.value(QStringLiteral("BILL_RECORD_ID")).toString(), owner);
+        RunModal(form);
+    });
+    addRecordWindow(QStringLiteral("SelectStockReturnForm"), [](QWidget* owner, const QVariantHash& record) {
+        TSelectStockReturnForm form(record.value(QStringLiteral("BILL_RECORD_ID")).toString(), owner);
+        RunModal(form);
+    });
+    TSumReportForm::RecordWindows() = [](QWidget* owner, const QString& name, const QVariantHash& record) {
+        const RecordWindowRunner run = WindowCatalog::instance().recordWindow(name);
+        if (!run) return false;
+        run(owner, record);
+        return true;
+    };
 }
 
 void WindowCatalog::addWindow(const QString& name, WindowFactory make) { windows_.insert(name, std::move(make)); }
 void WindowCatalog::addModal(const QString& name, ModalWindowRunner run) { modals_.insert(name, std::move(run)); }
 WindowFactory WindowCatalog::window(const QString& name) const { return windows_.value(name); }
 ModalWindowRunner WindowCatalog::modal(const QString& name) const { return modals_.value(name); }
+void WindowCatalog::addRecordWindow(const QString& name, RecordWindowRunner run) { recordWindows_.insert(name, std::move(run)); }
+RecordWindowRunner WindowCatalog::recordWindow(const QString& name) const { return recordWindows_.value(name); }
 bool WindowCatalog::has(const QString& name) const { return windows_.contains(name) || modals_.contains(name); }
 
 QString NotBuiltText(const QString& command) {

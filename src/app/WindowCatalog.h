@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -14,6 +15,9 @@ class TKVBaseForm;
 
 using WindowFactory = std::function<TKVBaseForm*(QWidget* owner)>;
 using ModalWindowRunner = std::function<void(QWidget* owner)>;
+// A window that shows or edits one record for another window (a document, an account
+// and its money rows), given the record's columns by name.
+using RecordWindowRunner = std::function<void(QWidget* owner, const QVariantHash& record)>;
 
 class WindowCatalog {
 public:
@@ -22,12 +26,15 @@ public:
     void addModal(const QString& name, ModalWindowRunner run);
     WindowFactory window(const QString& name) const;
     ModalWindowRunner modal(const QString& name) const;
+    void addRecordWindow(const QString& name, RecordWindowRunner run);
+    RecordWindowRunner recordWindow(const QString& name) const;  // empty when not in this build
     bool has(const QString& name) const;
 
 private:
     WindowCatalog();
     QHash<QString, WindowFactory> windows_;
     QHash<QString, ModalWindowRunner> modals_;
+    QHash<QString, RecordWindowRunner> recordWindows_;
 };
 
 // The text shown for a command whose window this build does not have yet.

@@ -34,6 +34,10 @@ bool TKVDialog::eventFilter(QObject* watched, QEvent* e) {
         if (!enterPressed(field)) focusNextChild();
         return true;
     }
+    // Radio items and check boxes keep their own Enter unless the dialog takes it.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QAbstractButton*>(w) &&
+        !qobject_cast<QPushButton*>(w))
+        return enterPressed(w);
     return false;
 }
 

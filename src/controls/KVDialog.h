@@ -19,7 +19,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    // Enter in a field: true when the dialog handled it.
+    // Enter in a field (an edit, a combo box, a radio item or check box): true when the
+    // dialog handled it.
     virtual bool enterPressed(QWidget* field);
 
 private:

@@ -348,10 +348,13 @@ Qt::Alignment TKVNDBGrid::footerAlignment(int column) const {
 // The footer takes a strip at the bottom of the frame's contents, under the columns.
 void TKVNDBGrid::updateGeometries() {
     const int h = hasFooters() ? fontMetrics().height() + 6 : 0;
-    if (contentsMargins().bottom() != h) setContentsMargins(0, 0, 0, h);
     QTableView::updateGeometries();
+    // The table keeps its headers in the viewport's left and top margins; the footer takes
+    // the bottom one, so it sits between the rows and the horizontal scroll bar.
+    const QMargins m = viewportMargins();
+    if (m.bottom() != h) setViewportMargins(m.left(), m.top(), m.right(), h);
     footer_->setVisible(h > 0);
-    if (h > 0) footer_->setGeometry(viewport()->x(), height() - frameWidth() - h, viewport()->width(), h);
+    if (h > 0) footer_->setGeometry(viewport()->x(), viewport()->geometry().bottom() + 1, viewport()->width(), h);
 }
 
 // ---- cursor ----

@@ -62,6 +62,13 @@ void TSelectOptionForm::setChosen(int item) {
     if (item >= 1 && item <= items_.size()) items_[item - 1]->setFocus();
 }
 
+// A cashier picks with the arrows and Enter, as in a list.
+bool TSelectOptionForm::enterPressed(QWidget* field) {
+    if (!qobject_cast<QRadioButton*>(field)) return TKVDialog::enterPressed(field);
+    confirm();
+    return true;
+}
+
 void TSelectOptionForm::confirm() {
     if (chosen() == 0) {
         ShowWarningOn(this, QStringLiteral("必须选择一个选项"));

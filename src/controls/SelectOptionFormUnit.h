@@ -25,6 +25,9 @@ public:
     QPushButton* closeButton() const { return close_; }
     QList<QRadioButton*> items() const { return items_; }
 
+protected:
+    bool enterPressed(QWidget* field) override;
+
 private:
     void confirm();
     QList<QRadioButton*> items_;

@@ -109,6 +109,19 @@ int HashPlainPasswords(Database& db) {
 }
 
 
+void CreateGoodsReportIndexes(Database& db) {
+    // Grouping columns first so the grouping needs no sort, then the category, the
+    // document key the date filter tests, and every column the sums read.
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KV_POS_DETAIL_TABLE_GOODS_SUMS ON \"KV_POS_DETAIL_TABLE\" "
+                            "(ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID,SELL_RECORD_ID,SELL_MONEY,"
+                            "SELL_NUMBER,SELL_KICKBACK_MONEY,SELL_REAL_MONEY,SELL_COST_PRICE,RETURN_MONEY,RETURN_NUMBER,"
+                            "RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,RETURN_COST_PRICE)"));
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KV_STOCK_DETAIL_TABLE_GOODS_SUMS ON \"KV_STOCK_DETAIL_TABLE\" "
+                            "(ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID,BILL_RECORD_ID,STOCK_NUMBER,"
+                            "STOCK_MONEY,STOCK_TAX_MONEY,STOCK_DETAIL_MONEY,STOCK_COST_PRICE,RETURN_NUMBER,RETURN_MONEY,"
+                            "RETURN_TAX_MONEY,RETURN_DETAIL_MONEY,RETURN_COST_PRICE)"));
+}
+
 void RunSchemaSteps(Database& db) {
     for (const SchemaStep& step : SchemaSteps()) step.run(db);
 }
@@ -206,6 +219,8 @@ const std::vector<SchemaStep>& SchemaSteps() {
              exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KV_POS_DETAIL_TABLE_GOODS_NAME ON "
                                      "\"KV_POS_DETAIL_TABLE\" (ENDPRODUCT_NAME)"));
          }},
+        {10, "the sales and purchase goods reports read their sums from covering indexes in goods order",
+         [](Database& db) { CreateGoodsReportIndexes(db); }},
     };
     return steps;
 }

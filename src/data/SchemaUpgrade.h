@@ -45,6 +45,10 @@ SchemaUpgradeResult UpgradeSchema(Database& db);
 // (it never matched). Returns how many were hashed.
 int HashPlainPasswords(Database& db);
 
+// The covering indexes of the sales and purchase lines that the two goods reports
+// read in goods order; nothing happens when they are there.
+void CreateGoodsReportIndexes(Database& db);
+
 // The message for a database newer than the program.
 QString SchemaTooNewText(int stored, int current);
 

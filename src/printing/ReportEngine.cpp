@@ -84,10 +84,13 @@ public:
             const QString cell = int(i) < cells.size() ? cells[int(i)] : QString();
             const QStringList lines = cell.split(QStringLiteral("\r\n"));
             const double lineH = lines.size() > 1 ? lh_ : height;
+            const double smaller = i < r_.columns.size() ? r_.columns[i].wrappedPointSize : 0;
+            const bool filled = lines.size() > 1 || GbkLength(cell) >= r_.columns[i].width;
+            const double pt = smaller > 0 && filled ? smaller : r_.fontPt;
             for (int l = 0; l < lines.size(); ++l) {
                 if (lines[l].isEmpty()) continue;
                 text(QRectF(x + kCellPadMm, y_ + l * lineH, std::max(0.0, widths_[i] - 2 * kCellPadMm), lineH), lines[l],
-                     (align[i] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, r_.fontPt, bold);
+                     (align[i] & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, pt, bold);
             }
             x += widths_[i];
         }
@@ -150,7 +153,7 @@ void Lay(PageBuilder& b, const TReportDefinition& r, const Gathered& data) {
     auto totalsRow = [&](const QString& caption, const std::vector<double>& sums) {
         QStringList cells;
         for (size_t i = 0; i < r.columns.size(); ++i)
-            cells << (r.columns[i].total ? FormatMoney(r.totalDecimals, false, sums[i]) : QString());
+            cells << (r.columns[i].total ? FormatMoney(r.totalDecimals, r.totalSign, sums[i]) : QString());
         // The caption takes the first data column that is no total (a serial column is
         // too narrow), else the first column that is no total.
         int at = -1;

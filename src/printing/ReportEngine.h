@@ -46,6 +46,7 @@ struct TReportColumn {
     bool total = false;     // summed on the totals row, printed through FormatMoney
     int decimals = -1;      // numbers shown with this many decimals; -1: as stored
     bool wrap = false;      // long text wraps inside the cell; otherwise it is cut
+    double wrappedPointSize = 0;  // a cell that fills its width or wraps prints at this size; 0: the report's
 };
 
 struct TReportDefinition {
@@ -59,6 +60,7 @@ struct TReportDefinition {
     bool isSummary = false;    // with padRows: once the data has ended, one row fewer
     QString totalCaption = QStringLiteral("合计");
     int totalDecimals = 2;
+    bool totalSign = false;    // totals with the currency sign
     QString groupField;        // a subtotal row each time this column's value changes
     QStringList summaryLines;  // after the totals, on the last page
     QString footerText;        // left of every page footer ("制表人:...")

@@ -1,6 +1,7 @@
 #include "reports/ReportFormsUnit.h"
 
 #include "controls/KVComboEdit.h"
+#include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/LookupPickers.h"
 #include "controls/ModalRunner.h"
@@ -16,6 +17,7 @@
 
 #include <QButtonGroup>
 #include <QDate>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -375,10 +377,34 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
     }
     buttons->addStretch();
     second->addWidget(detailHeading);
+    if (pay) {
+        // The provider with its two totals, and the current row's fields.
+        providerLine = new QLabel(detailPage);
+        second->addWidget(providerLine);
+        auto* fields = new QGridLayout;
+        const std::pair<const char*, const char*> shown[] = {{"单据编号", "MONEY_ID"}, {"帐款日期", "MONEY_DATE"},
+                                                             {"帐款名称", "MONEY_NAME"}, {"付款方式", "PAY_MODE"},
+                                                             {"帐款类别", "MONEY_TYPE"}, {"付款金额", "PAY_MONEY"},
+                                                             {"收款金额", "RETURN_MONEY"}, {"备注", "NOTE"}};
+        int at = 0;
+        for (const auto& [caption, field] : shown) {
+            auto* edit = new TKVDBEdit(detailPage);
+            edit->setObjectName(QString::fromLatin1(field));
+            edit->setDataBinding(DSMoney, QString::fromLatin1(field));
+            edit->setReadOnly(true);
+            edit->setFocusPolicy(Qt::ClickFocus);
+            const int row = at / 4, col = at % 4 * 2;
+            fields->addWidget(new QLabel(QString::fromUtf8(caption), detailPage), row, col);
+            fields->addWidget(edit, row, col + 1);
+            rowFields.push_back(edit);
+            ++at;
+        }
+        second->addLayout(fields);
+    }
     second->addLayout(buttons);
     second->addWidget(detailGrid, 1);
-    OpenDisplay = [](const QString& what, const QString&) {
-        ShowWarning(QStringLiteral("“") + what + QStringLiteral("”窗口在这个版本中还没有完成，暂时不能使用"));
+    OpenRecordWindow = [this](const QString& name, const QVariantHash& record) {
+        return RecordWindows() && RecordWindows()(this, name, record);
     };
     pages->addTab(firstPage, pay ? QStringLiteral("商品采购收付款统计数据[Ctrl+A]") : QStringLiteral("商品采购应收应付金额统计数据[Ctrl+A]"));
     pages->addTab(detailPage, pay ? QStringLiteral("该厂商商品采购收付款单[B]") : QStringLiteral("该厂商商品采购应收应付帐款明细[B]"));
@@ -434,32 +460,76 @@ void TSumReportForm::pageChanged() {
     if (!first) reloadDetail();
 }
 
-void TSumReportForm::reloadDetail() {
+void TSumReportForm::reloadDetail(bool force) {
     if (!Query.active() || Query.isEmpty()) {
         QyMoney.close();
         detailHeading->clear();
+        if (providerLine) providerLine->clear();
         return;
     }
     const QString id = Query.fieldByName(QStringLiteral("PROVIDER_ID")).asString();
     const QString name = Query.fieldByName(QStringLiteral("PROVIDER_NAME")).asString();
     // Read again only when the rows shown are another provider's.
-    if (QyMoney.active() && !QyMoney.isEmpty() && QyMoney.fieldByName(QStringLiteral("PROVIDER_ID")).asString() == id &&
+    if (!force && QyMoney.active() && !QyMoney.isEmpty() && QyMoney.fieldByName(QStringLiteral("PROVIDER_ID")).asString() == id &&
         QyMoney.fieldByName(QStringLiteral("PROVIDER_NAME")).asString() == name)
         return;
+    const int row = force ? QyMoney.recNo() : -1;
     const QString sql = kind == ReportKind::PayReturn ? PayReturnDetailSql(id, name, WhereText) : PlanReturnDetailSql(id, name, WhereText);
     ReopenQuery(QyMoney, sql);
+    if (row > 0 && !QyMoney.isEmpty()) QyMoney.setRecNo(std::min(row, QyMoney.recordCount() - 1));
     arrangeColumns(detailGrid, QyMoney.FieldsData);
     detailHeading->setText(QStringLiteral("厂商名称：") + name + QStringLiteral("   ") + heading_);
+    if (providerLine)
+        providerLine->setText(QStringLiteral("厂商编号：") + id + QStringLiteral("    厂商名称：") + name + QStringLiteral("    付款金额：") +
+                              FormatMoney(2, true, Query.fieldByName(QStringLiteral("SUM_PAY_MONEY_STOCK")).asFloat()) +
+                              QStringLiteral("    收款金额：") +
+                              FormatMoney(2, true, Query.fieldByName(QStringLiteral("SUM_RETURN_MONEY_STOCK")).asFloat()));
 }
 
+std::function<bool(QWidget*, const QString&, const QVariantHash&)>& TSumReportForm::RecordWindows() {
+    static std::function<bool(QWidget*, const QString&, const QVariantHash&)> open;
+    return open;
+}
+
+bool TSumReportForm::openRecord(const QString& windowName, const QString& caption, QVariantHash record) {
+    // The window gets the whole current row; it picks the columns it needs.
+    for (int i = 0; i < QyMoney.fieldCount(); ++i) {
+        const TField* f = QyMoney.field(i);
+        if (!record.contains(f->fieldName())) record.insert(f->fieldName(), f->value());
+    }
+    if (OpenRecordWindow && OpenRecordWindow(windowName, record)) return true;
+    ShowWarning(QStringLiteral("“") + caption + QStringLiteral("”窗口在这个版本中还没有完成，暂时不能使用"));
+    return false;
+}
+
+namespace {
+// Registration names and captions of the windows the page "[B]" opens.
+const char* const StockInDisplay = "SelectStockOutForm";
+const char* const StockReturnDisplay = "SelectStockReturnForm";
+const char* const PayableDisplay = "SelectStockPlanPayShowForm";
+const char* const ReceivableDisplay = "SelectStockPlanReturnShowForm";
+const char* const PaymentPopup = "SelectStockPlanPayMneyEditForm";
+const char* const ReceiptPopup = "SelectStockPlanReturnMneyEditForm";
+QString captionOf(const char* name) {
+    const QByteArray n(name);
+    if (n == StockInDisplay) return QStringLiteral("商品采购出货单据显示窗口");
+    if (n == StockReturnDisplay) return QStringLiteral("商品采购退货单据显示窗口");
+    if (n == PayableDisplay) return QStringLiteral("商品采购应付帐款资料显示窗口");
+    if (n == ReceivableDisplay) return QStringLiteral("商品采购应收帐款资料显示窗口");
+    if (n == PaymentPopup) return QStringLiteral("商品采购应付帐款的付款记录录入编辑窗口");
+    return QStringLiteral("商品采购应收帐款的收款记录录入编辑窗口");
+}
+}  // namespace
+
 void TSumReportForm::accountClick() {
-    if (!QyMoney.active() || QyMoney.isEmpty() || !OpenDisplay) return;
+    if (!QyMoney.active() || QyMoney.isEmpty()) return;
     const QString bill = QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString();
+    auto open = [this](const char* name) { openRecord(QString::fromLatin1(name), captionOf(name), {}); };
     if (kind == ReportKind::PlanReturn) {
         // A manual account has no document to show.
         if (bill.startsWith(QLatin1Char('X'))) return;
         const bool stockIn = QyMoney.fieldByName(QStringLiteral("BILL_TYPE")).asString() == QStringLiteral("商品采购入库单");
-        OpenDisplay(stockIn ? QStringLiteral("商品采购入库单") : QStringLiteral("商品采购退货单"), bill);
+        open(stockIn ? StockInDisplay : StockReturnDisplay);
         return;
     }
     const bool receipt = QyMoney.fieldByName(QStringLiteral("MONEY_TYPE")).asString() == QStringLiteral("收款单据");
@@ -468,8 +538,8 @@ void TSumReportForm::accountClick() {
                                 : QStringLiteral("该付款单据是直接付款，不是依据应付帐款支付的"));
         return;
     }
-    if (bill.startsWith(QLatin1Char('X'))) OpenDisplay(receipt ? QStringLiteral("应收帐款") : QStringLiteral("应付帐款"), bill);
-    else OpenDisplay(receipt ? QStringLiteral("商品采购退货单") : QStringLiteral("商品采购入库单"), bill);
+    if (bill.startsWith(QLatin1Char('X'))) open(receipt ? ReceivableDisplay : PayableDisplay);
+    else open(receipt ? StockReturnDisplay : StockInDisplay);
 }
 
 void TSumReportForm::paidClick() {
@@ -477,7 +547,10 @@ void TSumReportForm::paidClick() {
         ShowWarning(QStringLiteral("没有应收帐款纪录，不能有收款纪录"));
         return;
     }
-    if (OpenDisplay) OpenDisplay(QStringLiteral("付款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
+    // Seen but not changed from a report: the pop-up has neither the add nor the print right.
+    const QVariantHash rights{{QStringLiteral("ADD_RIGHT"), false}, {QStringLiteral("PRINT_RIGHT"), false}};
+    // The pop-up may write the account's paid amount back: the rows are read again.
+    if (openRecord(QString::fromLatin1(PaymentPopup), captionOf(PaymentPopup), rights)) reloadDetail(true);
 }
 
 void TSumReportForm::receivedClick() {
@@ -485,7 +558,8 @@ void TSumReportForm::receivedClick() {
         ShowWarning(QStringLiteral("没有应付帐款纪录，不能有付款纪录"));
         return;
     }
-    if (OpenDisplay) OpenDisplay(QStringLiteral("收款记录"), QyMoney.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString());
+    const QVariantHash rights{{QStringLiteral("ADD_RIGHT"), false}, {QStringLiteral("PRINT_RIGHT"), false}};
+    if (openRecord(QString::fromLatin1(ReceiptPopup), captionOf(ReceiptPopup), rights)) reloadDetail(true);
 }
 
 bool TSumReportForm::formKeyDown(QKeyEvent* key) {
@@ -571,14 +645,23 @@ void TSumReportForm::printClick() {
     }
     if (r.totalCaption == QStringLiteral("合计")) r.totalCaption = QStringLiteral("合计:");
     r.headerLines = {AppStoreName, heading};
+    // Totals carry the currency sign; the sales report drops trailing zeros.
+    r.totalSign = true;
+    r.totalDecimals = kind == ReportKind::SellEndproduct ? 10 : 2;
+    // The purchase list prints at 9 points; a goods name longer than 37 bytes is broken
+    // every 38 bytes into two lines at 8 points.
+    const bool purchase = kind == ReportKind::StockEndproduct;
+    if (purchase) r.fontPt = 9;
     r.columns.push_back({QStringLiteral("序号"), {}, 6, Qt::AlignRight});
     for (const PrintColumn& c : cols) {
         const QString field = QString::fromLatin1(c.field);
         const bool name = field.endsWith(QLatin1String("_NAME")) && field != QLatin1String("MONEY_NAME");
         const TField* f = data.findField(field);
         const bool numeric = f && f->isNumeric();
-        r.columns.push_back({QString::fromUtf8(c.caption), field, name ? 30 : numeric ? 14 : 12,
-                             numeric ? Qt::AlignRight : Qt::AlignLeft, c.total, numeric ? 2 : -1, name});
+        TReportColumn col{QString::fromUtf8(c.caption), field, name ? (purchase ? 38 : 30) : numeric ? 14 : 12,
+                          numeric ? Qt::AlignRight : Qt::AlignLeft, c.total, numeric ? 2 : -1, name};
+        if (name && purchase) col.wrappedPointSize = 8;
+        r.columns.push_back(col);
     }
     r.footerText = QStringLiteral("打印日期:") + (AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
     TPreviewOptions options;

@@ -6,7 +6,9 @@
 #include "reports/ReportsLogic.h"
 
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -79,11 +81,15 @@ public:
     QWidget* firstPage = nullptr;
     QWidget* detailPage = nullptr;
     QLabel* detailHeading = nullptr;
+    QLabel* providerLine = nullptr;       // payment report: the provider and its two totals
+    std::vector<QWidget*> rowFields;      // payment report: the current row's fields
     TKVQuery QyMoney;
     TKVDataSource* DSMoney = nullptr;
     TKVNDBGrid* detailGrid = nullptr;
     void showDetailPage();
-    void reloadDetail();
+    // Reads the provider's rows unless they are shown already; force reads them again
+    // and keeps the current row.
+    void reloadDetail(bool force = false);
 
     // The buttons of the page "[B]".
     QPushButton* accountButton = nullptr;
@@ -92,10 +98,13 @@ public:
     void accountClick();
     void paidClick();
     void receivedClick();
-    // Opens the purchasing window that shows a row: what is "商品采购入库单",
-    // "商品采购退货单", "应付帐款", "应收帐款", "付款记录" or "收款记录"; given the
-    // row's BILL_RECORD_ID. The purchasing windows set it; unset, the user is told.
-    std::function<void(const QString& what, const QString& billRecordId)> OpenDisplay;
+    // Opens the window registered under a name for one record (the row's columns by
+    // name, with ADD_RIGHT and PRINT_RIGHT for the money pop-ups); false when this build
+    // has no such window. Set from RecordWindows(); tests may replace it.
+    std::function<bool(const QString& windowName, const QVariantHash& record)> OpenRecordWindow;
+    // How every report window opens those windows: the program sets it from its window
+    // catalog, so the purchasing windows are found by name without a link to them.
+    static std::function<bool(QWidget* owner, const QString& windowName, const QVariantHash& record)>& RecordWindows();
 
 protected:
     void statistic() override;
@@ -104,6 +113,7 @@ protected:
 
 private:
     void pageChanged();
+    bool openRecord(const QString& windowName, const QString& caption, QVariantHash record);
     QString heading_;
 };
 

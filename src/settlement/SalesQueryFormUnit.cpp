@@ -6,7 +6,13 @@
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
 #include "pos/SellOweMoneyFormUnit.h"
+#include "controls/FindFormUnit.h"
+#include "controls/KVNDBGridUnit.h"
+#include "controls/LookupPickers.h"
+#include "printing/PrevFormUnit.h"
+#include "settlement/SalesGrids.h"
 #include "settlement/SalesQueryLogic.h"
+#include "settlement/SalesReports.h"
 #include "settlement/SettlementLogic.h"
 #include "settlement/SettlementWindows.h"
 
@@ -14,6 +20,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <string_view>
 
 namespace kv {
 
@@ -28,6 +36,15 @@ TFieldsData F(const char* name, const char* label, const char* kind = "C", const
     return f;
 }
 TFieldsData M(const char* name, const char* label) { return F(name, label, "N", "@Sum"); }
+
+// The preview with the list's own export; laid out before it shows.
+void PreviewList(const TListPrint& p, TDataSet& data, QWidget* parent) {
+    auto* form = new TPrevForm(parent);
+    form->Excel = p.excel;
+    form->setExcelDataSet(&data);
+    form->setReport(LayoutReport(p.report, data));
+    form->show();
+}
 
 void readOnly(TKVBillForm& w) {
     for (QToolButton* hidden : {w.button_new, w.button_add, w.button_edit, w.button_delete, w.button_save,
@@ -55,27 +72,36 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     ListSqlOrder = QStringLiteral(" ORDER BY SELL_ID");
     FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_POS_MASTER_TABLE"));
-    QyMaster.FieldsData = {F("STATUS", "状态", "C", "合计:"), F("SELL_ID", "单据编号", "C", "@Count"),
-                           F("SELL_DATE", "单据日期", "D"), F("SELL_TYPE", "单据类别"),
-                           M("SELL_TOTAL_MONEY", "销售金额"), M("SELL_KICKBACK_MONEY", "销售折扣金额"),
-                           M("SELL_TOTAL_REAL_MONEY", "应付金额"), M("SELL_TOTAL_OWE_MONEY", "赊帐金额"),
-                           M("SELL_COST_MONEY", "成本金额"), M("SELL_GAIN_MONEY", "销售利润"),
-                           M("RETURN_TOTAL_MONEY", "退货金额"), M("RETURN_KICKBACK_MONEY", "退货折扣金额"),
-                           M("RETURN_TOTAL_REAL_MONEY", "应退金额"), M("RETURN_TOTAL_OWE_MONEY", "退货赊欠金额"),
-                           M("RETURN_COST_MONEY", "退货成本金额"), M("RETURN_GAIN_MONEY", "退货利润"),
-                           M("BILL_GAIN_MONEY", "利润"), F("CLIENT_NAME", "赊帐客户"), F("CLIENT_ID", "会员卡号"),
-                           F("SELL_INTEGRAL", "会员积分", "N"), F("NOTE", "备注"), F("SUM_NAME", "日结人员"),
-                           F("SUM_DATE", "日结日期", "D"), F("SUM_RECORD_ID", "日结编号"),
-                           F("SELL_RECORD_ID", "纪录编号"), F("SELL_TIME", "销售时间")};
+    QyMaster.FieldsData = KeptTicketFields();
+    // Tickets found by their lines.
+    for (const char* column : {"ENDPRODUCT_ID", "ENDPRODUCT_NAME"}) {
+        TFieldsData f;
+        f.FieldName = QStringLiteral(" SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM KV_POS_DETAIL_TABLE WHERE ") +
+                      QString::fromLatin1(column) + QLatin1Char(' ');
+        f.DisplayLabel = QString::fromUtf8(column == std::string_view("ENDPRODUCT_ID") ? "商品编码" : "商品名称");
+        f.FindKind = QStringLiteral("LS");
+        QyMaster.FieldsData.push_back(f);
+    }
     AddTicketProfits(QyMaster);
     QyDetail.setTableName(QStringLiteral("KV_POS_DETAIL_TABLE"));
     QyDetail.setSql(
         QStringLiteral("SELECT  *  FROM  KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID = :SELL_RECORD_ID  ORDER BY ENDPRODUCT_ID"));
     QyDetail.FieldsData = {F("ENDPRODUCT_ID", "商品编码"), F("ENDPRODUCT_NAME", "商品名称"), F("ENDPRODUCT_UNIT", "单位"),
+                           F("ENDPRODUCT_NUMBER", "商品数量", "N"), F("ENDPRODUCT_PRICE", "单价", "N"),
+                           F("ENDPRODUCT_MONEY", "金额", "N"), F("ENDPRODUCT_KICKBACK_PERCENT", "扣率", "N"),
+                           F("ENDPRODUCT_KICKBACK_MONEY", "折扣金额", "N"), F("ENDPRODUCT_REAL_MONEY", "应付金额", "N"),
+                           F("ENDPRODUCT_COST_PRICE", "成本价", "N"), F("ENDPRODUCT_TYPE_ID", "商品类别编号"),
                            F("SELL_NUMBER", "销售数量", "N"), F("SELL_PRICE", "商品售价", "N"),
                            F("SELL_REAL_MONEY", "实收金额", "N"), F("SELL_COST_PRICE", "成本价", "N"),
                            F("RETURN_NUMBER", "退货数量", "N"), F("RETURN_PRICE", "退货单价", "N"),
                            F("RETURN_REAL_MONEY", "实退金额", "N"), F("RETURN_COST_PRICE", "成本价", "N")};
+    AddLineBillFields(QyDetail, QyMaster);
+    DBGrid1->LayoutFormName = QStringLiteral("POSQueryForm");
+    DBGrid1->LayoutTable = QStringLiteral("SYS_SUM_POS_TABLE");
+    DBGrid2->LayoutFormName = QStringLiteral("POSQueryForm");
+    DBGrid2->LayoutTable = QStringLiteral("SYS_POS_QUERY_TABLE");
+    KeepColumnsInFieldsOrder(DBGrid1);
+    KeepColumnsInFieldsOrder(DBGrid2);
     PageControl1->setTabText(0, QStringLiteral("已日结销售单浏览[Ctrl+A]"));
     PageControl1->setTabText(1, QStringLiteral("销售单商品名细[B]"));
     readOnly(*this);
@@ -84,6 +110,11 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     credit->setAutoDefault(false);
     connect(credit, &QPushButton::clicked, this, [this] { run([this] { changeCredit(); }); });
     masterLayout()->addWidget(credit, 0, Qt::AlignLeft);
+    auto* lineCredit = new QPushButton(QStringLiteral("赊帐金额..."), SheetDetail);
+    lineCredit->setObjectName(QStringLiteral("LineCreditButton"));
+    lineCredit->setAutoDefault(false);
+    connect(lineCredit, &QPushButton::clicked, this, [this] { run([this] { changeCredit(); }); });
+    detailLayout()->addWidget(lineCredit, 0, Qt::AlignLeft);
 }
 
 void TPOSQueryForm::firstShow() {
@@ -96,6 +127,11 @@ void TPOSQueryForm::firstShow() {
 }
 
 bool TPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
+
+void TPOSQueryForm::printClick() {
+    if (!onListPage() || !QyMaster.active() || QyMaster.isEmpty()) return;
+    PreviewList(SettledTicketsPrint(QyMaster, SecondDesignChosen(QStringLiteral("RepQuerySellList"))), QyMaster, this);
+}
 
 void TPOSQueryForm::changeCredit() {
     ChangeTicketCredit(QyMaster, QStringLiteral("KV_POS_MASTER_TABLE"), FormRights.currency(), this);
@@ -120,18 +156,28 @@ TSumPOSQueryForm::TSumPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
                            M("RETURN_SUM_COST_MONEY", "退货商品成本"), M("RETURN_SUM_GAIN_MONEY", "退货利润"),
                            M("SELL_TOTAL_CASH_MONEY", "现金合计"), M("SELL_SUM_INTEGRAL", "会员积分"),
                            F("NOTE", "备注"), F("SUM_NAME", "日结人员")};
+    QyMaster.FieldsData.back().FindKind = QStringLiteral("DT");
     AddSettlementProfits(QyMaster, false);
     QyDetail.setTableName(QStringLiteral("KV_SUM_POS_DETAIL_TABLE"));
     QyDetail.setSql(
         QStringLiteral("SELECT * FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = :SUM_RECORD_ID ORDER BY ENDPRODUCT_ID"));
     QyDetail.FieldsData = {F("ENDPRODUCT_ID", "商品编码"), F("ENDPRODUCT_NAME", "商品名称"), F("ENDPRODUCT_UNIT", "单位"),
-                           F("SELL_NUMBER", "销售数量", "N"), M("SELL_MONEY", "销售金额"),
-                           M("SELL_KICKBACK_MONEY", "销售折扣金额"), M("SELL_REAL_MONEY", "实收金额"),
-                           M("SELL_COST_MONEY", "成本金额"), M("SELL_GAIN_MONEY", "销售利润"),
-                           F("RETURN_NUMBER", "退货数量", "N"), M("RETURN_MONEY", "退货金额"),
+                           F("ENDPRODUCT_TYPE_NAME", "商品类别"), F("SELL_NUMBER", "销售数量", "N"),
+                           M("SELL_MONEY", "销售金额"), M("SELL_KICKBACK_MONEY", "销售折扣金额"),
+                           M("SELL_REAL_MONEY", "实收金额"), M("SELL_COST_MONEY", "成本金额"),
+                           M("SELL_GAIN_MONEY", "销售利润"), F("RETURN_NUMBER", "退货数量", "N"),
+                           M("RETURN_MONEY", "退货金额"), M("RETURN_KICKBACK_MONEY", "退货折扣金额"),
                            M("RETURN_REAL_MONEY", "实退金额"), M("RETURN_COST_MONEY", "退货成本金额"),
-                           M("RETURN_GAIN_MONEY", "退货利润")};
+                           M("RETURN_GAIN_MONEY", "退货利润"), F("CREATE_NAME", "建档人员"),
+                           F("CREATE_DATE", "建档日期", "D"), F("EDIT_NAME", "修改人员"), F("EDIT_DATE", "修改日期", "D"),
+                           F("ENDPRODUCT_TYPE_ID", "商品类别编号")};
     AddSettlementProfits(QyDetail, true);
+    DBGrid1->LayoutFormName = QStringLiteral("SumPosQueryForm1");
+    DBGrid1->LayoutTable = QStringLiteral("SYS_SUM_POS_QUERY_TABLE");
+    DBGrid2->LayoutFormName = QStringLiteral("SumPosQueryForm2");
+    DBGrid2->LayoutTable = QStringLiteral("SYS_SUM_POS_QUERY_TABLE");
+    KeepColumnsInFieldsOrder(DBGrid1);
+    KeepColumnsInFieldsOrder(DBGrid2);
     PageControl1->setTabText(0, QStringLiteral("日结浏览[Ctrl+A]"));
     PageControl1->setTabText(1, QStringLiteral("日结商品名细[B]"));
     readOnly(*this);
@@ -139,6 +185,12 @@ TSumPOSQueryForm::TSumPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
 
 void TSumPOSQueryForm::firstShow() {
     TKVBillForm::firstShow();
+    FindFormDialog->PopupWindow = [](const TFieldsData& f, const QString& text) -> std::optional<TFindPick> {
+        if (f.FieldName != QLatin1String("SUM_NAME")) return std::nullopt;
+        QString value = text, marker;
+        if (PickUserName(value, marker) != 0) return std::nullopt;
+        return TFindPick{value, value};
+    };
     QyDetail.open();
     if (const auto sql = FindDocuments(ListSqlHead, ListSqlOrder))
         ReopenQuery(QyMaster, *sql);
@@ -147,6 +199,16 @@ void TSumPOSQueryForm::firstShow() {
 }
 
 bool TSumPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
+
+void TSumPOSQueryForm::printClick() {
+    if (!QyMaster.active() || QyMaster.isEmpty()) return;
+    if (onListPage()) {
+        PreviewList(SettlementsPrint(QyMaster, SecondDesignChosen(QStringLiteral("RepSellListGain"))), QyMaster, this);
+        return;
+    }
+    if (!QyDetail.active() || QyDetail.isEmpty()) return;
+    PreviewList(SettlementGoodsPrint(QyDetail, QyMaster.fieldByName(QStringLiteral("SUM_DATE")).asString()), QyDetail, this);
+}
 
 TKVBaseForm* NewPOSQueryForm(QWidget* owner) { return new TPOSQueryForm(owner); }
 TKVBaseForm* NewSumPOSQueryForm(QWidget* owner) { return new TSumPOSQueryForm(owner); }

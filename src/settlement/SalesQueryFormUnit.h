@@ -15,6 +15,7 @@ public:
 protected:
     void firstShow() override;
     bool formKeyDown(QKeyEvent* key) override;
+    void printClick() override;
 };
 
 class TSumPOSQueryForm : public TKVBillForm {
@@ -25,6 +26,7 @@ public:
 protected:
     void firstShow() override;
     bool formKeyDown(QKeyEvent* key) override;
+    void printClick() override;
 };
 
 }  // namespace kv

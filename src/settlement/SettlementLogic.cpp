@@ -95,6 +95,21 @@ bool SetTicketCredit(const QString& table, const QString& sellRecordId, const QS
     }
 }
 
+bool SetLineCostPrice(const QString& sellRecordId, const QString& detailRecordId, bool returnTicket, const QString& price) {
+    bool ok = false;
+    const double value = price.trimmed().toDouble(&ok);
+    if (!ok) return false;
+    try {
+        return Database::main().execute(
+                   QStringLiteral("UPDATE KV_POS_SELL_DETAIL_TABLE SET %1COST_PRICE = :P WHERE SELL_RECORD_ID = :R AND "
+                                  "DETAIL_RECORD_ID = :D")
+                       .arg(returnTicket ? QStringLiteral("RETURN_") : QStringLiteral("SELL_")),
+                   {{QStringLiteral("P"), value}, {QStringLiteral("R"), sellRecordId}, {QStringLiteral("D"), detailRecordId}}) == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QString SettlementSeparator() { return QString(51, QLatin1Char('-')); }
 
 FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double realMoney, double x) {

@@ -51,6 +51,11 @@ QString SettlementUserName(const QString& userId);
 bool SetTicketCredit(const QString& table, const QString& sellRecordId, const QString& credit, const QString& client,
                      const QString& note);
 
+// The cost price of a working line in its ticket's own group (RETURN_COST_PRICE on a
+// return ticket, else SELL_COST_PRICE), as typed; no status rule or edit stamp. False
+// when the text is no number or the row could not be saved.
+bool SetLineCostPrice(const QString& sellRecordId, const QString& detailRecordId, bool returnTicket, const QString& price);
+
 // The separator line after each message-list entry.
 QString SettlementSeparator();
 

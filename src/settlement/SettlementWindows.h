@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class QString;
 class QWidget;
 
 namespace kv {
@@ -13,5 +14,12 @@ class TKVBaseForm;
 TKVBaseForm* NewSumPOSForm(QWidget* owner, std::function<bool()> salesScreenOpen);
 TKVBaseForm* NewPOSQueryForm(QWidget* owner);
 TKVBaseForm* NewSumPOSQueryForm(QWidget* owner);
+TKVBaseForm* NewClientSellQueryForm(QWidget* owner);
+TKVBaseForm* NewClientEndproductQueryForm(QWidget* owner);
+TKVBaseForm* NewKVClientSellAnalyzeForm(QWidget* owner);
+// Opened from the menu the finder runs at once; after SetBirthdayStartCondition (the
+// main window's start-up reminder) the next one lists that condition instead.
+TKVBaseForm* NewClientBirthdayQueryForm(QWidget* owner);
+void SetBirthdayStartCondition(const QString& condition);
 
 }  // namespace kv

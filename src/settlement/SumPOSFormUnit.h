@@ -6,7 +6,12 @@
 #include "controls/KVDialog.h"
 #include "forms/KVBillFormUnit.h"
 
+#include "printing/PrintTemplate.h"
+
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QLineEdit;
 
@@ -35,14 +40,23 @@ public:
     // cancelled) and the note.
     std::function<QString()> AskDate;
     std::function<QString()> AskNote;
+    // The cost price dialog: the line's price in, the typed one out (nothing when closed).
+    std::function<std::optional<QString>(const QString& price)> AskCostPrice;
+    // Shows the template window of "打印F11" (modal by default); a test looks at it instead.
+    std::function<void(class TSelectPrintTableForm&)> PrintWindow;
 
     void settle();        // "日结"
     void changeCredit();  // the button of "赊帐金额"
+    void changeCostPrice();  // the button of "成本价" of a line
 
 protected:
     void firstShow() override;
     void checkClick() override { settle(); }
     bool formKeyDown(QKeyEvent* key) override;
+    void printClick() override;
+
+private:
+    std::vector<std::unique_ptr<ScopedDataBinding>> bindings_;
 };
 
 // The credit amount of the current ticket of a list, in the table the list shows.

@@ -10,16 +10,23 @@
 #include "data/Errors.h"
 #include "goods/GoodsImportLogic.h"
 #include "maintenance/BackupLogic.h"
+#include "maintenance/KVBackupFile.h"
 #include "maintenance/PackTableLogic.h"
 #include "members/MemberLogic.h"
+#include "platform/BackupNotice.h"
 #include "platform/EngineConfig.h"
+#include "platform/Settings.h"
 #include "settlement/SettlementLogic.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -27,6 +34,10 @@
 using namespace kv;
 
 namespace {
+
+// The setting of the archives the nightly backup keeps, and its default.
+constexpr const char* kKeepSetting = "BackupKeepCount";
+constexpr int kKeepDefault = 14;
 
 void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 void out(const QString& text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
@@ -113,7 +124,44 @@ QString aliasDirectory() {
     return dir.value_or(QString());
 }
 
+// The volumes after the first of an archive that are on the disk.
+QStringList volumesOf(const QString& archive) {
+    QStringList out;
+    for (int k = 2;; ++k) {
+        const QString v = TKVBackupFile::VolumeFileName(archive, k);
+        if (!QFileInfo::exists(v)) break;
+        out << v;
+    }
+    return out;
+}
+
+// Keeps the newest `keep` archives of the store in the new archive's folder (the new one
+// counts as one) and removes the older ones with their volumes; nothing else in the
+// folder is touched. Returns the files that could not be removed.
+QStringList pruneArchives(const QString& archive, const QString& store, int keep) {
+    const QFileInfo fi(archive);
+    const QDir dir = fi.absoluteDir();
+    const QRegularExpression named(QLatin1Char('^') + QRegularExpression::escape(store + QStringLiteral("divuzur")) +
+                                   QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d)") +
+                                   QRegularExpression::escape(QStringLiteral("备份文件")) + QLatin1Char('$'));
+    QList<std::pair<QString, QString>> older;  // time stamp, file
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = named.match(name);
+        if (m.hasMatch() && name != fi.fileName()) older.append({m.captured(1), dir.filePath(name)});
+    }
+    std::sort(older.begin(), older.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Volumes are named by the hour: one kept archive's volume may share a name with an old one's.
+    QStringList keptVolumes = volumesOf(fi.absoluteFilePath());
+    for (qsizetype i = 0; i < older.size() && i < keep - 1; ++i) keptVolumes << volumesOf(older[i].second);
+    QStringList failed;
+    for (qsizetype i = qMax(0, keep - 1); i < older.size(); ++i)
+        for (const QString& f : QStringList{older[i].second} + volumesOf(older[i].second))
+            if (!keptVolumes.contains(f) && !QFile::remove(f)) failed << f;
+    return failed;
+}
+
 int backup(const Call& c) {
+    const bool nightly = c.parser.isSet(QStringLiteral("nightly"));
     bool ok = true;
     const qint64 volume = c.parser.isSet(QStringLiteral("volume-size"))
                               ? c.parser.value(QStringLiteral("volume-size")).toLongLong(&ok)
@@ -122,22 +170,47 @@ int backup(const Call& c) {
         err(QStringLiteral("--volume-size: a number of bytes, at least 32968"));
         return 2;
     }
-    Database db;
-    if (!openAlias(db)) return 1;
-    QString error;
-    BackupRequest r;
-    r.archive = BackupTarget(c.args.value(0), db.dataDir(), BackupStoreName(), QDateTime::currentDateTime(), &error);
-    if (r.archive.isEmpty()) {
-        err(error);
-        return 1;
+    int keep = 0;  // every archive stays
+    if (c.parser.isSet(QStringLiteral("keep"))) {
+        keep = c.parser.value(QStringLiteral("keep")).toInt(&ok);
+        if (!ok || keep < 0) {
+            err(QStringLiteral("--keep: a number of archives, 0 keeps all"));
+            return 2;
+        }
+    } else if (nightly) {
+        const QString setting = ReadIntSetting(QString::fromUtf8(kKeepSetting));
+        keep = setting.isEmpty() || setting.toInt() < 0 ? kKeepDefault : setting.toInt();
     }
-    r.volumeSize = volume;
-    error = BackupShopData(db, r);
-    if (!error.isEmpty()) {
-        err(error);
+    const QDateTime now = QDateTime::currentDateTime();
+    // The unattended job leaves its failure for the program's next start.
+    auto fail = [&](const QString& reason) {
+        err(reason);
+        if (nightly && !RecordBackupFailure(reason, now)) err(QStringLiteral("不能写入: ") + BackupFailureFile());
         return 1;
+    };
+    try {
+        const QString dir = AliasDirectory(QString::fromUtf8(kAliasName)).value_or(QString());
+        if (dir.isEmpty())
+            return fail(QStringLiteral("没有找到数据库连接参数 %1 (%2)").arg(QString::fromUtf8(kAliasName), EngineConfigFile()));
+        Database db;
+        db.open(dir);
+        QString error;
+        const QString store = BackupStoreName();
+        BackupRequest r;
+        r.archive = BackupTarget(c.args.value(0), db.dataDir(), store, now, &error);
+        if (r.archive.isEmpty()) return fail(error);
+        r.volumeSize = volume;
+        error = BackupShopData(db, r);
+        if (!error.isEmpty()) return fail(error);
+        out(QStringLiteral("数据库成功备份到：") + r.archive);
+        if (keep > 0) {
+            const QStringList left = pruneArchives(r.archive, store, keep);
+            if (!left.isEmpty()) return fail(QStringLiteral("不能删除旧的备份文件: ") + left.join(QStringLiteral(", ")));
+        }
+    } catch (const Exception& e) {
+        return fail(e.className() + QStringLiteral(": ") + e.message());
     }
-    out(QStringLiteral("数据库成功备份到：") + r.archive);
+    if (nightly) ClearBackupFailure();
     return 0;
 }
 
@@ -259,7 +332,13 @@ const std::vector<Subcommand>& Subcommands() {
          {{"DIR|ARCHIVE", "A folder (the archive is named by store and time) or the archive's name; "
                           "the folder of the setting DUDivuRove when absent.", true}},
          {QCommandLineOption(QStringLiteral("volume-size"), QStringLiteral("Split the archive into volumes of BYTES."),
-                             QStringLiteral("BYTES"))},
+                             QStringLiteral("BYTES")),
+          QCommandLineOption(QStringLiteral("keep"),
+                             QStringLiteral("Afterwards keep only the newest N archives of this store in that folder; 0 keeps all."),
+                             QStringLiteral("N")),
+          QCommandLineOption(QStringLiteral("nightly"),
+                             QStringLiteral("The unattended job: keep the number of the setting BackupKeepCount (14 when "
+                                            "unset) unless --keep is given; a failure is shown at the program's next start."))},
          backup},
         {"restore", "Restore an archive over the data directory; a damaged archive changes nothing.",
          {{"ARCHIVE", "The archive (its first volume)."}}, {}, restore},

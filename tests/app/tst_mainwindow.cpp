@@ -7,14 +7,17 @@
 #include "app/HelpFormUnit.h"
 #include "app/KVMainUnit.h"
 #include "app/MainFormUnit.h"
+#include "app/MenuTable.h"
 #include "app/StartupChores.h"
 #include "app/WindowCatalog.h"
 #include "controls/KVDBEdit.h"
+#include "controls/ModalRunner.h"
 #include "data/AppValues.h"
 #include "data/Errors.h"
 #include "data/SqlFunctions.h"
 #include "data/Switches.h"
 #include "forms/ExclusionGroups.h"
+#include "forms/KVAnalyzeFormUnit.h"
 #include "forms/KVAppUnit.h"
 
 #include <QAction>
@@ -238,7 +241,6 @@ private Q_SLOTS:
         QTest::newRow("numbering, not admin") << false << "编号方式设置修改"
                                               << QStringList{"只有系统管理员才能有设置修改编号方式的权限"};
         QTest::newRow("restore, not admin") << false << "数据恢复" << QStringList{"只有系统管理员才能有恢复数据库的权限"};
-        QTest::newRow("not built yet") << true << "会员生日查询" << QStringList{NotBuiltText(QStringLiteral("会员生日查询"))};
     }
     void refusals() {
         QFETCH(bool, admin);
@@ -253,6 +255,47 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), texts);
         QVERIFY(s.openItems().isEmpty());
         QVERIFY(s.main->findChildren<TKVBaseForm*>().isEmpty());
+    }
+
+    // A menu window this build does not have yet says so and opens nothing.
+    void notBuiltWindowSaysSo() {
+        QString command;
+        for (const MenuCommand& c : MenuTable())
+            if (c.kind == MenuKind::Window && !WindowCatalog::instance().has(c.window)) {
+                command = c.command;
+                break;
+            }
+        if (command.isEmpty()) QSKIP("every window of the menu is built");
+        Shop s;
+        grantAll(QStringLiteral("U1"));
+        RecordMessages rec;
+        s.start();
+        s.main->menuAction(command)->trigger();
+        QCOMPARE(rec->texts(), QStringList{NotBuiltText(command)});
+        QVERIFY(s.openItems().isEmpty());
+    }
+
+    // Yes to the birthday question lists today's birthdays at once, without the finder.
+    void birthdayReminderOpensTheList() {
+        Shop s;
+        const QString md = QDate::currentDate().toString(Qt::ISODate).mid(5, 5);
+        for (const QString& m : QStringList{"('C1','卡有效','1980-" + md + "')", "('C2','卡作废','1990-" + md + "')",
+                                            "('C3','卡有效','1985-01-01')", "('C4','未审核','2001-" + md + "')"})
+            QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,STATUS,CLIENT_BIRTHDAY) VALUES") + m));
+        QVERIFY(SaveAutoNumbered(QStringLiteral("会员生日提醒"), QStringLiteral("是")));
+        grantAll(QStringLiteral("U1"));
+        RecordMessages rec;
+        rec->answers = {true};
+        bool finderShown = false;
+        ScopedModalScript script([&finderShown](QDialog& d) { finderShown = finderShown || d.objectName() == QLatin1String("FindBirthdayForm"); });
+        s.start();
+        QTRY_VERIFY(s.window("ClientBirthdayQueryForm"));
+        auto* w = qobject_cast<TKVAnalyzeForm*>(s.window("ClientBirthdayQueryForm"));
+        QVERIFY(w);
+        QTRY_COMPARE(w->Query.recordCount(), 2);
+        QTest::qWait(20);
+        QVERIFY(!finderShown);
+        w->close();
     }
 
     void remindersCount() {

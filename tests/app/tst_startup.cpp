@@ -6,7 +6,10 @@
 #include "data/AppValues.h"
 #include "data/Decimals.h"
 #include "data/SqlFunctions.h"
+#include "app/LogonLogic.h"
+#include "platform/BackupNotice.h"
 #include "platform/EngineConfig.h"
+#include "platform/Home.h"
 
 #include <QFile>
 #include <QtTest>
@@ -18,14 +21,78 @@ using kvtest::TestDatabase;
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void missingAliasStopsWithItsWarning() {
-        QTemporaryDir home;
-        qputenv("KVSHOP_HOME", home.path().toUtf8());
+    // Without the alias the first start offers the default place: declined, the old
+    // guidance and a stop; accepted, a new database there (or the one found there).
+    void firstStartOffersTheDefaultDatabase_data() {
+        QTest::addColumn<bool>("dataThere");  // only the alias was lost
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("declined") << false << false;
+        QTest::newRow("created") << false << true;
+        QTest::newRow("found, declined") << true << false;
+        QTest::newRow("found, used") << true << true;
+    }
+    void firstStartOffersTheDefaultDatabase() {
+        QFETCH(bool, dataThere);
+        QFETCH(bool, answer);
+        QTemporaryDir tmp;
+        qputenv("KVSHOP_HOME", (tmp.path() + QStringLiteral("/home")).toUtf8());
+        qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/share")).toUtf8());
+        const QString data = tmp.path() + QStringLiteral("/share/kvshop/data");
+        QCOMPARE(DefaultDataDir(), data);
+        if (dataThere) {
+            QVERIFY(CreateDatabase(data, QString::fromUtf8(kAliasName)).isEmpty());
+            QVERIFY(QFile::remove(EngineConfigFile()));
+        }
         RecordMessages rec;
+        rec->answers << answer;
+        TDM dm;
+        const QString question = dataThere ? UseDefaultDatabaseQuestion() : CreateDefaultDatabaseQuestion();
+        QVERIFY(question.contains(data));
+        QCOMPARE(dm.startFailed(), !answer);
+        QCOMPARE(AliasDirectory(QString::fromUtf8(kAliasName)).has_value(), answer);
+        if (!answer) {
+            QCOMPARE(rec->texts(), (QStringList{question + QStringLiteral(" ?"), MissingAliasText()}));
+            QCOMPARE(QFileInfo::exists(data), dataThere);
+            return;
+        }
+        QCOMPARE(rec->texts(), QStringList{question + QStringLiteral(" ?")});
+        QCOMPARE(dm.aliasDirectory(), data);
+        // The main window opens it and, with no administrator yet, the set-up comes next.
+        TMainForm main(dm);
+        QVERIFY(!main.createFailed());
+        QCOMPARE(CountAdministrators(), 0);
+    }
+
+    // A default place that cannot hold a database (a file in the way) is said, no guidance.
+    void firstStartCreationFailureIsSaid() {
+        QTemporaryDir tmp;
+        qputenv("KVSHOP_HOME", (tmp.path() + QStringLiteral("/home")).toUtf8());
+        qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/share")).toUtf8());
+        QVERIFY(QDir().mkpath(tmp.path() + QStringLiteral("/share/kvshop")));
+        QFile blocker(DefaultDataDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        RecordMessages rec;
+        rec->answers << true;
         TDM dm;
         QVERIFY(dm.startFailed());
-        QCOMPARE(rec->texts(), QStringList{MissingAliasText()});
-        QVERIFY(MissingAliasText().contains(QLatin1Char('\n')));
+        QCOMPARE(rec->texts().size(), 2);
+        QVERIFY2(rec->texts().at(1).contains(DefaultDataDir()), qPrintable(rec->texts().at(1)));
+        QVERIFY(!AliasDirectory(QString::fromUtf8(kAliasName)));
+    }
+
+    // The unattended backup's failure is told once, with its time and reason.
+    void backupFailureNoticeIsTakenOnce() {
+        QTemporaryDir tmp;
+        qputenv("KVSHOP_HOME", tmp.path().toUtf8());
+        QCOMPARE(TakeBackupFailureNotice(), QString());
+        QVERIFY(RecordBackupFailure(QStringLiteral("此路径不存在,不能保存数据备份文件"),
+                                    QDateTime(QDate(2026, 12, 1), QTime(2, 30))));
+        const QString notice = TakeBackupFailureNotice();
+        QVERIFY2(notice.contains(QStringLiteral("2026-12-01 02:30")) &&
+                     notice.contains(QStringLiteral("此路径不存在,不能保存数据备份文件")),
+                 qPrintable(notice));
+        QCOMPARE(TakeBackupFailureNotice(), QString());
     }
 
     void badDatabaseFileStopsTheMainWindow_data() {

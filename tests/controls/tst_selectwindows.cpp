@@ -22,6 +22,12 @@ void play(TSelectOptionForm& form, const QStringList& steps) {
         if (s == QLatin1String("F3")) QTest::keyClick(&form, Qt::Key_F3);
         else if (s == QLatin1String("F12")) QTest::keyClick(&form, Qt::Key_F12);
         else if (s == QLatin1String("0")) form.setChosen(0);
+        else if (s == QLatin1String("Down")) {
+            form.activateWindow();  // the arrows move between the items of the focused window only
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTest::keyClick(form.focusWidget(), Qt::Key_Down);
+        }
+        else if (s == QLatin1String("Enter")) QTest::keyClick(form.focusWidget(), Qt::Key_Return);
         else {
             QRadioButton* item = form.items().at(s.toInt() - 1);
             QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(8, item->height() / 2));  // on the indicator
@@ -44,6 +50,9 @@ private Q_SLOTS:
         const QStringList none;
         QTest::newRow("two: OK takes the first") << 2 << 0 << false << QStringList{"F3"} << 1 << none;
         QTest::newRow("two: the second") << 2 << 0 << false << QStringList{"2", "F3"} << 2 << none;
+        QTest::newRow("two: Enter on an item takes it") << 2 << 0 << false << QStringList{"Enter"} << 1 << none;
+        QTest::newRow("two: Down and Enter take the second")
+            << 2 << 0 << false << QStringList{"Down", "Enter"} << 2 << none;
         QTest::newRow("two: closed") << 2 << 0 << false << QStringList{"2", "F12"} << 0 << none;
         QTest::newRow("two: none chosen warns and stays")
             << 2 << 0 << false << QStringList{"0", "F3", "2", "F3"} << 2 << QStringList{"必须选择一个选项"};

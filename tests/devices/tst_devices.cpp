@@ -10,9 +10,16 @@
 #include "platform/devices/SerialLayer.h"
 #include "platform/devices/TextDevice.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -86,6 +93,78 @@ private Q_SLOTS:
         QCOMPARE(port.error(), QStringLiteral("没有找到端口COM3对应的设备/nonexistent/ttyX"));
         QVERIFY(!port.com_send("x"));
         QCOMPARE(port.error(), QStringLiteral("数据发送失败"));
+    }
+
+    // A device this user may not write to: the message names the group to join. The
+    // check runs in a child that has become the user nobody, who is in neither group.
+    void noPermissionNamesTheGroup_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("device");  // under a scratch /dev
+        QTest::addColumn<QString>("owner");   // the device's group; empty: root's
+        QTest::addColumn<QString>("group");   // the group the message names
+        QTest::newRow("parallel, lp") << "LPT1" << "lp0" << "lp" << "lp";
+        QTest::newRow("serial, dialout") << "COM2" << "ttyUSB0" << "dialout" << "dialout";
+        QTest::newRow("USB printer, root's") << "LPT2" << "usb/lp0" << "" << "lp";
+        QTest::newRow("serial, root's") << "COM1" << "ttyS0" << "" << "dialout";
+    }
+    void noPermissionNamesTheGroup() {
+        QFETCH(QString, port);
+        QFETCH(QString, device);
+        QFETCH(QString, owner);
+        QFETCH(QString, group);
+        if (::geteuid() != 0) QSKIP("needs root to run the check as the user nobody");
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) QSKIP("no user nobody on this machine");
+        QTemporaryDir dev;
+        const QString path = dev.filePath(device);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const struct group* g = owner.isEmpty() ? nullptr : ::getgrnam(owner.toLocal8Bit().constData());
+        if (!owner.isEmpty() && !g) QSKIP("no such group here");
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, g ? g->gr_gid : 0), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        for (const QString& d : {dev.path(), QFileInfo(path).path(), home_.path()})
+            QCOMPARE(::chmod(QFile::encodeName(d).constData(), 0755), 0);
+        QVERIFY(WriteSetting(port, path));
+        QCOMPARE(::chmod(QFile::encodeName(SettingsFile()).constData(), 0644), 0);
+
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(3);
+            QString error;
+            if (port.startsWith(QLatin1String("LPT"))) {
+                WritePortTexts(port, {QByteArray("x")}, &error);
+            } else {
+                SerialLayer serial;
+                serial.com_init(port.mid(3).toInt(), 2400);
+                error = serial.error();
+            }
+            const QByteArray bytes = error.toUtf8();
+            const bool sent = ::write(fds[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
+            ::_exit(sent ? 0 : 4);
+        }
+        ::close(fds[1]);
+        QByteArray got;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+        ::close(fds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        const QString error = QString::fromUtf8(got);
+        QVERIFY2(error.startsWith(QStringLiteral("没有权限使用端口") + port + QStringLiteral("对应的设备") + path) &&
+                     error.contains(QStringLiteral("不在") + group + QStringLiteral("组")) &&
+                     error.contains(QStringLiteral("sudo adduser nobody ") + group),
+                 qPrintable(error));
+        QCOMPARE(QFileInfo(path).size(), 0);  // nothing written, nothing created
+        QCOMPARE(DeviceGroup(path), group);
     }
 
     void parallelAsFile() {

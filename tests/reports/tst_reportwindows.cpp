@@ -18,7 +18,11 @@
 #include <QFileInfo>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -185,6 +189,73 @@ private Q_SLOTS:
         QCOMPARE(x.WriteWorkbook(file, p->Excel.Fields, p->Excel.Titles, p->Excel.Footer), QString());
         QVERIFY(QFileInfo(file).size() > 0);
         w->close();
+        // Read back: the title, the goods and the totals under the money columns.
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is not installed: the written workbook cannot be read back");
+        QByteArray xml;
+        for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QString::fromLatin1(part)});
+            QVERIFY(unzip.waitForFinished(10000));
+            xml += unzip.readAllStandardOutput();
+        }
+        const QString text = QString::fromUtf8(xml);
+        for (const char* expected : {"商品销售数据统计报表", "可乐", "饼干", "合计:", "￥16", "￥15", "￥9", "￥6"})  // sales, actual, cost, profit
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // The purchase goods print: a long goods name on two lines at 8 points, a short one
+    // at 9; the money totals with the currency sign; the page count in the footer.
+    void purchasePrint() {
+        TestDatabase t;
+        grantReports();
+        const QString longName = QStringLiteral("特级长白山野生黑木耳礼盒装五百克加赠品二");  // 40 bytes
+        const QString edgeName = QStringLiteral("特级长白山野生黑木耳礼盒装五百克加赠品");  // 38 bytes
+        exec(QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE,BILL_DATE,PROVIDER_ID,PROVIDER_NAME,STATUS) "
+                            "VALUES('B1','B1','商品采购入库单',%1,'P1','甲厂','已审核')")
+                 .arg(DateLiteral(QDate(2026, 12, 1))));
+        exec(QStringLiteral("INSERT INTO KV_STOCK_DETAIL_TABLE(DETAIL_RECORD_ID,BILL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+                            "STOCK_NUMBER,STOCK_DETAIL_MONEY,RETURN_NUMBER,RETURN_DETAIL_MONEY) VALUES(1,'B1','G1',%1,'盒',2,1234.5,0,0),"
+                            "(2,'B1','G2','木耳','包',3,10,1,2),(3,'B1','G3',%2,'盒',1,0,0,0)")
+                 .arg(Quoted(longName), Quoted(edgeName)));
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::StockEndproduct, [](QDialog& d) {
+            auto* s = qobject_cast<TSumReportSelectForm*>(&d);
+            if (!s) return;
+            s->EditFromDate->setText("2026-12-01");
+            s->EditToDate->setText("2026-12-01");
+            s->ButtonOK->click();
+        });
+        QTRY_VERIFY(w->Query.active());
+        QCOMPARE(w->Query.recordCount(), 3);
+        w->grab().save(QStringLiteral("/tmp/kvrep-purchase.png"));
+        {
+            // The totals row sits under the rows and clear of the horizontal scroll bar.
+            TKVNDBGrid* g = w->DBGrid1;
+            QScrollBar* bar = g->horizontalScrollBar();
+            QVERIFY(bar->isVisible());
+            const QRect barRect(bar->mapTo(g, QPoint(0, 0)), bar->size());
+            const QWidget* footer = nullptr;
+            for (QWidget* c : g->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (c->isVisible() && c->y() == g->viewport()->geometry().bottom() + 1) footer = c;
+            QVERIFY(footer);
+            QVERIFY(!footer->geometry().intersects(barRect));
+            QVERIFY(footer->geometry().bottom() < g->height());
+        }
+        QTest::keyClick(w, Qt::Key_F11);
+        TPrevForm* p = lastPreview();
+        QVERIFY(p);
+        QMap<QString, double> sizes;
+        for (const auto& it : p->report().pages.front().items) sizes[it.text] = it.pointSize;
+        QCOMPARE(sizes.value(QStringLiteral("木耳")), 9.0);
+        QCOMPARE(sizes.value(longName.left(19)), 8.0);
+        QCOMPARE(sizes.value(longName.mid(19)), 8.0);
+        QCOMPARE(sizes.value(edgeName), 8.0);
+        QVERIFY2(sizes.contains(QStringLiteral("￥1,244.50")) && sizes.contains(QStringLiteral("￥2.00")) &&
+                     sizes.contains(QStringLiteral("金额合计：")) && sizes.contains(QStringLiteral("共1页  第1页")),
+                 qPrintable(QStringList(sizes.keys()).join('|')));
+        p->grab().save(QStringLiteral("/tmp/kvrep-purchase-print.png"));
+        w->close();
     }
 
     // The worked example in the window, then the "[B]" page follows the cursor.
@@ -207,11 +278,22 @@ private Q_SLOTS:
         QVERIFY(!w->button_analyze->isEnabled());
         QCOMPARE(w->QyMoney.recordCount(), 3);
         QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：甲厂   ")));
+        QCOMPARE(w->providerLine->text(), QStringLiteral("厂商编号：P1    厂商名称：甲厂    付款金额：￥130.00    收款金额：￥20.00"));
+        QCOMPARE(w->detailPage->findChild<QLineEdit*>("MONEY_ID")->text(), QStringLiteral("M1"));
+        w->QyMoney.next();
+        QCOMPARE(w->detailPage->findChild<QLineEdit*>("MONEY_ID")->text(), QStringLiteral("M2"));
+        w->QyMoney.first();
         w->grab().save(QStringLiteral("/tmp/kvrep-pay-b.png"));
-        QStringList opened;
-        w->OpenDisplay = [&opened](const QString& what, const QString& bill) { opened << what + QLatin1Char(':') + bill; };
+        // Without the window in this build the user is told so.
         w->accountButton->click();
-        QCOMPARE(opened, QStringList{"商品采购入库单:B"});
+        QCOMPARE(rec->texts().last(), QStringLiteral("“商品采购出货单据显示窗口”窗口在这个版本中还没有完成，暂时不能使用"));
+        QStringList opened;
+        w->OpenRecordWindow = [&opened](const QString& name, const QVariantHash& record) {
+            opened << name + QLatin1Char(':') + record.value(QStringLiteral("BILL_RECORD_ID")).toString();
+            return true;
+        };
+        w->accountButton->click();
+        QCOMPARE(opened, QStringList{"SelectStockOutForm:B"});
         w->button_next->click();
         QCOMPARE(w->QyMoney.recordCount(), 1);
         QVERIFY(w->detailHeading->text().startsWith(QStringLiteral("厂商名称：乙厂   ")));
@@ -223,6 +305,54 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w->pages->currentWidget(), w->firstPage);
         QVERIFY(w->button_analyze->isEnabled());
+        w->close();
+    }
+
+    // The page "[B]" of the accounts: the money pop-ups get the account without the add and
+    // print rights, and the rows are read again when one closes, on the same row.
+    void planReportMoneyPopups() {
+        TestDatabase t;
+        grantReports();
+        for (const char* id : {"B1", "B2", "C3"})
+            exec(QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE,PLAN_TYPE,BILL_DATE,PROVIDER_ID,"
+                                "PROVIDER_NAME,PROVIDER_REGION_ID,STOCK_SHOULD_MONEY,STOCK_ALREADY_MONEY,STOCK_OWE_MONEY,STATUS) "
+                                "VALUES(%1,%1,%2,'应付帐款',%3,'P1','甲''厂','R1',100,0,100,'已审核')")
+                     .arg(Quoted(QString::fromLatin1(id)),
+                          Quoted(id[0] == 'B' ? QStringLiteral("商品采购入库单") : QStringLiteral("商品采购退货单")),
+                          DateLiteral(QDate(2026, 12, 1))));
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::PlanReturn, select("2026-12-01", "2026-12-02", 0));
+        QTRY_VERIFY(w->Query.active());
+        w->showDetailPage();
+        QCOMPARE(w->QyMoney.recordCount(), 3);
+        w->QyMoney.setRecNo(1);
+        w->grab().save(QStringLiteral("/tmp/kvrep-plan-b.png"));
+        QVariantHash got;
+        QString name;
+        w->OpenRecordWindow = [&](const QString& n, const QVariantHash& record) {
+            name = n;
+            got = record;
+            // The pop-up writes the paid amount back to the account.
+            exec(QStringLiteral("UPDATE KV_STOCK_MASTER_TABLE SET STOCK_ALREADY_MONEY = 30, STOCK_OWE_MONEY = 70 WHERE BILL_RECORD_ID = 'B2'"));
+            return true;
+        };
+        w->paidButton->click();
+        QCOMPARE(name, QStringLiteral("SelectStockPlanPayMneyEditForm"));
+        QCOMPARE(got.value("BILL_RECORD_ID").toString(), QStringLiteral("B2"));
+        QCOMPARE(got.value("BILL_TYPE").toString(), QStringLiteral("商品采购入库单"));
+        QCOMPARE(got.value("PROVIDER_NAME").toString(), QStringLiteral("甲'厂"));
+        QCOMPARE(got.value("PROVIDER_REGION_ID").toString(), QStringLiteral("R1"));
+        QCOMPARE(got.value("ADD_RIGHT"), QVariant(false));
+        QCOMPARE(got.value("PRINT_RIGHT"), QVariant(false));
+        QCOMPARE(w->QyMoney.recNo(), 1);
+        QCOMPARE(w->QyMoney.fieldByName("STOCK_OWE_MONEY").asFloat(), 70.0);
+        w->receivedButton->click();
+        QCOMPARE(name, QStringLiteral("SelectStockPlanReturnMneyEditForm"));
+        w->QyMoney.setRecNo(2);
+        w->accountButton->click();
+        QCOMPARE(name, QStringLiteral("SelectStockReturnForm"));
+        QCOMPARE(got.value("BILL_RECORD_ID").toString(), QStringLiteral("C3"));
+        QVERIFY(rec->texts().isEmpty());
         w->close();
     }
 

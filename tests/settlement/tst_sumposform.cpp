@@ -7,9 +7,14 @@
 #include "pos/SellOweMoneyFormUnit.h"
 #include "settlement/SettlementLogic.h"
 #include "settlement/SalesQueryFormUnit.h"
+#include "settlement/SellCostPriceFormUnit.h"
 #include "settlement/SumPOSFormUnit.h"
+#include "controls/KVNDBGridUnit.h"
+#include "printing/PrevFormUnit.h"
+#include "printing/SelectPrintTableFormUnit.h"
 
 #include <QDate>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -138,6 +143,16 @@ private Q_SLOTS:
             w->QyMaster.next();
             QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_GAIN_MONEY")).asFloat(), -30.0);
             if (!shot.isEmpty()) w->grab().save(shot + QStringLiteral("/posqueryform.png"));
+            // The list prints into the preview.
+            w->FormRights = TFormRights::all();
+            w->refreshButtons();
+            w->button_print->click();
+            TPrevForm* preview = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<TPrevForm*>(top)) preview = p;
+            QVERIFY(preview);
+            if (!shot.isEmpty()) preview->grab().save(shot + QStringLiteral("/posquery-preview.png"));
+            preview->close();
             w->close();
         }
         {
@@ -152,6 +167,98 @@ private Q_SLOTS:
             QCOMPARE(w->QyDetail.recordCount(), 1);
             if (!shot.isEmpty()) w->grab().save(shot + QStringLiteral("/sumposqueryform.png"));
             w->close();
+        }
+    }
+
+    // The lists show their columns in the described order, the rows in their colours;
+    // a line's cost price is corrected in its ticket's own group, only with the money
+    // right; printing offers the list or the ticket templates with their export.
+    void costPriceColumnsColoursAndPrint() {
+        TestDatabase t;
+        Database& db = t.db();
+        addTicket(db, QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("未结帐"));
+        addTicket(db, QStringLiteral("T2"), QStringLiteral("客户退货"), QStringLiteral("已结帐"));
+        addTicket(db, QStringLiteral("T3"), QStringLiteral("商品销售"), QStringLiteral("赊帐"));
+        addTicket(db, QStringLiteral("T4"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        db.execute(QStringLiteral("UPDATE KV_POS_SELL_DETAIL_TABLE SET SELL_COST_PRICE = 7, RETURN_COST_PRICE = 8"));
+        RecordMessages rec;
+        Window win;
+        TSumPOSForm& w = *win.w;
+        const auto place = [](TKVNDBGrid* g, const char* name) {
+            return g->horizontalHeader()->visualIndex(g->columnOf(QString::fromLatin1(name)));
+        };
+        QCOMPARE(place(w.DBGrid1, "STATUS"), 0);
+        QCOMPARE(place(w.DBGrid1, "SELL_COST_MONEY"), 4);
+        QCOMPARE(place(w.DBGrid1, "RETURN_TOTAL_OWE_MONEY"), 15);
+        QCOMPARE(place(w.DBGrid1, "BILL_DATE_TIME"), 27);
+
+        QStringList colours;
+        for (int row = 0; row < 4; ++row) {
+            QStyleOptionViewItem o;
+            o.index = w.DBGrid1->model()->index(row, 0);
+            w.DBGrid1->OnApplyCellAttr(*w.DBGrid1, w.QyMaster.fieldByName(QStringLiteral("STATUS")), o);
+            colours << (o.backgroundBrush.style() == Qt::NoBrush ? QStringLiteral("-") : o.backgroundBrush.color().name());
+        }
+        QCOMPARE(colours, QStringList({"#c4fab1", "#f9cbc8", "#f8c7fc", "-"}));
+
+        // The return ticket: its line's return cost price changes.
+        QVERIFY(w.QyMaster.locate({QStringLiteral("SELL_RECORD_ID")}, {QStringLiteral("T2")}));
+        QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
+        QVERIFY(w.onDetailPage());
+        QCOMPARE(w.QyDetail.recordCount(), 1);
+        QCOMPARE(place(w.DBGrid2, "ENDPRODUCT_NUMBER"), 3);
+        QCOMPARE(w.QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_COST_PRICE")).asFloat(), 8.0);
+        QString offered;
+        w.AskCostPrice = [&offered](const QString& price) {
+            offered = price;
+            return std::optional<QString>(QStringLiteral("6.35"));
+        };
+        w.FormRights.value[riCurrency] = false;
+        w.findChild<QPushButton*>(QStringLiteral("CostPriceButton"))->click();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("您没有金额权限，不能修改商品成本价格")});
+        QVERIFY(offered.isEmpty());
+        w.FormRights = TFormRights::all();
+        w.refreshButtons();
+        w.findChild<QPushButton*>(QStringLiteral("CostPriceButton"))->click();
+        QCOMPARE(offered, QStringLiteral("8"));
+        QCOMPARE(value(db, "SELECT RETURN_COST_PRICE || '/' || SELL_COST_PRICE FROM KV_POS_SELL_DETAIL_TABLE "
+                           "WHERE SELL_RECORD_ID = 'T2'").toString(),
+                 QStringLiteral("6.35/7.0"));
+        QCOMPARE(w.QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_COST_PRICE")).asFloat(), 6.35);
+        if (const QString shot = qEnvironmentVariable("KV_SHOT_DIR"); !shot.isEmpty())
+            w.grab().save(shot + QStringLiteral("/sumposform-ticket.png"));
+
+        // Printing: the ticket page's template pair, then the list's template with its export.
+        QStringList seen;
+        w.PrintWindow = [&seen](TSelectPrintTableForm& f) {
+            seen << f.windowTitle() << f.PrintIndex << f.MasterBinding << QString::number(f.ExcelEnabled);
+            for (const TExcelFieldName& e : f.Excel.Footer)
+                if (!e.Name.isEmpty()) seen << e.Caption + QLatin1Char('=') + e.Name;
+        };
+        const auto key = [&w](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, k, m);
+        };
+        key(Qt::Key_F11);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_F11);
+        QCOMPARE(seen.mid(0, 4), QStringList({"设置商品销售单据(单表报表模版)", "2SumPOSForm", "M,SumPOSForm.QyMaster", "0"}));
+        QCOMPARE(seen.mid(4, 4), QStringList({"设置商品销售单据列表(单表报表模版)", "1SumPOSForm", "", "1"}));
+        QVERIFY2(seen.contains(QStringLiteral("销售金额=150")), qPrintable(seen.join(QLatin1Char(' '))));
+        QVERIFY(seen.contains(QStringLiteral("退货金额=50")));
+        QVERIFY(!seen.join(QLatin1Char(' ')).contains(QStringLiteral("会员积分=")));
+
+        // The dialog itself: Esc keeps what the field shows, as "保存" does.
+        TSellCostPriceForm dialog(QStringLiteral("3.5"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.PriceEdit->setText(QStringLiteral("4.25"));
+        QTest::keyClick(dialog.PriceEdit, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.price(), QStringLiteral("4.25"));
+        const QString shot = qEnvironmentVariable("KV_SHOT_DIR");
+        if (!shot.isEmpty()) {
+            w.grab().save(shot + QStringLiteral("/sumposform-list.png"));
+            dialog.grab().save(shot + QStringLiteral("/sellcostpriceform.png"));
         }
     }
 

@@ -2,7 +2,15 @@
 
 #include "platform/Settings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace kv {
 
@@ -23,6 +31,46 @@ QString PortDevicePath(const QString& portName) {
 
 QString MissingDeviceText(const QString& portName, const QString& path) {
     return QStringLiteral("没有找到端口") + portName + QStringLiteral("对应的设备") + path;
+}
+
+QString DeviceGroup(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_gid != 0)
+        if (const group* g = ::getgrgid(st.st_gid)) return QString::fromLocal8Bit(g->gr_name);
+    static const QRegularExpression kPrinter(QStringLiteral("(^|/)(usb/)?lp[0-9]*$"));
+    return kPrinter.match(path).hasMatch() ? QStringLiteral("lp") : QStringLiteral("dialout");
+}
+
+bool DeviceAccessDenied(const QString& path) {
+    if (!QFileInfo::exists(path)) return false;
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
+namespace {
+// Whether this process already has the group (a user added to it must log in again first).
+bool ProcessHasGroup(const QString& name) {
+    const group* g = ::getgrnam(name.toLocal8Bit().constData());
+    if (!g) return false;
+    if (::getegid() == g->gr_gid) return true;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> ids(n > 0 ? n : 0);
+    if (n > 0 && ::getgroups(n, ids.data()) == n)
+        for (gid_t id : ids)
+            if (id == g->gr_gid) return true;
+    return false;
+}
+}  // namespace
+
+QString NoPermissionText(const QString& portName, const QString& path) {
+    const QString group = DeviceGroup(path);
+    const passwd* pw = ::getpwuid(::geteuid());
+    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("$USER");
+    const QString head = QStringLiteral("没有权限使用端口") + portName + QStringLiteral("对应的设备") + path;
+    if (ProcessHasGroup(group))
+        return head + QStringLiteral("：用户") + user + QStringLiteral("已在") + group +
+               QStringLiteral("组，请检查设备的读写权限");
+    return head + QStringLiteral("：用户") + user + QStringLiteral("不在") + group + QStringLiteral("组。\n请执行 sudo adduser ") +
+           user + QLatin1Char(' ') + group + QStringLiteral(" ，然后重新登录");
 }
 
 }  // namespace kv

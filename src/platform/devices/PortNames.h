@@ -14,5 +14,13 @@ QString LptPortName(int number);   // "LPT1"
 QString PortDevicePath(const QString& portName);
 // "没有找到端口COM1对应的设备/dev/ttyS0": the port setting points at nothing.
 QString MissingDeviceText(const QString& portName, const QString& path);
+// The group that may use the device: its owning group, else by its kind ("lp" for
+// printer ports, "dialout" for serial ones), as Debian sets them up.
+QString DeviceGroup(const QString& path);
+// Whether the device exists but this user may not write to it.
+bool DeviceAccessDenied(const QString& path);
+// Says the missing group and the command that adds the user to it; a user already in
+// the group is told the device's own permissions are the trouble.
+QString NoPermissionText(const QString& portName, const QString& path);
 
 }  // namespace kv

@@ -33,6 +33,10 @@ bool SerialLayer::com_init(int port, int baud) {
     auto p = std::make_unique<QSerialPort>();
     p->setPortName(path);
     if (!p->open(QIODevice::ReadWrite) && !p->open(QIODevice::WriteOnly)) {
+        if (DeviceAccessDenied(path)) {
+            error_ = NoPermissionText(name, path);
+            return false;
+        }
         error_ = QStringLiteral("端口") + name + QStringLiteral("(") + path + QStringLiteral(")打开失败：") + p->errorString();
         return false;
     }

@@ -17,6 +17,10 @@ bool WritePortTexts(const QString& portName, const QList<QByteArray>& texts, QSt
     QFile device(path);
     // Append: a plain file standing in for the printer keeps every receipt.
     bool ok = device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    if (!ok && DeviceAccessDenied(path)) {
+        if (error) *error = NoPermissionText(portName, path);
+        return false;
+    }
     for (const QByteArray& text : texts) {
         if (!ok) break;
         ok = device.write(text) == text.size() && device.flush();

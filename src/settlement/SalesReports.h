@@ -1,0 +1,22 @@
+#pragma once
+// What the sales query windows print, as data: the settled-ticket list and the
+// settlement list in the design a per-machine setting chooses, and the goods of one
+// settlement. Every sum starts from zero at each printing. No widgets.
+
+#include "members/MemberReports.h"
+
+namespace kv {
+
+class TDataSet;
+
+// A number other than 0 in the setting selects the second design.
+bool SecondDesignChosen(const QString& settingName);
+
+// "商品销售单据列表" (setting "RepQuerySellList"), one line per kept ticket.
+TListPrint SettledTicketsPrint(TDataSet& tickets, bool secondDesign);
+// "商品销售日结记录" (setting "RepSellListGain"), one line per settlement.
+TListPrint SettlementsPrint(TDataSet& settlements, bool secondDesign);
+// "商品销售数据统计报表": the goods rows of the settlement of that date.
+TListPrint SettlementGoodsPrint(TDataSet& goods, const QString& sumDate);
+
+}  // namespace kv
