@@ -6,6 +6,7 @@
 #include "controls/Colors.h"
 #include "controls/KVEdit.h"
 #include "controls/KVThreadUnit.h"
+#include "controls/ModalRunner.h"
 #include "data/AppValues.h"
 
 #include <QComboBox>
@@ -78,7 +79,7 @@ TEnrolForm::TEnrolForm(QWidget* parent) : TKVDialog(parent) {
         raise();
         activateWindow();
         TSetAutoIDForm numbering(this);
-        numbering.exec();
+        RunModal(numbering);
     };
 }
 

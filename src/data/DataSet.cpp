@@ -11,8 +11,11 @@ namespace kv {
 
 QString NumberText(double v) {
     if (v == 0) return QStringLiteral("0");
+    // Fifteen significant digits, as a float's text always was: the binary noise of a
+    // sum or difference ("2.7199999999999998") is not shown as part of the value.
+    const double shown = QString::number(v, 'g', 15).toDouble();
     // Plain decimals only: grids, SQL text and reports never show an exponent.
-    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+    return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }
 
 QString ValueText(const QVariant& v, ColumnType type) {

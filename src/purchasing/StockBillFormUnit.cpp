@@ -455,10 +455,15 @@ void TStockBillForm::showCostPrice() {
 
 void TStockBillForm::recomputeTotals() {
     if (!QyMaster.active() || QyMaster.isEmpty()) return;
-    RecomputeStockBillTotals(QyMaster.fieldByName(S("BILL_RECORD_ID")).asString(), rounding_);
+    const QString id = QyMaster.fieldByName(S("BILL_RECORD_ID")).asString();
+    RecomputeStockBillTotals(id, rounding_);
     const int row = QyMaster.recNo();
     QyMaster.refresh();
     QyMaster.setRecNo(row);
+    // A new document outside the list's condition (the empty list of a fresh window)
+    // stays in view rather than vanishing with its totals.
+    if (QyMaster.fieldByName(S("BILL_RECORD_ID")).asString() != id && !QyMaster.locate({S("BILL_RECORD_ID")}, {id}))
+        openList(S(" BILL_RECORD_ID = ") + Quoted(id));
     if (QyMoney.active()) QyMoney.refresh();
 }
 

@@ -671,6 +671,7 @@ void TSumReportForm::printClick() {
         // The goods reports export every list column with the totals under the money columns.
         TExcelExport e;
         e.ReportName = r.title;
+        e.Serial = true;  // the layout's "序号"; the footer stands under its columns only with it
         e.Titles = {{r.title, QString()}, {heading, QString()}};
         const int decimals = kind == ReportKind::SellEndproduct ? 10 : 2;
         for (const TFieldsData& f : Query.FieldsData) {

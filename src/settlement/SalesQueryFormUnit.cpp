@@ -70,6 +70,7 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     DocumentName = QStringLiteral("已日结商品销售单");
     ListSqlHead = QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE WHERE ");
     ListSqlOrder = QStringLiteral(" ORDER BY SELL_ID");
+    FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_POS_MASTER_TABLE"));
     QyMaster.FieldsData = KeptTicketFields();
     // Tickets found by their lines.
@@ -144,6 +145,7 @@ TSumPOSQueryForm::TSumPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     DocumentName = QStringLiteral("商品销售日结数据");
     ListSqlHead = QStringLiteral("SELECT * FROM KV_SUM_POS_MASTER_TABLE WHERE ");
     ListSqlOrder = QStringLiteral(" ORDER BY SUM_DATE");
+    FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_SUM_POS_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_SUM_POS_MASTER_TABLE"));
     QyMaster.FieldsData = {F("SUM_RECORD_ID", "日结编号", "C", "合计:"), F("SUM_DATE", "日结日期", "D", "@Count"),
                            M("SELL_SUM_MONEY", "销售金额"), M("SELL_SUM_KICKBACK_MONEY", "销售折扣金额"),

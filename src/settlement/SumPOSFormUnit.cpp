@@ -119,6 +119,7 @@ TSumPOSForm::TSumPOSForm(QWidget* owner) : TKVBillForm(owner) {
     DocumentName = QStringLiteral("未日结商品销售单");
     ListSqlHead = QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE WHERE ");
     ListSqlOrder = QStringLiteral(" ORDER BY SELL_ID");
+    FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_POS_SELL_MASTER_TABLE"));
     QyMaster.FieldsData = TicketFields();
     QyDetail.setTableName(QStringLiteral("KV_POS_SELL_DETAIL_TABLE"));

@@ -98,6 +98,10 @@ private Q_SLOTS:
         QTest::newRow("tenth") << 0.1 << "0.1";
         QTest::newRow("large") << 12345678901.25 << "12345678901.25";
         QTest::newRow("zero") << 0.0 << "0";
+        // Sums and differences of money: the value, not the binary noise.
+        QTest::newRow("difference") << 11.8 - 9.08 << "2.72";
+        QTest::newRow("sum") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("cost sum") << 4.41 + 7.4 + 12 + 2.62 + 6.2 + 8.02 + 2.14 + 2.27 + 4.28 << "49.34";
     }
     void numberTextIsPlainDecimal() {
         QFETCH(double, value);

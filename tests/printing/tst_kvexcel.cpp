@@ -1,6 +1,7 @@
 // Spreadsheet export: the layout (titles, heading, serial numbers, footer) and the
 // text rule, read back from the written .xlsx; the refusals; the file then opened.
 #include "TestDatabase.h"
+#include "XlsxSheet.h"
 #include "data/Amounts.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
@@ -8,10 +9,7 @@
 #include "printing/KVExcelUnit.h"
 #include "printing/ReportEngine.h"
 
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace kv;
@@ -22,66 +20,9 @@ namespace {
 
 const QString kDb = QString::fromUtf8(kDatabaseName);
 
-struct Cell {
-    QString value;
-    bool text = false;      // a string cell
-    bool textFormat = false;  // with the number format "@"
-};
-
-QByteArray unzipPart(const QString& file, const QString& part) {
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, part});
-    p.waitForFinished(20000);
-    return p.readAllStandardOutput();
-}
-
-// The first sheet's cells by reference ("A1"), with the sheet's name.
+using Cell = kvtest::XlsxCell;
 QMap<QString, Cell> readSheet(const QString& file, QString* sheetName = nullptr) {
-    QStringList shared;
-    QXmlStreamReader s(unzipPart(file, QStringLiteral("xl/sharedStrings.xml")));
-    while (!s.atEnd())
-        if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("t")) shared << s.readElementText();
-    // Styles whose number format is text (built-in 49, or a format "@").
-    QList<bool> textStyle;
-    QStringList textFormats{QStringLiteral("49")};
-    QXmlStreamReader st(unzipPart(file, QStringLiteral("xl/styles.xml")));
-    bool inXfs = false;
-    while (!st.atEnd()) {
-        st.readNext();
-        if (st.isStartElement() && st.name() == QLatin1String("numFmt") &&
-            st.attributes().value(QLatin1String("formatCode")) == QLatin1String("@"))
-            textFormats << st.attributes().value(QLatin1String("numFmtId")).toString();
-        if (st.isStartElement() && st.name() == QLatin1String("cellXfs")) inXfs = true;
-        if (st.isEndElement() && st.name() == QLatin1String("cellXfs")) inXfs = false;
-        if (inXfs && st.isStartElement() && st.name() == QLatin1String("xf"))
-            textStyle << textFormats.contains(st.attributes().value(QLatin1String("numFmtId")).toString());
-    }
-    if (sheetName) {
-        QXmlStreamReader wb(unzipPart(file, QStringLiteral("xl/workbook.xml")));
-        while (!wb.atEnd())
-            if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet"))
-                *sheetName = wb.attributes().value(QLatin1String("name")).toString();
-    }
-    QMap<QString, Cell> cells;
-    QXmlStreamReader x(unzipPart(file, QStringLiteral("xl/worksheets/sheet1.xml")));
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("c")) continue;
-        const QString ref = x.attributes().value(QLatin1String("r")).toString();
-        Cell c;
-        c.text = x.attributes().value(QLatin1String("t")) == QLatin1String("s");
-        const int style = x.attributes().value(QLatin1String("s")).toInt();
-        c.textFormat = style < textStyle.size() && textStyle[style];
-        while (x.readNextStartElement()) {
-            if (x.name() == QLatin1String("v")) {
-                const QString v = x.readElementText();
-                c.value = c.text ? shared.value(v.toInt()) : v;
-            } else {
-                x.skipCurrentElement();
-            }
-        }
-        cells.insert(ref, c);
-    }
-    return cells;
+    return kvtest::ReadXlsxSheet(file, sheetName);
 }
 
 void addGoods(const QString& id, const QString& name, const QString& note, double price) {
@@ -96,7 +37,7 @@ class TestKVExcel : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        if (!kvtest::CanReadXlsx())
             QSKIP("unzip is not installed: the written workbooks cannot be read back");
     }
     void textRule_data();
