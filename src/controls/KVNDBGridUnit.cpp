@@ -243,6 +243,16 @@ void widenToTitle(QTableView& grid, int column, const TField* f) {
     const int title = grid.horizontalHeader()->fontMetrics().horizontalAdvance(f->displayLabel) + 10;
     if (grid.columnWidth(column) < title) grid.setColumnWidth(column, title);
 }
+
+// The width rule assumes a font of about six pixels a character; ours is wider. Short
+// columns (codes, dates, amounts, quantities) must show their values whole, so they get
+// the real width of that many digits; long texts may still be cut at their end.
+void widenToDigits(QTableView& grid, int column, int chars) {
+    constexpr int kLongestWhole = 16;
+    if (chars <= 0 || chars > kLongestWhole || grid.columnWidth(column) == 0) return;
+    const int digits = grid.fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 8;
+    if (grid.columnWidth(column) < digits) grid.setColumnWidth(column, digits);
+}
 }  // namespace
 
 // The toolkit's columns: one per field, its label, width and visibility.
@@ -254,6 +264,7 @@ void TKVNDBGrid::columnsFromFields() {
         const int chars = f->displayWidth > 0 ? f->displayWidth
                                               : qBound(4, qMax(f->isNumeric() ? 10 : f->size(), int(f->displayLabel.size()) * 2), 40);
         setColumnWidth(c, CharsWidth(chars));
+        widenToDigits(*this, c, chars);
         widenToTitle(*this, c, f);
         setColumnHidden(c, !f->visible);
     }
