@@ -1,6 +1,6 @@
 // A shop's first day, one story after the other on the same shop folder: the set-up
 // on an empty database, a cashier allowed only at the till, the sample goods, a
-// provider and a verified stock-in, ten tickets with their receipts, the daily
+// provider (region and provider windows) and a verified stock-in, ten tickets with their receipts, the daily
 // settlement with its queries and report, and a backup restored over later sales.
 // Each story starts from where the one before left the shop.
 #include "ShopProgram.h"
@@ -17,6 +17,7 @@
 #include "controls/FolderFormUnit.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVPanel.h"
+#include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectDataFormUnit.h"
 #include "data/GbkText.h"
@@ -35,6 +36,8 @@
 #include "pos/SellPosFormUnit.h"
 #include "printing/KVExcelUnit.h"
 #include "printing/PrevFormUnit.h"
+#include "purchasing/ProviderFormUnit.h"
+#include "purchasing/ProviderRegionFormUnit.h"
 #include "purchasing/StockBillFormUnit.h"
 #include "reports/ReportFormsUnit.h"
 #include "settlement/SalesQueryFormUnit.h"
@@ -309,13 +312,39 @@ private Q_SLOTS:
         QVERIFY2(imported.errors.isEmpty(), qPrintable(imported.errors.join('\n')));
         QVERIFY(imported.added >= 100);
         QCOMPARE(goods(kFanta), QStringLiteral("36.0@2.11"));
-        // The provider as its window stores one: region, time-stamped record id "A...".
-        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_PROVIDER_REGION_TABLE(PROVIDER_REGION_ID,PRIOR_ID,"
-                                           "PROVIDER_REGION_NAME,ORDER_ID) VALUES('01','0','深圳',1)")));
-        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_PROVIDER_TABLE(PROVIDER_ID,PROVIDER_REGION_ID,PROVIDER_RECORD_ID,"
-                                           "PROVIDER_NAME,PROVIDER_PHONE,CREATE_NAME,CREATE_DATE) VALUES('P001','01',%1,"
-                                           "'可口''可乐华南批发','0755-1234',%2,%3)")
-                                .arg(Quoted(TimeStampId(QStringLiteral("A"))), Quoted(AppUserName), Quoted(AppToday))));
+        // The provider's region and the provider, each through its window.
+        QVERIFY(shop_.choose(QStringLiteral("厂商区域资料录入编辑")));
+        auto* regions = shop_.window<TProviderRegionForm>();
+        QVERIFY2(regions, qPrintable(rec().texts().join('|')));
+        regions->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(regions));
+        regions->tree->setCurrentItem(regions->tree->rootNode());
+        key(Qt::Key_F5);
+        typeInto(regions->nameEdit, QStringLiteral("华南"));
+        key(Qt::Key_F8);
+        QVERIFY2(!regions->Query.editing(), qPrintable(rec().texts().join('|')));
+        regions->close();
+        QTRY_VERIFY(!shop_.window<TProviderRegionForm>());
+
+        QVERIFY(shop_.choose(QStringLiteral("厂商资料录入编辑")));
+        auto* providers = shop_.window<TProviderForm>();
+        QVERIFY2(providers, qPrintable(rec().texts().join('|')));
+        providers->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(providers));
+        providers->tree->rootNode()->setExpanded(true);
+        const auto south = providers->tree->findItems(QStringLiteral("华南"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(south.size(), 1);
+        providers->tree->setCurrentItem(south.first());
+        key(Qt::Key_F5);
+        typeInto(providers->codeEdit, QStringLiteral("P001"));
+        typeInto(providers->nameEdit, QStringLiteral("可口'可乐华南批发"));
+        key(Qt::Key_F8);
+        QVERIFY2(!providers->Query.editing(), qPrintable(rec().texts().join('|')));
+        providers->close();
+        QTRY_VERIFY(!shop_.window<TProviderForm>());
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT PROVIDER_NAME || '|' || CREATE_NAME FROM KV_PROVIDER_TABLE WHERE "
+                                                "PROVIDER_ID = 'P001'")),
+                 QStringLiteral("可口'可乐华南批发|") + AppUserName);
 
         // Members earn a point per yuan, fractions kept.
         rec().clear();
