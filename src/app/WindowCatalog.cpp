@@ -108,8 +108,11 @@ WindowCatalog::WindowCatalog() {
     for (const auto& [name, kind] : {std::pair{"SelectStockPlanPayMneyEditForm", AccountKind::Payable},
                                      std::pair{"SelectStockPlanReturnMneyEditForm", AccountKind::Receivable}})
         addRecordWindow(QString::fromLatin1(name), [field, kind](QWidget* owner, const QVariantHash& record) {
-            EditAccountMoney(kind, field(record, "BILL_RECORD_ID"), field(record, "PROVIDER_ID"),
-                             field(record, "PROVIDER_NAME"), field(record, "PROVIDER_REGION_ID"), owner);
+            TStockPlanMoneyEditForm form(kind, field(record, "BILL_RECORD_ID"), field(record, "PROVIDER_ID"),
+                                         field(record, "PROVIDER_NAME"), field(record, "PROVIDER_REGION_ID"), owner);
+            form.WithholdAdd = !record.value(QStringLiteral("ADD_RIGHT"), true).toBool();
+            form.WithholdPrint = !record.value(QStringLiteral("PRINT_RIGHT"), true).toBool();
+            RunModal(form);
         });
     TSumReportForm::RecordWindows() = [](QWidget* owner, const QString& name, const QVariantHash& record) {
         const RecordWindowRunner run = WindowCatalog::instance().recordWindow(name);

@@ -36,6 +36,8 @@ void TKVAppPopForm::showEvent(QShowEvent* e) {
     if (e->spontaneous()) return;
     if (!RightGroupName.isEmpty() && !RightProgramName.isEmpty())
         FormRights = KVChild->loadRights(RightGroupName, RightProgramName, AppUserId);
+    if (WithholdAdd) FormRights.value[riAdd] = false;
+    if (WithholdPrint) FormRights.value[riPrint] = false;
     // Fields take the user's input method; those always editable (tag 100) keep theirs.
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* entry = dynamic_cast<InputMethodName*>(w); entry && Tag(w) != 100) entry->ImeName = AppImeName;

@@ -26,6 +26,10 @@ public:
     QString RightGroupName;
     QString RightProgramName;
     TFormRights FormRights;
+    // Rights the opener withholds whatever the user's row gives (a pop-up opened from a
+    // report page neither adds nor prints).
+    bool WithholdAdd = false;
+    bool WithholdPrint = false;
 
 protected:
     virtual void addClick();

@@ -131,12 +131,15 @@ private Q_SLOTS:
     // With a group and program the pop-up follows the user's add right.
     void rights_data() {
         QTest::addColumn<QString>("add");
+        QTest::addColumn<bool>("withheld");  // by the opener
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("add right") << "是" << true;
-        QTest::newRow("browse only") << "否" << false;
+        QTest::newRow("add right") << "是" << false << true;
+        QTest::newRow("browse only") << "否" << false << false;
+        QTest::newRow("add right withheld by the opener") << "是" << true << false;
     }
     void rights() {
         QFETCH(QString, add);
+        QFETCH(bool, withheld);
         QFETCH(bool, enabled);
         TestDatabase t;
         const QString group = QStringLiteral("基本数据录入编辑");
@@ -152,6 +155,7 @@ private Q_SLOTS:
         UnitPopForm w;
         w.RightGroupName = group;
         w.RightProgramName = QStringLiteral("商品单位资料录入编辑");
+        w.WithholdAdd = withheld;
         w.Query.open();
         showActive(w);
         for (QPushButton* b : {w.button_add, w.button_edit, w.button_delete}) QCOMPARE(b->isEnabled(), enabled);
