@@ -35,15 +35,6 @@ QTreeWidgetItem* BuildGoodsTypeTree(TKVTreeView* tree) {
     return root;
 }
 
-void ArrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields) {
-    QHeaderView* header = grid->horizontalHeader();
-    int place = 0;
-    for (const TFieldsData& d : fields) {
-        const int c = grid->columnOf(d.FieldName);
-        if (c >= 0) header->moveSection(header->visualIndex(c), place++);
-    }
-}
-
 bool IsGoodsRoot(const QTreeWidgetItem* node) { return node && !node->parent(); }
 
 bool PickUnit(QString& unit, bool onlyOneSilently, QWidget* parent) {

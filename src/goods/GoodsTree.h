@@ -2,6 +2,8 @@
 // What the goods windows share: the lazily read category tree below "商品类别" and
 // the unit list picker.
 
+#include "controls/GridColumns.h"
+
 #include <QString>
 #include <vector>
 
@@ -23,8 +25,5 @@ bool IsGoodsRoot(const QTreeWidgetItem* node);
 // The unit list ("单位", "单位小数位数"): with onlyOneSilently a single unit is taken
 // without showing the list. False when the list is empty (warned) or closed.
 bool PickUnit(QString& unit, bool onlyOneSilently, QWidget* parent = nullptr);
-
-// Shows a grid's columns in the order of its query's field descriptions.
-void ArrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields);
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "settlement/SalesGrids.h"
 
 #include "controls/DatePickers.h"
+#include "controls/GridColumns.h"
 #include "controls/KVComboEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "data/AppValues.h"
@@ -12,14 +13,7 @@ namespace kv {
 
 namespace {
 void arrange(TKVNDBGrid* grid) {
-    auto* q = dynamic_cast<TKVQuery*>(grid->dataSet());
-    if (!q) return;
-    QHeaderView* header = grid->horizontalHeader();
-    int place = 0;
-    for (const TFieldsData& d : q->FieldsData) {
-        const int c = grid->columnOf(d.FieldName);
-        if (c >= 0) header->moveSection(header->visualIndex(c), place++);
-    }
+    if (auto* q = dynamic_cast<TKVQuery*>(grid->dataSet())) ArrangeColumns(grid, q->FieldsData);
 }
 }  // namespace
 
