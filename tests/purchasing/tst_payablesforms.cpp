@@ -33,14 +33,7 @@ namespace {
 const QString DB = QString::fromUtf8(kDatabaseName);
 
 void grant(const QString& program) {
-    const QString group = QStringLiteral("商品采购管理");
-    const int g = ProgramGroupId(group);
-    const int p = ProgramId(group, g, program);
-    QVERIFY(g > 0 && p > 0);
-    QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO SYS_RIGHT_TABLE(USE_ID,COMPOSE_ID,PROGRAM_ID,ADD_RIGHT,EDIT_RIGHT,DELETE_RIGHT,"
-                                       "BROWSE_RIGHT,PRINT_RIGHT,VERIFY_RIGHT,CURRENCY_RIGHT) VALUES('U1',%1,%2,'是','是','是','是','是','是','是')")
-                            .arg(g)
-                            .arg(p)));
+    QVERIFY(kvtest::GrantProgram(QStringLiteral("U1"), QStringLiteral("商品采购管理"), program));
 }
 void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 void type(QLineEdit* field, const QString& text) {

@@ -1,5 +1,8 @@
 #include "TestDatabase.h"
 
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+#include "data/UserRights.h"
 #include "platform/EngineConfig.h"
 
 #include <QDir>
@@ -43,6 +46,20 @@ QString TestDatabase::dataDir() const { return dir_.path() + QStringLiteral("/in
 int TestDatabase::count(const QString& sql) {
     kv::Statement st = db_->prepare(sql, false);
     return st.next() ? st.value(0).toInt() : -1;
+}
+
+bool GrantProgram(const QString& user, const QString& group, const QString& program, bool currency) {
+    const int g = kv::ProgramGroupId(group);
+    const int p = kv::ProgramId(group, g, program);
+    if (g <= 0 || p <= 0) return false;
+    return kv::ExecSql(QString::fromUtf8(kv::kDatabaseName),
+                       QStringLiteral("INSERT INTO SYS_RIGHT_TABLE(USE_ID,COMPOSE_ID,PROGRAM_ID,ADD_RIGHT,EDIT_RIGHT,DELETE_RIGHT,"
+                                      "BROWSE_RIGHT,PRINT_RIGHT,VERIFY_RIGHT,CURRENCY_RIGHT) VALUES(%1,%2,%3,'是','是','是','是','是',"
+                                      "'是',%4)")
+                           .arg(kv::Quoted(user))
+                           .arg(g)
+                           .arg(p)
+                           .arg(currency ? QStringLiteral("'是'") : QStringLiteral("'否'")));
 }
 
 }  // namespace kvtest

@@ -54,4 +54,8 @@ private:
     std::unique_ptr<kv::Database> db_;
 };
 
+// Every right of one program for a user, the money right as given; false when the group
+// or program is unknown or the row cannot be written.
+bool GrantProgram(const QString& user, const QString& group, const QString& program, bool currency = true);
+
 }  // namespace kvtest
