@@ -239,7 +239,10 @@ private Q_SLOTS:
         QCOMPARE(int(r.outcome), int(SettlementOutcome::Settled));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_SUM_POS_DETAIL_TABLE")), 10001);
         QCOMPARE(r.messages.size(), 2 * 10001);  // none of the goods exist
-        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_SUM_POS_DETAIL_TABLE WHERE DETAIL_RECORD_ID LIKE '%9999'")), 1);
+        // The 12-character time stamp and the counter 9999 (a stamp ending in 9 before the
+        // counter 999 also ends in 9999, one character shorter).
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_SUM_POS_DETAIL_TABLE WHERE length(DETAIL_RECORD_ID) = 16 AND "
+                                        "DETAIL_RECORD_ID LIKE '%9999'")), 1);
         QVERIFY(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_SUM_POS_DETAIL_TABLE WHERE length(DETAIL_RECORD_ID) = 13 AND "
                                        "DETAIL_RECORD_ID LIKE '%0'")) >= 1);
     }
