@@ -23,10 +23,11 @@ function(kv_add_library name)
 endfunction()
 
 # kv_add_test(name SOURCES ... LINK ...): one QtTest executable, run offscreen.
+# LINK names the folder's library for the record; every test links the shared core.
 function(kv_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE kv_config Qt6::Test kvtestsupport ${ARG_LINK})
+  target_link_libraries(${name} PRIVATE kv_config Qt6::Test kvtestsupport kvshop_core)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVSHOP_SPLASH_MS=0"
