@@ -187,6 +187,7 @@ bool RunEnrol(const EnrolInput& in, const EnrolSteps& steps) {
     AppIsAdmin = true;
     AppUserName = in.userName.trimmed();
     AppUserId = in.userId.trimmed();
+    SetProcessUser(AppUserName);
     AppImeName = in.imeName;
     AppStoreName = in.storeName.trimmed();
     WriteSetting(QStringLiteral("ZOZuviImes"), in.imeName);

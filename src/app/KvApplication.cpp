@@ -11,7 +11,9 @@
 #include "data/AppValues.h"
 #include "data/ErrorHandler.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "data/ShopUse.h"
 #include "platform/BackupNotice.h"
+#include "platform/Settings.h"
 
 #include <QFont>
 #include <QScreen>
@@ -45,6 +47,9 @@ int RunProgram(KvApplication& app) {
     QApplication::processEvents();
     QApplication::setApplicationDisplayName(QStringLiteral("丰和超市收银管理系统"));
 
+    // How other processes (a second till, cron's kvshop-admin) see this one.
+    SetProcessName(QStringLiteral("收银程序"));
+    SetProcessTill(TillNumber());
     TDM dm;
     if (dm.startFailed()) return 1;
     TMainForm main(dm);

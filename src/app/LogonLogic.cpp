@@ -47,6 +47,7 @@ void SetCurrentUser(const LogonUser& user) {
     AppUserName = user.name;
     AppUserId = user.id;
     AppIsAdmin = user.isAdmin;
+    SetProcessUser(user.name);
 }
 
 void ApplyLogon(const LogonUser& user) {

@@ -2,13 +2,17 @@
 #include "data/SchemaUpgrade.h"
 
 #include "data/Dialect.h"
+#include "data/DirectorySwap.h"
+#include "data/SafeFiles.h"
 #include "data/Errors.h"
 #include "data/GbkText.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace kv {
 namespace {
@@ -179,16 +183,53 @@ Database::~Database() { close(); }
 
 QString Database::filePath() const { return QDir(dataDir_).filePath(QString::fromUtf8(kDatabaseFile)); }
 
+namespace {
+
+// A file name as an SQLite URI path.
+QByteArray uriPath(const QString& path) {
+    return QByteArray("file:") + QFile::encodeName(path).toPercentEncoding("/");
+}
+
+}  // namespace
+
 void Database::open(const QString& dataDir, OpenMode mode) {
     close();
     dataDir_ = dataDir;
+    readOnly_ = mode == OpenMode::ReadOnly;
+    upgradeDueFrom_ = 0;
+    upgrade_ = {};
     const QString path = filePath();
-    if (mode == OpenMode::Existing && !QFileInfo(path).isFile())
-        throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Cannot open database file: ") + path);
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-    if (mode == OpenMode::Create) flags |= SQLITE_OPEN_CREATE;
+    std::unique_ptr<ShopUse> use = std::move(adopted_);
+    if (mode != OpenMode::Create) {
+        if (!use) {
+            RecoverDirectorySwap(dataDir);
+            // Working folders that killed runs left beside the data directory.
+            if (!readOnly_) RemoveDeadStaging(QFileInfo(QDir::cleanPath(QDir(dataDir).absolutePath())).absolutePath());
+        }
+        if (!QFileInfo(path).isFile())
+            throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Cannot open database file: ") + path);
+    }
+    if (!use) use = UseShopDirectory(dataDir, mode == OpenMode::Create ? ShopUseMode::Exclusive : ShopUseMode::Shared);
+    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
+    QByteArray name = uriPath(path);
+    if (readOnly_) {
+        flags |= SQLITE_OPEN_READONLY;
+        // In a folder nobody may write, nobody else writes the file either; the engine
+        // then needs no shared-memory file beside it.
+        if (!QFileInfo(dataDir).isWritable()) name += "?immutable=1";
+    } else {
+        flags |= SQLITE_OPEN_READWRITE;
+    }
+    if (mode == OpenMode::Create) {
+        flags |= SQLITE_OPEN_CREATE;
+        // The file holds password hashes and members' data: private from the start
+        // (the engine gives its journals the same mode).
+        QFile f(path);
+        if (!f.exists() && f.open(QIODevice::WriteOnly)) f.close();
+        MakePrivateFile(path);
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -198,7 +239,7 @@ void Database::open(const QString& dataDir, OpenMode mode) {
     db_ = db;
     try {
         configure();
-        if (mode == OpenMode::Existing) {
+        if (mode != OpenMode::Create) {
             // A file of ours holds the users table; anything else is not our database.
             {
                 // Finished before the upgrade: an unfinished statement forbids DROP TABLE.
@@ -208,15 +249,39 @@ void Database::open(const QString& dataDir, OpenMode mode) {
                     throw EngineError::known(EngineCode::OpenFailed,
                                              QStringLiteral("Not a kvshop database: ") + path);
             }
-            // Older schemas are brought up to date before anyone reads them; newer ones are refused.
-            upgrade_ = UpgradeSchema(*this);
+            const int stored = StoredSchemaVersion(*this), current = CurrentSchemaVersion();
+            if (stored > current) throw DatabaseError(SchemaTooNewText(stored, current));
+            if (stored < current) {
+                if (readOnly_) {
+                    upgradeDueFrom_ = stored;
+                } else {
+                    // Older schemas are brought up to date before anyone reads them, with
+                    // nobody else in the shop.
+                    const bool wasShared = use->mode() == ShopUseMode::Shared;
+                    try {
+                        use->makeExclusive();
+                    } catch (const ShopBusyError& e) {
+                        throw ShopBusyError(SchemaUpgradeBlockedText(stored, current) + QLatin1Char('\n') + e.message(),
+                                            e.holders());
+                    }
+                    upgrade_ = UpgradeSchema(*this);
+                    if (wasShared) use->makeShared();
+                }
+            }
         }
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
     }
+    use_ = std::move(use);
     registry().insert(name_, this);
+}
+
+std::unique_ptr<ShopUse> Database::closeKeepingUse() {
+    std::unique_ptr<ShopUse> use = std::move(use_);
+    close();
+    return use;
 }
 
 void Database::configure() {
@@ -224,9 +289,10 @@ void Database::configure() {
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_create_function_v2(db_, "gbk_len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                gbkLenFunction, nullptr, nullptr, nullptr);
-    // A completed sale must survive a power cut.
+    // A completed sale must survive a power cut. A read-only open changes no journal mode.
     for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
                                "PRAGMA case_sensitive_like = ON", "PRAGMA foreign_keys = OFF"}) {
+        if (readOnly_ && std::string_view(pragma).find("journal_mode") != std::string_view::npos) continue;
         char* err = nullptr;
         const int rc = sqlite3_exec(db_, pragma, nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
@@ -239,11 +305,13 @@ void Database::configure() {
 }
 
 void Database::close() {
-    if (!db_) return;
-    registry().remove(name_);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    depth_ = 0;
+    if (db_) {
+        registry().remove(name_);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        depth_ = 0;
+    }
+    use_.reset();
 }
 
 void Database::raise(int rc, const QString& context) const {
@@ -326,20 +394,25 @@ Database& Database::main() {
 }
 
 void Database::begin() {
-    execute(QStringLiteral("SAVEPOINT kv_%1").arg(depth_));
+    // The outermost transaction takes the write lock at once: one that only read first
+    // could not write later if another process wrote in between.
+    if (depth_ == 0) execute(readOnly_ ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    else execute(QStringLiteral("SAVEPOINT kv_%1").arg(depth_));
     ++depth_;
 }
 
 void Database::commit() {
-    execute(QStringLiteral("RELEASE kv_%1").arg(depth_ - 1));
+    if (depth_ == 1) execute(QStringLiteral("COMMIT"));
+    else execute(QStringLiteral("RELEASE kv_%1").arg(depth_ - 1));
     --depth_;
 }
 
 void Database::rollback() {
-    const QString sp = QStringLiteral("kv_%1").arg(depth_ - 1);
     --depth_;
+    const QByteArray sql = depth_ == 0 ? QByteArray("ROLLBACK")
+                                       : QStringLiteral("ROLLBACK TO kv_%1; RELEASE kv_%1").arg(depth_).toUtf8();
     char* err = nullptr;
-    sqlite3_exec(db_, ("ROLLBACK TO " + sp + "; RELEASE " + sp).toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
 }
 

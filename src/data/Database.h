@@ -4,6 +4,7 @@
 
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
+#include "data/ShopUse.h"
 
 #include <QHash>
 #include <QString>
@@ -57,14 +58,28 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    enum class OpenMode { Existing, Create };
-    // Opens the data directory's file. Existing never creates anything: a missing
-    // directory or file, or a file that is no database of ours, is an EngineError.
+    // Existing never creates anything: a missing directory or file, or a file that is
+    // no database of ours, is an EngineError; an older schema is upgraded (that needs
+    // the shop in exclusive use). ReadOnly changes nothing, not even an old schema.
+    enum class OpenMode { Existing, Create, ReadOnly };
+    // Opens the data directory's file, holding the shop in shared use (exclusive while
+    // it creates or upgrades). ShopBusyError when another process stands in the way.
     void open(const QString& dataDir, OpenMode mode = OpenMode::Existing);
     void close();
     bool isOpen() const { return db_ != nullptr; }
+    bool readOnly() const { return readOnly_; }
     // What the last open did to bring an older schema up to date.
     const SchemaUpgradeResult& lastUpgrade() const { return upgrade_; }
+    // A read-only open of an older schema: the version it has, 0 when it is current.
+    int upgradeDueFrom() const { return upgradeDueFrom_; }
+
+    // This process's use of the shop while the database is open.
+    ShopUse* shopUse() const { return use_.get(); }
+    // The next open keeps this use instead of taking one (a restore hands over the
+    // exclusive use it swapped the data directory under).
+    void adoptUse(std::unique_ptr<ShopUse> use) { adopted_ = std::move(use); }
+    // Closes the database but keeps its use of the shop: the caller holds it on.
+    std::unique_ptr<ShopUse> closeKeepingUse();
     const QString& name() const { return name_; }
     const QString& dataDir() const { return dataDir_; }
     QString filePath() const;
@@ -99,7 +114,10 @@ private:
     QString dataDir_;
     sqlite3* db_ = nullptr;
     int depth_ = 0;
+    bool readOnly_ = false;
+    int upgradeDueFrom_ = 0;
     SchemaUpgradeResult upgrade_;
+    std::unique_ptr<ShopUse> use_, adopted_;
 };
 
 // For its lifetime, commits on this connection are ordered but not each synced to disk

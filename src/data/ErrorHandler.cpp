@@ -2,6 +2,7 @@
 
 #include "data/Errors.h"
 #include "data/MessageService.h"
+#include "data/ShopUse.h"
 
 namespace kv {
 namespace {
@@ -50,6 +51,11 @@ void handleEngineError(const EngineError& e) {
 
 void HandleAppException(QObject*, const std::exception& error) {
     if (dynamic_cast<const Abort*>(&error)) return;
+    // Another process stands in the way: its own words say who and what to do.
+    if (const auto* busy = dynamic_cast<const ShopBusyError*>(&error)) {
+        ShowWarning(busy->message());
+        return;
+    }
     if (const auto* engine = dynamic_cast<const EngineError*>(&error)) {
         handleEngineError(*engine);
         return;

@@ -23,11 +23,14 @@ Columns ticketMember() {
     return {text("CLIENT_ID", 13, "会员卡号"), text("CLIENT_NAME", 20, "会员名称"), number("SELL_INTEGRAL", "会员积分")};
 }
 
+// The till that rang the ticket up: its unpaid tickets stay while that till is open.
+ColumnDef tillColumn() { return text("TILL_ID", 4, "收银机"); }
+
 Columns openTicketColumns() {
     return cat({{keyText("SELL_ID", 14, "单据编号"), keyText("SELL_RECORD_ID", 14, "纪录编号"),
                  text("SELL_TYPE", 10, "单据类别"), date("SELL_DATE", "单据日期"), text("SELL_TIME", 10, "销售时间")},
                 ticketSellMoney(), ticketReturnMoney(), ticketMember(),
-                {text("STATUS", 10, "状态"), text("NOTE", 160, "备注")}, verifyEditCreate()});
+                {text("STATUS", 10, "状态"), text("NOTE", 160, "备注")}, verifyEditCreate(), {tillColumn()}});
 }
 
 Columns lineGoods() {
@@ -70,7 +73,7 @@ void addSettledSales(std::vector<TableDef>& t) {
                       ticketSellMoney(), ticketReturnMoney(), ticketMember(),
                       {text("STATUS", 10, "状态"), text("NOTE", 160, "备注"), text("SUM_NAME", 10, "日结人员"),
                        date("SUM_DATE", "日结日期")},
-                      verifyEditCreate()}),
+                      verifyEditCreate(), {tillColumn()}}),
                  {{{"SELL_RECORD_ID"}}, {{"SUM_RECORD_ID"}}, {{"SELL_DATE"}}, {{"CLIENT_ID"}}}));
 
     t.push_back(table("KV_POS_DETAIL_TABLE",

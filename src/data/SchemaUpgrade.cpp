@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "data/GoodsLookup.h"
 #include "data/PasswordHash.h"
+#include "data/SafeFiles.h"
 #include "data/Schema.h"
 
 #include <QDateTime>
@@ -131,7 +132,7 @@ namespace {
 // A consistent copy through the engine's online backup (the live file may have a WAL).
 QString keepCopy(Database& db, int from) {
     QDir dir(db.dataDir());
-    if (!dir.mkpath(QStringLiteral("upgrade-copies")))
+    if (!MakePrivateDir(dir.filePath(QStringLiteral("upgrade-copies"))))
         throw DatabaseError(QStringLiteral("不能建立数据库升级前的备份文件夹: ") + dir.filePath(QStringLiteral("upgrade-copies")));
     const QString path = dir.filePath(QStringLiteral("upgrade-copies/kvshop-v%1-%2.sqlite")
                                           .arg(from)
@@ -148,6 +149,7 @@ QString keepCopy(Database& db, int from) {
         rc = sqlite3_errcode(copy);
     }
     sqlite3_close(copy);
+    MakePrivateFile(path);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
         throw DatabaseError(QStringLiteral("数据库升级前的备份文件不能建立: ") + path);
@@ -221,6 +223,11 @@ const std::vector<SchemaStep>& SchemaSteps() {
          }},
         {10, "the sales and purchase goods reports read their sums from covering indexes in goods order",
          [](Database& db) { CreateGoodsReportIndexes(db); }},
+        {11, "tickets record the till that rang them up (TILL_ID)",
+         [](Database& db) {
+             for (const char* t : {"KV_POS_SELL_MASTER_TABLE", "KV_TPOS_SELL_MASTER_TABLE", "KV_POS_MASTER_TABLE"})
+                 addColumn(db, t, "TILL_ID");
+         }},
     };
     return steps;
 }
@@ -239,6 +246,10 @@ void SetStoredSchemaVersion(Database& db, int version) {
 
 QString SchemaTooNewText(int stored, int current) {
     return QStringLiteral("数据库的结构版本(%1)比本程序的版本(%2)新,请使用新版本的程序打开这个数据库").arg(stored).arg(current);
+}
+
+QString SchemaUpgradeBlockedText(int stored, int current) {
+    return QStringLiteral("数据库的结构需要从版本%1升级到版本%2,升级时不能有其它程序使用数据库:").arg(stored).arg(current);
 }
 
 SchemaUpgradeResult UpgradeSchema(Database& db) {

@@ -51,5 +51,7 @@ void CreateGoodsReportIndexes(Database& db);
 
 // The message for a database newer than the program.
 QString SchemaTooNewText(int stored, int current);
+// The first line when an upgrade is due but others use the shop.
+QString SchemaUpgradeBlockedText(int stored, int current);
 
 }  // namespace kv

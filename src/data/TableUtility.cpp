@@ -6,6 +6,7 @@
 #include "data/Errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <sqlite3.h>
 
@@ -54,7 +55,11 @@ void TUSnapshot(Database& db, const QString& targetFile) {
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     QString msg;
-    int rc = sqlite3_open_v2(db.filePath().toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    // In a folder we may not write, the engine cannot make its shared-memory file: the
+    // file is read as it is (nobody who may write it is about, or we could not open it).
+    QByteArray sourceName = "file:" + QFile::encodeName(db.filePath()).toPercentEncoding("/");
+    if (!QFileInfo(db.dataDir()).isWritable()) sourceName += "?immutable=1";
+    int rc = sqlite3_open_v2(sourceName.constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(source, 5000);
         rc = sqlite3_open_v2(targetFile.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -108,6 +113,24 @@ QStringList TUVerifyTable(Database& db, const QString& table) {
     }
     if (rc != SQLITE_OK && rc != SQLITE_DONE) problems << QString::fromUtf8(sqlite3_errmsg(db.handle()));
     sqlite3_finalize(st);
+    return problems;
+}
+
+QStringList TUVerifyFile(const QString& file) {
+    QStringList problems;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (line != QLatin1String("ok")) problems << line;
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE)
+        problems << QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
     return problems;
 }
 

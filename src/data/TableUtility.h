@@ -23,6 +23,9 @@ void TUPack(Database& db);
 // when the table is empty. Empty when sound; otherwise the engine's findings.
 QStringList TUVerifyTable(Database& db, const QString& table = {});
 
+// The integrity check of a database file that is not open (a snapshot); empty when sound.
+QStringList TUVerifyFile(const QString& file);
+
 // What the schema expects and the file lacks: missing tables and columns.
 QStringList TUVerifySchema(Database& db);
 

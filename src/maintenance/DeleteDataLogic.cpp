@@ -76,6 +76,8 @@ QString RunDeleteOption(DeleteOption option, const QString& value) {
     const QString error = QStringLiteral("数据删除过程发生错误");
     const QString name = QString::fromUtf8(kDatabaseName);
     try {
+        // Old data go and the file is rewritten: nobody else may have the shop open.
+        ExclusiveUse exclusive(Database::main());
         Transaction tx(name);
         for (const QString& sql : DeleteStatements(option, value))
             if (!ExecSql(name, sql)) return error;  // the transaction rolls every statement back
@@ -83,6 +85,8 @@ QString RunDeleteOption(DeleteOption option, const QString& value) {
         TKVPackTable pack;
         pack.DataBase = &Database::main();
         pack.PackAllTables();
+    } catch (const ShopBusyError& e) {
+        return e.message();
     } catch (const std::exception&) {
         return error;
     }

@@ -90,7 +90,7 @@ bool RunBackup(QWidget* owner, bool startup) {
     progress.ProgressBar1 = true;
     QString error;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString archive = BackupArchiveName(dir, AppStoreName, now);
+    const QString archive = FreeBackupArchiveName(dir, AppStoreName, now);
     {
         ProgressRun run(progress);
         progress.setStepCount(100);
@@ -98,11 +98,12 @@ bool RunBackup(QWidget* owner, bool startup) {
             TKVPackTable pack;
             pack.DataBase = &db;
             pack.PackAllTables();
+        } catch (const ShopBusyError&) {
+            // A till is selling: the backup goes on unpacked (its snapshot is consistent anyway).
         } catch (const Exception& e) {
             error = QStringLiteral("数据备份失败") + QLatin1Char('\n') + e.message();
         }
         if (error.isEmpty()) {
-            QFile::remove(archive);
             BackupRequest r;
             r.archive = archive;
             r.progress = percentOn(progress);

@@ -27,7 +27,11 @@ QStringList TKVPackTable::PackAllTables() {
     QStringList packed;
     for (const QString& t : db.tableNames(true))
         if (!IsSkipped(t)) packed << t;
-    if (!packed.isEmpty()) TUPack(db);
+    if (!packed.isEmpty()) {
+        // Packing rewrites the whole file: nobody else may have the shop open.
+        ExclusiveUse exclusive(db);
+        TUPack(db);
+    }
     return packed;
 }
 
@@ -37,6 +41,7 @@ void TKVPackTable::PackTable(const QString& table) {
     if (bare.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive)) bare.chop(3);
     if (!db.tableNames(false).contains(bare, Qt::CaseInsensitive)) throw DatabaseError(QStringLiteral("维护数据库时表必须被打开"));
     if (IsSkipped(bare)) return;
+    ExclusiveUse exclusive(db);
     TUPack(db);
 }
 

@@ -3,11 +3,12 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/TableUtility.h"
+#include "data/SafeFiles.h"
 #include "maintenance/BackupLogic.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <optional>
 
 namespace kv {
 
@@ -34,6 +35,21 @@ RepairResult RepairDatabase(Database& db, const QString& dataDir, const std::fun
         add(r, QStringLiteral("数据库文件不能打开,不能修复: ") + e.message());
         return r;
     }
+    // A repair may replace the whole file: nobody else may have the shop open.
+    struct CloseWhenDone {
+        Database& db;
+        bool close;
+        ~CloseWhenDone() {
+            if (close) db.close();
+        }
+    } closeWhenDone{db, !wasOpen};
+    std::optional<ExclusiveUse> exclusive;
+    try {
+        exclusive.emplace(db);
+    } catch (const ShopBusyError& e) {
+        add(r, e.message());
+        return r;
+    }
     // Every table by itself, then what belongs to no table and what the schema lacks.
     const QStringList tables = db.tableNames(true);
     QStringList damaged;
@@ -52,12 +68,13 @@ RepairResult RepairDatabase(Database& db, const QString& dataDir, const std::fun
         add(r, QStringLiteral("数据库文件损坏: ") + whole.mid(0, 3).join(QStringLiteral("; ")));
     if (whole.isEmpty() && schema.isEmpty() && damaged.isEmpty()) {
         r.ok = true;
-        if (!wasOpen) db.close();
         return r;
     }
 
     // Rebuild beside the data directory, check, swap.
-    QTemporaryDir staging(QFileInfo(QDir(dataDir).absolutePath()).absolutePath() + QStringLiteral("/.kvshop-restore-XXXXXX"));
+    const QString parent = QFileInfo(QDir(dataDir).absolutePath()).absolutePath();
+    RemoveDeadStaging(parent);
+    StagingDir staging(parent, QStringLiteral("repair"));
     if (!staging.isValid()) {
         add(r, QStringLiteral("不能建立修复用的临时目录: ") + staging.errorString());
         return r;
@@ -86,7 +103,7 @@ RepairResult RepairDatabase(Database& db, const QString& dataDir, const std::fun
     {
         Database check(QStringLiteral("KVRepairCheck"));
         try {
-            check.open(staging.path());
+            check.open(staging.path(), Database::OpenMode::ReadOnly);
             const QStringList problems = TUVerifyDatabase(check);
             if (!problems.isEmpty()) {
                 add(r, QStringLiteral("重建的数据库文件检查失败: ") + problems.mid(0, 3).join(QStringLiteral("; ")));
@@ -97,14 +114,18 @@ RepairResult RepairDatabase(Database& db, const QString& dataDir, const std::fun
             return r;
         }
     }
+    // The swap hands the exclusive use over to the new folder (shared again once open).
+    exclusive->handOver();
+    exclusive.reset();
     const QString swap = SwapDataDirectory(db, staging.path(), dataDir);
+    if (db.isOpen() && db.shopUse()) db.shopUse()->makeShared();
     if (!swap.isEmpty()) {
         add(r, QStringLiteral("数据库文件修复失败！") + swap);
         return r;
     }
+    staging.keep();
     r.rebuilt = true;
     r.ok = complete;
-    if (!wasOpen) db.close();
     return r;
 }
 

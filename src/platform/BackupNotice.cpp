@@ -1,5 +1,6 @@
 #include "platform/BackupNotice.h"
 
+#include "data/SafeFiles.h"
 #include "platform/Home.h"
 
 #include <QDir>
@@ -11,9 +12,10 @@ namespace kv {
 QString BackupFailureFile() { return KvshopHome() + QStringLiteral("/backup-failed.txt"); }
 
 bool RecordBackupFailure(const QString& reason, const QDateTime& when) {
-    QDir().mkpath(KvshopHome());
+    MakePrivateDir(KvshopHome());
     QSaveFile f(BackupFailureFile());
     if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(when.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toUtf8() + '\n' + reason.toUtf8() + '\n');
     return f.commit();
 }

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Errors.h"
+#include "data/SafeFiles.h"
 #include "data/SqlFunctions.h"
 #include "platform/Home.h"
 
@@ -21,10 +22,11 @@ std::optional<QString> AliasDirectory(const QString& alias) {
 }
 
 bool RegisterAlias(const QString& alias, const QString& directory) {
-    QDir().mkpath(KvshopHome());
+    MakePrivateDir(KvshopHome());
     QSettings ini(EngineConfigFile(), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Aliases/") + alias, QDir(directory).absolutePath());
     ini.sync();
+    MakePrivateFile(EngineConfigFile());
     return ini.status() == QSettings::NoError;
 }
 
@@ -38,7 +40,8 @@ QString CreateDatabase(const QString& directory, const QString& alias) {
     // clean-up deletes table files there, so a shared folder (a home, /tmp) is never marked.
     const QDir parent = QFileInfo(dir.absolutePath()).dir();
     const bool parentIsOurs = !parent.exists() || parent.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    if (!QDir().mkpath(directory)) return QStringLiteral("不能建立数据目录: ") + directory;
+    // The shop's data (password hashes, members' phones) are for its user alone.
+    if (!MakePrivateDir(directory)) return QStringLiteral("不能建立数据目录: ") + directory;
     try {
         Database db(QStringLiteral("create"));
         db.open(directory, Database::OpenMode::Create);

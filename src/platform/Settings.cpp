@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "data/MessageService.h"
+#include "data/SafeFiles.h"
 #include "platform/Home.h"
 
 #include <QDir>
@@ -23,10 +24,11 @@ QString ReadSetting(const QString& name) {
 }
 
 bool WriteSetting(const QString& name, const QString& value) {
-    QDir().mkpath(KvshopHome());
+    MakePrivateDir(KvshopHome());
     QSettings ini(SettingsFile(), QSettings::IniFormat);
     ini.setValue(kKey + name, value);
     ini.sync();
+    MakePrivateFile(SettingsFile());
     if (ini.status() != QSettings::NoError) {
         ShowWarning(QStringLiteral("注册表打开错误"));
         return false;
@@ -39,6 +41,11 @@ QString ReadIntSetting(const QString& name) {
     bool ok = false;
     v.trimmed().toInt(&ok);
     return ok ? v : QString();
+}
+
+QString TillNumber() {
+    const QString n = ReadSetting(QStringLiteral("KVPOSNO")).trimmed();
+    return n.isEmpty() ? QStringLiteral("1") : n;
 }
 
 }  // namespace kv

@@ -11,4 +11,8 @@ bool WriteSetting(const QString& name, const QString& value);
 QString ReadIntSetting(const QString& name);
 QString SettingsFile();
 
+// This machine's till number (setting "KVPOSNO", 1 when unset): tickets record it, and
+// a settlement leaves the unpaid tickets of an open till alone.
+QString TillNumber();
+
 }  // namespace kv

@@ -177,6 +177,7 @@ bool PosTicket::start() {
         Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);
         Query.fieldByName(QStringLiteral("SELL_DATE")).setValue(today);
         Query.fieldByName(QStringLiteral("SELL_TIME")).setValue(now.toString(QStringLiteral("hh:mm")));
+        if (!ThisProcess().till.isEmpty()) Query.fieldByName(QStringLiteral("TILL_ID")).setValue(ThisProcess().till);
         QyDetail.cancelUpdates();
         QyDetail.openForAppend();
         gridKeys_.clear();

@@ -7,6 +7,7 @@
 #include "data/GoodsLookup.h"
 #include "data/GoodsStock.h"
 #include "data/KVQuery.h"
+#include "data/ShopUse.h"
 
 #include <QString>
 #include <QStringList>
@@ -159,6 +160,7 @@ private:
     int lineCounter_ = 0;
     std::optional<double> fixedMoney_;  // the scale's amount for the line being added
     QStringList gridKeys_;
+    OpenTill openTill_;  // a settlement leaves this till's unpaid tickets alone meanwhile
 };
 
 // The top-level category (directly below "G001") of a category; empty when the chain

@@ -6,6 +6,7 @@
 #include "data/GoodsStock.h"
 #include "data/Numbering.h"
 #include "data/Schema.h"
+#include "data/SqlText.h"
 #include "members/MemberLogic.h"
 
 #include <QDate>
@@ -32,6 +33,11 @@ QString SharedColumns(const char* from, const char* to) {
         if (a->column(QString::fromLatin1(c.name))) names << QString::fromLatin1(c.name);
     return names.join(QLatin1Char(','));
 }
+
+// The working tickets a settlement takes: every one but the unpaid (those left after
+// step 3 belong to an open till).
+const QString kSettled = QStringLiteral("(STATUS IS NULL OR STATUS <> '未结帐')");
+const QString kSettledIds = QStringLiteral("SELECT SELL_RECORD_ID FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled;
 
 double Num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
@@ -112,6 +118,10 @@ bool SetLineCostPrice(const QString& sellRecordId, const QString& detailRecordId
 
 QString SettlementSeparator() { return QString(51, QLatin1Char('-')); }
 
+QString LeftTicketsText(const QString& till, int count) {
+    return QStringLiteral("收银机 %1 正在收银,它的 %2 张未结帐单据没有删除,留到下次日结").arg(till).arg(count);
+}
+
 FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double realMoney, double x) {
     FirstLineDiscount r;
     r.kickback = RoundText(2, kHalfUp, kickback + x);
@@ -128,11 +138,29 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
     std::optional<Transaction> tx;
     if (!req.autocommit) tx.emplace(db);
 
-    // Step 3: held tickets go.
+    // Step 3: held tickets go, but not those of a till whose sales screen is open: one of
+    // them is being rung up or waits to be recalled there.
     try {
+        const QStringList openTills = db.shopUse() ? db.shopUse()->openTills() : QStringList();
+        QString closedTill;
+        if (!openTills.isEmpty()) {
+            QStringList quoted;
+            for (const QString& till : openTills) quoted << Quoted(till);
+            closedTill = QStringLiteral(" AND (TILL_ID IS NULL OR NOT (TILL_ID IN (%1)))").arg(quoted.join(QLatin1Char(',')));
+        }
         db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
-                                  "KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐')"));
-        db.execute(QStringLiteral("DELETE FROM  KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'"));
+                                  "KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'%1)")
+                       .arg(closedTill));
+        db.execute(QStringLiteral("DELETE FROM  KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'") + closedTill);
+        if (!openTills.isEmpty()) {
+            Statement left = db.prepare(QStringLiteral(
+                "SELECT TILL_ID, COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐' GROUP BY TILL_ID ORDER BY TILL_ID"));
+            while (left.next()) {
+                const int n = left.value(1).toInt();
+                result.ticketsLeft += n;
+                result.leftNotes << LeftTicketsText(left.value(0).toString(), n);
+            }
+        }
     } catch (const std::exception& e) {
         result.outcome = SettlementOutcome::HeldDeleteFailed;
         result.error = QString::fromUtf8("状态是:\"未结帐\"的单据删除过程发生错误,不能完成日结");
@@ -144,7 +172,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
     try {
         // Step 4.
         {
-            Statement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE"));
+            Statement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled);
             st.next();
             if (st.value(0).toInt() == 0) {
                 if (tx) tx->commit();  // the held tickets stay deleted
@@ -179,14 +207,12 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         // id (an earlier attempt) is replaced.
         progress.setStep(1);
         Step("日结商品明细发生错误", [&] {
-            db.execute(QStringLiteral("DELETE FROM KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
-                                      "KV_POS_SELL_MASTER_TABLE)"));
-            db.execute(QStringLiteral("DELETE FROM KV_POS_MASTER_TABLE WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
-                                      "KV_POS_SELL_MASTER_TABLE)"));
+            db.execute(QStringLiteral("DELETE FROM KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID IN(%1)").arg(kSettledIds));
+            db.execute(QStringLiteral("DELETE FROM KV_POS_MASTER_TABLE WHERE SELL_RECORD_ID IN(%1)").arg(kSettledIds));
             const QString mc = SharedColumns("KV_POS_SELL_MASTER_TABLE", "KV_POS_MASTER_TABLE");
             db.execute(QStringLiteral("INSERT INTO KV_POS_MASTER_TABLE (%1,SUM_NAME,SUM_DATE,SUM_RECORD_ID) "
-                                      "SELECT %1,:NAME,:D,:S FROM KV_POS_SELL_MASTER_TABLE")
-                           .arg(mc),
+                                      "SELECT %1,:NAME,:D,:S FROM KV_POS_SELL_MASTER_TABLE WHERE %2")
+                           .arg(mc, kSettled),
                        {{QStringLiteral("S"), s}, {QStringLiteral("NAME"), req.userName}, {QStringLiteral("D"), date}});
             // Cost money from each ticket's own group of lines.
             for (const char* g : {"SELL_", "RETURN_"}) {
@@ -201,15 +227,15 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             }
             const QString lc = SharedColumns("KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE");
             db.execute(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1) SELECT %1 FROM KV_POS_SELL_DETAIL_TABLE "
-                                      "ORDER BY SELL_RECORD_ID, rowid")
-                           .arg(lc));
+                                      "WHERE SELL_RECORD_ID IN(%2) ORDER BY SELL_RECORD_ID, rowid")
+                           .arg(lc, kSettledIds));
 
             // The part of a ticket's discount no line carries lands on its first line.
             Statement tickets = db.prepare(QStringLiteral(
                 "SELECT m.SELL_RECORD_ID, m.SELL_TYPE, m.SELL_KICKBACK_MONEY, m.RETURN_KICKBACK_MONEY, l.SK, l.RK, l.FIRST_ROW "
                 "FROM KV_POS_SELL_MASTER_TABLE m JOIN (SELECT SELL_RECORD_ID, SUM(SELL_KICKBACK_MONEY) AS SK, "
                 "SUM(RETURN_KICKBACK_MONEY) AS RK, MIN(rowid) AS FIRST_ROW FROM KV_POS_SELL_DETAIL_TABLE GROUP BY "
-                "SELL_RECORD_ID) l ON l.SELL_RECORD_ID = m.SELL_RECORD_ID"));
+                "SELL_RECORD_ID) l ON l.SELL_RECORD_ID = m.SELL_RECORD_ID WHERE (m.STATUS IS NULL OR m.STATUS <> '未结帐')"));
             Statement firstLine[2] = {
                 db.prepare(QStringLiteral("SELECT DETAIL_RECORD_ID, SELL_MONEY, SELL_KICKBACK_MONEY, SELL_REAL_MONEY FROM "
                                           "KV_POS_SELL_DETAIL_TABLE WHERE rowid = :R")),
@@ -317,9 +343,12 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
 
         // Step 10: a failure here fails the whole settlement: otherwise the same
         // tickets would be settled again next time.
-        Step("已日结商品销售单据删除过程发生错误", [&] { db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_MASTER_TABLE")); });
-        Step("已日结商品销售单据商品名细删除过程发生错误",
-             [&] { db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE")); });
+        // Only what was settled goes: the lines first, while their tickets still say which.
+        Step("已日结商品销售单据商品名细删除过程发生错误", [&] {
+            db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID IN(%1)").arg(kSettledIds));
+        });
+        Step("已日结商品销售单据删除过程发生错误",
+             [&] { db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled); });
 
         // Step 11.1: stock; sales lower it, returns raise it.
         progress.setStep(4);

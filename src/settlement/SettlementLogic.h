@@ -30,14 +30,21 @@ struct SettlementResult {
     QString error;         // the system's message when not settled
     QString stepError;     // the failed step's own message, shown before the error
     QString detail;        // the engine's reason behind a failure, for logs
+    // Unpaid tickets of tills whose sales screen is open: neither deleted nor settled.
+    int ticketsLeft = 0;
+    QStringList leftNotes; // one line per such till
 };
+
+// "收银机 N 正在收银,它的 K 张未结帐单据没有删除,留到下次日结"
+QString LeftTicketsText(const QString& till, int count);
 
 // "日结日期:YYYY年MM月DD日,状态不是:"已结帐"的单据将被删除,是否开始日结"
 QString SettlementQuestion(const QString& date);
 // "销售单据日结完成,日结编号:" + S
 QString SettlementDoneText(const QString& sumRecordId);
 
-// Runs the settlement on the main database; progress gets five passes.
+// Runs the settlement on the main database; progress gets five passes. The unpaid tickets
+// of a till whose sales screen is open (anywhere: the shop's users say which) stay.
 SettlementResult RunSettlement(const SettlementRequest& request, ProgressSink& progress);
 
 // The name stamped as SUM_NAME: the user's with this id, or the first administrator's

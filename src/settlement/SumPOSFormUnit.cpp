@@ -301,7 +301,7 @@ void TSumPOSForm::settle() {
     ReopenQuery(QyMaster, ListSqlHead + QStringLiteral(" SELL_ID = '0'") + ListSqlOrder);
     QyDetail.open();
     switch (r.outcome) {
-    case SettlementOutcome::NothingToSettle: ShowWarning(r.error); return;
+    case SettlementOutcome::NothingToSettle: ShowWarning((QStringList(r.error) + r.leftNotes).join(QLatin1Char('\n'))); return;
     case SettlementOutcome::HeldDeleteFailed: ShowError(r.error); return;
     case SettlementOutcome::Failed:
         if (!r.stepError.isEmpty()) ShowError(r.stepError);
@@ -309,7 +309,7 @@ void TSumPOSForm::settle() {
         return;
     case SettlementOutcome::Settled: break;
     }
-    ShowWarning(SettlementDoneText(r.sumRecordId));
+    ShowWarning((QStringList(SettlementDoneText(r.sumRecordId)) + r.leftNotes).join(QLatin1Char('\n')));
     if (!r.messages.isEmpty()) {
         TErrorMsgForm list(this);
         for (const QString& m : r.messages)

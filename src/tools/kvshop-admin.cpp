@@ -8,6 +8,8 @@
 #include "data/Database.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "data/SchemaUpgrade.h"
+#include "data/ShopUse.h"
 #include "goods/GoodsImportLogic.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/KVBackupFile.h"
@@ -62,14 +64,23 @@ struct Subcommand {
     std::function<int(const Call&)> run;
 };
 
-bool openAlias(Database& db) {
+// Opens the alias's database; read-only commands change nothing, not even an old schema.
+bool openAlias(Database& db, Database::OpenMode mode = Database::OpenMode::Existing) {
     const auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
     if (!dir) {
         err(QStringLiteral("没有找到数据库连接参数 %1 (%2)").arg(QString::fromUtf8(kAliasName), EngineConfigFile()));
         return false;
     }
-    db.open(*dir);
+    db.open(*dir, mode);
     return true;
+}
+
+// A read-only command on an older schema says that an upgrade is due.
+void noteUpgradeDue(const Database& db) {
+    if (db.upgradeDueFrom())
+        err(QStringLiteral("数据库的结构是版本%1,需要升级到版本%2: kvshop-admin upgrade")
+                .arg(db.upgradeDueFrom())
+                .arg(CurrentSchemaVersion()));
 }
 
 QString cell(const Statement& st, int i) {
@@ -82,6 +93,15 @@ QString cell(const Statement& st, int i) {
 // ---- handlers ----
 
 int createDatabase(const Call& c) {
+    // Re-pointing the alias would leave the shop's data behind unseen: only when asked.
+    const auto current = AliasDirectory(QString::fromUtf8(kAliasName));
+    if (current && QFileInfo::exists(*current + QLatin1Char('/') + QString::fromUtf8(kDatabaseFile)) &&
+        QDir(*current) != QDir(c.args[0]) && !c.parser.isSet(QStringLiteral("force"))) {
+        err(QStringLiteral("数据库连接参数 %1 已经指向超市的数据库: %2\n"
+                           "如果确实要建立新的数据库并改用它(原来的数据库留在原处),请加 --force")
+                .arg(QString::fromUtf8(kAliasName), *current));
+        return 1;
+    }
     const QString error = CreateDatabase(c.args[0], QString::fromUtf8(kAliasName));
     if (!error.isEmpty()) {
         err(error);
@@ -112,7 +132,8 @@ int runSql(const Call& c) {
 
 int listTables(const Call&) {
     Database db;
-    if (!openAlias(db)) return 1;
+    if (!openAlias(db, Database::OpenMode::ReadOnly)) return 1;
+    noteUpgradeDue(db);
     for (const QString& t : db.tableNames(true)) out(t);
     return 0;
 }
@@ -143,7 +164,7 @@ QStringList pruneArchives(const QString& archive, const QString& store, int keep
     const QFileInfo fi(archive);
     const QDir dir = fi.absoluteDir();
     const QRegularExpression named(QLatin1Char('^') + QRegularExpression::escape(store + QStringLiteral("divuzur")) +
-                                   QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d)") +
+                                   QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d(?:-\\d+)?)") +
                                    QRegularExpression::escape(QStringLiteral("备份文件")) + QLatin1Char('$'));
     QList<std::pair<QString, QString>> older;  // time stamp, file
     for (const QString& name : dir.entryList(QDir::Files)) {
@@ -193,8 +214,9 @@ int backup(const Call& c) {
         const QString dir = AliasDirectory(QString::fromUtf8(kAliasName)).value_or(QString());
         if (dir.isEmpty())
             return fail(QStringLiteral("没有找到数据库连接参数 %1 (%2)").arg(QString::fromUtf8(kAliasName), EngineConfigFile()));
+        // A backup only reads: it works on a read-only data directory and an old schema too.
         Database db;
-        db.open(dir);
+        db.open(dir, Database::OpenMode::ReadOnly);
         QString error;
         const QString store = BackupStoreName();
         BackupRequest r;
@@ -209,7 +231,7 @@ int backup(const Call& c) {
             if (!left.isEmpty()) return fail(QStringLiteral("不能删除旧的备份文件: ") + left.join(QStringLiteral(", ")));
         }
     } catch (const Exception& e) {
-        return fail(e.className() + QStringLiteral(": ") + e.message());
+        return fail(e.message());
     }
     if (nightly) ClearBackupFailure();
     return 0;
@@ -230,7 +252,8 @@ int restore(const Call& c) {
 
 int verify(const Call&) {
     Database db;
-    if (!openAlias(db)) return 1;
+    if (!openAlias(db, Database::OpenMode::ReadOnly)) return 1;
+    noteUpgradeDue(db);
     const QStringList problems = VerifyShopData(db);
     for (const QString& p : problems) out(p);
     if (!problems.isEmpty()) return 1;
@@ -305,6 +328,7 @@ int settle(const Call& c) {
     LoadPointSettings();
     NoProgress progress;
     const SettlementResult r = RunSettlement({date, user, c.parser.value(QStringLiteral("note"))}, progress);
+    for (const QString& note : r.leftNotes) err(note);
     switch (r.outcome) {
     case SettlementOutcome::Settled:
         out(r.sumRecordId);
@@ -325,7 +349,11 @@ int settle(const Call& c) {
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
         {"create-database", "Create an empty database in DIR (absent or empty) and register it.",
-         {{"DIR", "The new data directory."}}, {}, createDatabase},
+         {{"DIR", "The new data directory."}},
+         {QCommandLineOption(QStringLiteral("force"),
+                             QStringLiteral("Register the new database even when the alias names an existing shop "
+                                            "(that shop's data stay where they are)."))},
+         createDatabase},
         {"sql", "Run one statement in the local dialect; rows are printed tab-separated.",
          {{"STATEMENT", "The statement."}}, {}, runSql},
         {"tables", "List the tables of the database.", {}, {}, listTables},
@@ -397,6 +425,8 @@ void describe(QCommandLineParser& p, const Subcommand& s) {
 }
 
 int runSubcommand(const Subcommand& s, const QStringList& argv) {
+    // Who holds the shop, as others are told when this command stands in their way.
+    SetProcessName(QStringLiteral("kvshop-admin ") + QString::fromUtf8(s.name));
     QCommandLineParser p;
     describe(p, s);
     if (!p.parse(argv)) {
@@ -450,7 +480,7 @@ int main(int argc, char** argv) {
         if (top.isSet(help)) argv << QStringLiteral("--help");
         return runSubcommand(*s, argv);
     } catch (const Exception& e) {
-        err(e.className() + QStringLiteral(": ") + e.message());
+        err(e.message());
         return 1;
     }
 }

@@ -46,6 +46,9 @@ private Q_SLOTS:
         Admin a;
         QCOMPARE(a.run({QStringLiteral("create-database"), a.path(QStringLiteral("shop/data"))}).code, 0);
         a.sql(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', '苹果')"));
+        // A template whose body is a file of the data directory: part of the shop.
+        a.sql(QStringLiteral("INSERT INTO SYS_PRINT_NAME_TABLE (PRINT_INDEX, PRINT_NAME, PRINT_TYPE, PRINT_ID) "
+                             "VALUES ('1Form', '模板', '1', 'T0001')"));
         QDir().mkpath(a.path(QStringLiteral("bk")));
         QByteArray body(100000, '\0');  // a template body that does not compress: volumes
         for (char& c : body) c = char(QRandomGenerator::global()->bounded(256));

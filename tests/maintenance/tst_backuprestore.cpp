@@ -65,6 +65,9 @@ private Q_SLOTS:
     void roundTrip() {
         kvtest::TestDatabase t;
         addGoods(t.db(), QStringLiteral("G1"), QStringLiteral("O'Brien 苹果"));
+        // A template whose body is a file of the data directory: part of the shop.
+        t.db().execute(QStringLiteral("INSERT INTO SYS_PRINT_NAME_TABLE (PRINT_INDEX, PRINT_NAME, PRINT_TYPE, PRINT_ID) "
+                                      "VALUES ('1Form', '模板', '1', 'T0001')"));
         writeFile(t.dataDir() + QStringLiteral("/T0001"), "模板 body");
         QTemporaryDir out;
         const QString archive = BackupArchiveName(out.path(), QStringLiteral("丰和"), QDateTime(QDate(2026, 1, 2), QTime(9, 5)));

@@ -1,6 +1,7 @@
 // Maintenance as a shop owner meets it in the main window: the backup offer at start,
 // backup and restore from the menu (the change after the backup is gone), a damaged
 // archive refused with the data intact, old gifts of a year deleted, and a repair.
+#include "OtherProcess.h"
 #include "TestDatabase.h"
 
 #include "app/DMUnit.h"
@@ -142,6 +143,71 @@ private Q_SLOTS:
         choose("数据修复管理");
         QCOMPARE(messages->texts().last(), QStringLiteral("数据库文件修复完成"));
         QCOMPARE(gifts(), 1);
+        QVERIFY(main.close());
+    }
+
+    // A second till has the shop open: whatever would replace the data is refused in
+    // the windows, naming that till, and nothing changes.
+    void anotherTillIsNamed() {
+        kvtest::TestDatabase t;
+        kvtest::RecordMessages messages;
+        AppUserId = QStringLiteral("U1");
+        AppIsAdmin = true;
+        ExclusionCounters::reset();
+        grantAll(AppUserId);
+        addGift("G24", "2024-03-03");
+        QTemporaryDir out;
+        WriteSetting(QStringLiteral("DUDivuRove"), out.path());
+        t.db().close();
+        TDM dm;
+        TMainForm main(dm);
+        QVERIFY(!main.createFailed());
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto choose = [&](const char* command) {
+            main.menuAction(QString::fromUtf8(command))->trigger();
+            QCoreApplication::processEvents();
+        };
+        messages->answers = {true};
+        choose("数据备份");  // backed up while nobody else is there
+        const QString archive = archiveOf(messages->texts().value(1));
+        QVERIFY2(QFileInfo(archive).isFile(), qPrintable(messages->texts().join('|')));
+
+        kvtest::ShopHolderProcess till(t.dataDir(), {QStringLiteral("收银程序"), QStringLiteral("2"), true, false});
+        QVERIFY2(till.holding(), qPrintable(till.error()));
+        const QString holder = QStringLiteral("收银程序 (PID %1, 收银机 2, ").arg(till.pid());
+        ScopedModalScript files([&](QDialog& d) {
+            if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+                f->selectFile(archive);
+                QMetaObject::invokeMethod(f, "accept");
+            } else if (auto* year = qobject_cast<TYearForm*>(&d)) {
+                year->yearBox()->setText(QStringLiteral("2024"));
+                year->okButton()->click();
+            }
+        });
+        messages->clear();
+        messages->answers = {true};
+        choose("数据恢复");
+        QVERIFY2(messages->texts().last().startsWith(QStringLiteral("备份的数据库文件恢复失败\n") + holder),
+                 qPrintable(messages->texts().join('|')));
+        QVERIFY(messages->texts().last().endsWith(QStringLiteral("正在使用数据库,请先关闭")));
+
+        messages->clear();
+        choose("过时数据删除");
+        auto* form = main.findChild<TDeleteDataForm*>();
+        QVERIFY(form);
+        form->option(2)->setChecked(true);
+        form->okButton()->click();
+        QVERIFY2(messages->texts().join('|').contains(holder), qPrintable(messages->texts().join('|')));
+        QCOMPARE(gifts(), 1);
+        form->close();
+        QTRY_VERIFY(!main.KVMain()->exclusive);
+
+        // The backup still works: a snapshot needs nobody out of the shop.
+        messages->clear();
+        messages->answers = {true};
+        choose("数据备份");
+        QVERIFY2(messages->texts().value(1).startsWith(QStringLiteral("数据库成功备份到：")), qPrintable(messages->texts().join('|')));
         QVERIFY(main.close());
     }
 };

@@ -1,0 +1,28 @@
+#pragma once
+// Putting a prepared folder in the data directory's place. The swap is two renames
+// (data -> old, prepared -> data); a journal beside the data directory, locked by the
+// process that swaps, says what is under way, so a swap that a dead process left half
+// done is completed by the next process that opens the shop, and the old folder is
+// removed only once the new one is in place.
+
+#include <QString>
+
+namespace kv {
+
+// Swaps staging (a folder beside dataDir, complete and synced) into dataDir's place; the
+// old data directory, when there is one, is removed afterwards. Empty when done, else the
+// reason; the data directory is then as it was.
+QString SwapDataDirectories(const QString& staging, const QString& dataDir);
+
+// Completes a swap of dataDir that a dead process left. Throws ShopBusyError while a
+// live process is swapping. Nothing happens when no swap was under way.
+void RecoverDirectorySwap(const QString& dataDir);
+
+// The journal of a swap of dataDir (hidden, beside it).
+QString SwapJournalPath(const QString& dataDir);
+
+// For tests: a process whose KVSHOP_FAULT names this point kills itself here, as a
+// power cut or kill -9 would stop it.
+void FaultPoint(const char* name);
+
+}  // namespace kv
