@@ -3,6 +3,7 @@
 // over 200,000 document lines. Each statement is timed through the query component
 // (as the window runs it) and beside it as the bare engine runs the same text.
 // Prints figures and ratios only.
+#include "data/SqliteEngine.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
@@ -42,8 +43,8 @@ Timing bare(Database& db, const QString& sql) {
     const double cpu0 = cpuMs();
     wall.start();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        std::printf("bare engine refused: %s\n", sqlite3_errmsg(db.handle()));
+    if (sqlite3_prepare_v2(db.sqlite()->handle(), text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::printf("bare engine refused: %s\n", sqlite3_errmsg(db.sqlite()->handle()));
         std::exit(3);
     }
     while (sqlite3_step(st) == SQLITE_ROW) ++t.rows;

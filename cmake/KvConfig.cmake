@@ -24,6 +24,10 @@ endfunction()
 
 # kv_add_test(name SOURCES ... LINK ...): one QtTest executable, run offscreen.
 # LINK names the folder's library for the record; every test links the shared core.
+# Every test runs on both engines: NAME on a database file (label "sqlite") and NAME_pg
+# on the private PostgreSQL server that the fixture "pgserver" starts for the run (label
+# "postgres"). Tests of what only a file has are listed in KV_FILE_ONLY_TESTS.
+set(KV_PG_TEST_DIR ${CMAKE_BINARY_DIR}/pgtest)
 function(kv_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -31,5 +35,14 @@ function(kv_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVSHOP_SPLASH_MS=0"
+    LABELS sqlite
     TIMEOUT 300)
+  if(NOT name IN_LIST KV_FILE_ONLY_TESTS)
+    add_test(NAME ${name}_pg COMMAND ${name})
+    set_tests_properties(${name}_pg PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KVSHOP_SPLASH_MS=0;KVSHOP_TEST_ENGINE=postgres;KVSHOP_TEST_PGHOST=${KV_PG_TEST_DIR}"
+      FIXTURES_REQUIRED pgserver
+      LABELS postgres
+      TIMEOUT 600)
+  endif()
 endfunction()

@@ -1,18 +1,16 @@
 #include "data/Database.h"
-#include "data/SchemaUpgrade.h"
 
 #include "data/Dialect.h"
 #include "data/DirectorySwap.h"
-#include "data/SafeFiles.h"
+#include "data/Engine.h"
 #include "data/Errors.h"
-#include "data/GbkText.h"
+#include "data/PostgresEngine.h"
+#include "data/SafeFiles.h"
+#include "data/SchemaUpgrade.h"
+#include "data/SqliteEngine.h"
 
-#include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
-#include <string_view>
 
 namespace kv {
 namespace {
@@ -22,50 +20,8 @@ QHash<QString, Database*>& registry() {
     return open;
 }
 
-// gbk_len(text): GBK bytes of a UTF-8 text, for the width checks of text columns.
-void gbkLenFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int bytes = sqlite3_value_bytes(argv[0]);
-    bool ascii = true;
-    for (int i = 0; i < bytes && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-    sqlite3_result_int(ctx, ascii ? bytes : GbkLength(QString::fromUtf8(text, bytes)));
-}
-
-// One mapping from SQLite result codes to the engine entries the handler knows.
-EngineErrorEntry entryFor(int rc, const QString& message) {
-    EngineErrorEntry e;
-    e.message = message;
-    int code = 0;
-    switch (rc) {
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_UNIQUE: code = EngineCode::KeyViolation; break;
-    case SQLITE_CONSTRAINT_FOREIGNKEY: code = EngineCode::ForeignKey; break;
-    case SQLITE_CONSTRAINT_CHECK:
-        if (message.contains(QLatin1String("W_"))) code = EngineCode::ValueTooLarge;
-        break;
-    case SQLITE_TOOBIG: code = EngineCode::ValueTooLarge; break;
-    default:
-        switch (rc & 0xff) {
-        case SQLITE_CANTOPEN:
-        case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-        case SQLITE_PERM: code = EngineCode::OpenFailed; break;
-        default: break;
-        }
-    }
-    if (code) {
-        e.errorCode = code;
-        e.category = code >> 8;
-        e.subCode = code & 0xff;
-    } else {
-        // Unknown to the handler: general SQL category, the SQLite code as native error.
-        e.category = 0x21;
-        e.subCode = rc & 0xff;
-        e.errorCode = (e.category << 8) | e.subCode;
-        e.nativeError = rc;
-    }
-    return e;
+DialectTarget targetOf(const Engine& e) {
+    return e.kind() == EngineKind::Postgres ? DialectTarget::Postgres : DialectTarget::Sqlite;
 }
 
 }  // namespace
@@ -81,99 +37,44 @@ EngineError EngineError::known(int code, const QString& message) {
 
 // ---- Statement ----
 
-Statement::Statement(Database& db, sqlite3_stmt* stmt, QStringList parameters)
-    : db_(&db), stmt_(stmt), parameters_(std::move(parameters)) {}
+Statement::Statement(Database& db, std::unique_ptr<EngineStatement> stmt, QStringList parameters)
+    : db_(&db), stmt_(std::move(stmt)), parameters_(std::move(parameters)) {}
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), parameters_(std::move(other.parameters_)), stepped_(other.stepped_) {
-    other.stmt_ = nullptr;
-}
+    : db_(other.db_), stmt_(std::move(other.stmt_)), parameters_(std::move(other.parameters_)) {}
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() = default;
 
 void Statement::bind(const QString& name, const QVariant& value) {
-    const QByteArray key = ':' + name.toUtf8();
-    const int index = sqlite3_bind_parameter_index(stmt_, key.constData());
-    if (index > 0) bind(index, value);
+    const qsizetype index = parameters_.indexOf(name);
+    if (index >= 0) bind(int(index) + 1, value);
 }
 
-void Statement::reset() {
-    sqlite3_reset(stmt_);
-    stepped_ = false;
-}
+void Statement::reset() { stmt_->reset(); }
 
-void Statement::bind(int index, const QVariant& value) {
-    if (stepped_) reset();
-    int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(stmt_, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong: rc = sqlite3_bind_int64(stmt_, index, value.toLongLong()); break;
-        case QMetaType::Double:
-        case QMetaType::Float: rc = sqlite3_bind_double(stmt_, index, value.toDouble()); break;
-        case QMetaType::QDate: {
-            const QByteArray t = value.toDate().toString(Qt::ISODate).toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QByteArray: {
-            const QByteArray b = value.toByteArray();
-            rc = sqlite3_bind_blob(stmt_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt_, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-        }
-    }
-    if (rc != SQLITE_OK) db_->raise(rc);
-}
+void Statement::bind(int index, const QVariant& value) { stmt_->bind(index, value); }
 
-bool Statement::next() {
-    stepped_ = true;
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    db_->raise(sqlite3_extended_errcode(db_->handle()));
-}
+bool Statement::next() { return stmt_->step(); }
 
 int Statement::execute() {
     while (next()) {
     }
-    return sqlite3_changes(db_->handle());
+    return stmt_->changes();
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const { return stmt_->columnCount(); }
 
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
+QString Statement::columnName(int i) const { return stmt_->columnName(i); }
 
 const ColumnDef* Statement::columnDef(int i) const {
-    const char* table = sqlite3_column_table_name(stmt_, i);
-    const char* column = sqlite3_column_origin_name(stmt_, i);
-    if (!table || !column) return nullptr;
-    const TableDef* def = FindTable(QString::fromUtf8(table));
-    return def ? def->column(QString::fromUtf8(column)) : nullptr;
+    const QString table = stmt_->originTable(i);
+    const QString column = stmt_->originColumn(i);
+    if (table.isEmpty() || column.isEmpty()) return nullptr;
+    const TableDef* def = FindTable(table);
+    return def ? def->column(column) : nullptr;
 }
 
-QVariant Statement::value(int i) const {
-    switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                          sqlite3_column_bytes(stmt_, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                   sqlite3_column_bytes(stmt_, i)));
-    default: return QVariant();
-    }
-}
+QVariant Statement::value(int i) const { return stmt_->value(i); }
 
 // ---- Database ----
 
@@ -183,14 +84,14 @@ Database::~Database() { close(); }
 
 QString Database::filePath() const { return QDir(dataDir_).filePath(QString::fromUtf8(kDatabaseFile)); }
 
-namespace {
-
-// A file name as an SQLite URI path.
-QByteArray uriPath(const QString& path) {
-    return QByteArray("file:") + QFile::encodeName(path).toPercentEncoding("/");
+Engine& Database::engine() const {
+    if (!engine_) throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Database not open: ") + name_);
+    return *engine_;
 }
 
-}  // namespace
+SqliteEngine* Database::sqlite() const {
+    return engine_ && engine_->kind() == EngineKind::Sqlite ? static_cast<SqliteEngine*>(engine_.get()) : nullptr;
+}
 
 void Database::open(const QString& dataDir, OpenMode mode) {
     close();
@@ -200,7 +101,12 @@ void Database::open(const QString& dataDir, OpenMode mode) {
     upgrade_ = {};
     const QString path = filePath();
     std::unique_ptr<ShopUse> use = std::move(adopted_);
-    if (mode != OpenMode::Create) {
+    const bool server = IsServerLocation(dataDir);
+    if (server) {
+        // The shop is held before anything is read: a restore may be loading it.
+        if (!use) use = UseShopServer(dataDir, mode == OpenMode::Create ? ShopUseMode::Exclusive : ShopUseMode::Shared);
+        engine_ = std::make_unique<PostgresEngine>(dataDir);
+    } else if (mode != OpenMode::Create) {
         if (!use) {
             RecoverDirectorySwap(dataDir);
             // Working folders that killed runs left beside the data directory.
@@ -209,46 +115,19 @@ void Database::open(const QString& dataDir, OpenMode mode) {
         if (!QFileInfo(path).isFile())
             throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Cannot open database file: ") + path);
     }
-    if (!use) use = UseShopDirectory(dataDir, mode == OpenMode::Create ? ShopUseMode::Exclusive : ShopUseMode::Shared);
-    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_URI;
-    QByteArray name = uriPath(path);
-    if (readOnly_) {
-        flags |= SQLITE_OPEN_READONLY;
-        // In a folder nobody may write, nobody else writes the file either; the engine
-        // then needs no shared-memory file beside it.
-        if (!QFileInfo(dataDir).isWritable()) name += "?immutable=1";
-    } else {
-        flags |= SQLITE_OPEN_READWRITE;
+    if (!server) {
+        // The shop is held before its file is read: a restore may be swapping it.
+        if (!use) use = UseShopDirectory(dataDir, mode == OpenMode::Create ? ShopUseMode::Exclusive : ShopUseMode::Shared);
+        engine_ = std::make_unique<SqliteEngine>(dataDir, mode == OpenMode::Create     ? SqliteEngine::Mode::Create
+                                                          : mode == OpenMode::ReadOnly ? SqliteEngine::Mode::ReadOnly
+                                                                                       : SqliteEngine::Mode::Existing);
     }
-    if (mode == OpenMode::Create) {
-        flags |= SQLITE_OPEN_CREATE;
-        // The file holds password hashes and members' data: private from the start
-        // (the engine gives its journals the same mode).
-        QFile f(path);
-        if (!f.exists() && f.open(QIODevice::WriteOnly)) f.close();
-        MakePrivateFile(path);
-    }
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        EngineErrorEntry e = entryFor(SQLITE_CANTOPEN, msg + QStringLiteral(": ") + path);
-        throw EngineError(e.message, {e});
-    }
-    db_ = db;
     try {
-        configure();
         if (mode != OpenMode::Create) {
-            // A file of ours holds the users table; anything else is not our database.
-            {
-                // Finished before the upgrade: an unfinished statement forbids DROP TABLE.
-                Statement probe = prepare(QStringLiteral(
-                    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'SYS_USER_TABLE'"));
-                if (!probe.next() || probe.value(0).toInt() != 1)
-                    throw EngineError::known(EngineCode::OpenFailed,
-                                             QStringLiteral("Not a kvshop database: ") + path);
-            }
+            // A database of ours holds the users table; anything else is not ours.
+            if (!engine_->tables().contains(QStringLiteral("SYS_USER_TABLE")))
+                throw EngineError::known(EngineCode::OpenFailed,
+                                         QStringLiteral("Not a kvshop database: ") + (server ? engine_->location() : path));
             const int stored = StoredSchemaVersion(*this), current = CurrentSchemaVersion();
             if (stored > current) throw DatabaseError(SchemaTooNewText(stored, current));
             if (stored < current) {
@@ -270,8 +149,7 @@ void Database::open(const QString& dataDir, OpenMode mode) {
             }
         }
     } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+        engine_.reset();
         throw;
     }
     use_ = std::move(use);
@@ -284,55 +162,28 @@ std::unique_ptr<ShopUse> Database::closeKeepingUse() {
     return use;
 }
 
-void Database::configure() {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
-    sqlite3_create_function_v2(db_, "gbk_len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               gbkLenFunction, nullptr, nullptr, nullptr);
-    // A completed sale must survive a power cut. A read-only open changes no journal mode.
-    for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
-                               "PRAGMA case_sensitive_like = ON", "PRAGMA foreign_keys = OFF"}) {
-        if (readOnly_ && std::string_view(pragma).find("journal_mode") != std::string_view::npos) continue;
-        char* err = nullptr;
-        const int rc = sqlite3_exec(db_, pragma, nullptr, nullptr, &err);
-        if (rc != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
-            sqlite3_free(err);
-            EngineErrorEntry e = entryFor(sqlite3_extended_errcode(db_), msg);
-            throw EngineError(msg, {e});
-        }
-    }
-}
-
 void Database::close() {
-    if (db_) {
+    if (engine_) {
         registry().remove(name_);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        engine_.reset();
         depth_ = 0;
     }
     use_.reset();
 }
 
-void Database::raise(int rc, const QString& context) const {
-    QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (!context.isEmpty()) msg += QStringLiteral(" [") + context + QLatin1Char(']');
-    EngineErrorEntry e = entryFor(rc, msg);
-    throw EngineError(msg, {e});
-}
-
 Statement Database::prepare(const QString& localSql, bool parseParameters) {
-    if (!db_) throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Database not open: ") + name_);
-    const Translation tr = TranslateSql(localSql, parseParameters);
-    const QByteArray text = tr.sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        raise(sqlite3_extended_errcode(db_), localSql);
+    Engine& e = engine();
+    const Translation tr = TranslateSql(localSql, parseParameters, targetOf(e));
+    try {
+        return Statement(*this, e.prepare(tr.sql, int(tr.parameters.size())), tr.parameters);
+    } catch (const EngineError& error) {
+        // The statement as the caller wrote it tells more than the engine's text.
+        QList<EngineErrorEntry> entries = error.entries();
+        QString message = error.message();
+        if (!message.contains(localSql)) message += QStringLiteral(" [") + localSql + QLatin1Char(']');
+        for (EngineErrorEntry& entry : entries) entry.message = message;
+        throw EngineError(message, entries);
     }
-    if (!stmt) throw EngineError::known(0, QStringLiteral("Empty statement"));
-    return Statement(*this, stmt, tr.parameters);
 }
 
 int Database::execute(const QString& localSql, const QVariantHash& params) {
@@ -343,41 +194,37 @@ int Database::execute(const QString& localSql, const QVariantHash& params) {
 
 QStringList Database::tableNames(bool withExtension) const {
     QStringList names;
-    if (!db_) return names;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name",
-                       -1, &stmt, nullptr);
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        if (!FindTable(n)) continue;  // look-up indexes of the engine are no tables of the shop
-        names << (withExtension ? n + QStringLiteral(".DB") : n);
+    if (!engine_) return names;
+    for (const QString& n : engine_->tables()) {
+        const TableDef* def = FindTable(n);
+        if (!def) continue;  // look-up indexes of the engine are no tables of the shop
+        const QString name = QString::fromLatin1(def->name);
+        names << (withExtension ? name + QStringLiteral(".DB") : name);
     }
-    sqlite3_finalize(stmt);
+    names.sort();
     return names;
+}
+
+void CreateEmptySchema(Database& db) {
+    if (auto* server = dynamic_cast<PostgresEngine*>(&db.engine())) server->prepareServer();
+    for (const TableDef& table : AllTables())
+        for (const QString& sql : CreateTableStatements(table, db.engine().kind())) db.engine().exec(sql);
+    RunSchemaSteps(db);
+    SetStoredSchemaVersion(db, CurrentSchemaVersion());
 }
 
 void Database::createSchema() {
     Transaction tx(*this);
-    for (const TableDef& table : AllTables())
-        for (const QString& sql : CreateTableStatements(table)) {
-            char* err = nullptr;
-            if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-                sqlite3_free(err);
-                raise(sqlite3_extended_errcode(db_), sql);
-            }
-        }
-    RunSchemaSteps(*this);
-    SetStoredSchemaVersion(*this, CurrentSchemaVersion());
+    CreateEmptySchema(*this);
     for (const ReferenceRow& row : ReferenceRows()) {
         QStringList cols, marks;
         for (const auto& [col, value] : row.values) {
             cols << QString::fromUtf8(col);
-            marks << QStringLiteral("?");
+            marks << QStringLiteral(":") + QString::fromUtf8(col);
         }
         Statement st = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(QString::fromUtf8(row.table), cols.join(QLatin1Char(',')),
-                                        marks.join(QLatin1Char(','))),
-                               false);
+                                        marks.join(QLatin1Char(','))));
         int i = 1;
         for (const auto& [col, value] : row.values) st.bind(i++, value);
         st.execute();
@@ -394,26 +241,26 @@ Database& Database::main() {
 }
 
 void Database::begin() {
-    // The outermost transaction takes the write lock at once: one that only read first
-    // could not write later if another process wrote in between.
-    if (depth_ == 0) execute(readOnly_ ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-    else execute(QStringLiteral("SAVEPOINT kv_%1").arg(depth_));
+    if (depth_ == 0) engine().begin(!readOnly_);
+    else engine().exec(QStringLiteral("SAVEPOINT kv_%1").arg(depth_));
     ++depth_;
 }
 
 void Database::commit() {
-    if (depth_ == 1) execute(QStringLiteral("COMMIT"));
-    else execute(QStringLiteral("RELEASE kv_%1").arg(depth_ - 1));
+    if (depth_ == 1) engine().commit();
+    else engine().exec(QStringLiteral("RELEASE SAVEPOINT kv_%1").arg(depth_ - 1));
     --depth_;
 }
 
 void Database::rollback() {
     --depth_;
-    const QByteArray sql = depth_ == 0 ? QByteArray("ROLLBACK")
-                                       : QStringLiteral("ROLLBACK TO kv_%1; RELEASE kv_%1").arg(depth_).toUtf8();
-    char* err = nullptr;
-    sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &err);
-    sqlite3_free(err);
+    if (!engine_) return;
+    try {
+        if (depth_ == 0) engine_->rollback();
+        else engine_->exec(QStringLiteral("ROLLBACK TO SAVEPOINT kv_%1; RELEASE SAVEPOINT kv_%1").arg(depth_));
+    } catch (const std::exception&) {
+        // Rolling back runs during unwinding: the failure that caused it is what counts.
+    }
 }
 
 // ---- Transaction ----
@@ -436,24 +283,16 @@ void Transaction::commit() {
     done_ = true;
 }
 
-// The engine's default: a commit that finds this many pages in the log copies them back.
-constexpr int kWalAutoCheckpointPages = 1000;
-
 FastCommits::FastCommits(Database& db) : db_(db) {
     // Outside a transaction only: the setting belongs to the whole connection.
     if (db_.isOpen() && db_.transactionDepth() == 0) {
-        active_ = sqlite3_exec(db_.handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
-        // Copying the log back into the file is left to the next synced commit (the payment),
-        // so a scanned line never waits for it.
-        if (active_) sqlite3_wal_autocheckpoint(db_.handle(), 0);
+        db_.engine().setFastCommits(true);
+        active_ = true;
     }
 }
 
 FastCommits::~FastCommits() {
-    if (active_ && db_.isOpen()) {
-        sqlite3_exec(db_.handle(), "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-        sqlite3_wal_autocheckpoint(db_.handle(), kWalAutoCheckpointPages);
-    }
+    if (active_ && db_.isOpen()) db_.engine().setFastCommits(false);
 }
 
 }  // namespace kv

@@ -12,9 +12,6 @@
 #include <QVariant>
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace kv {
 
 inline constexpr const char* kDatabaseName = "RORareDidoZuvi";
@@ -22,17 +19,20 @@ inline constexpr const char* kAliasName = "KVAShopLink";
 inline constexpr const char* kDatabaseFile = "kvshop.sqlite";
 
 class Database;
+class Engine;
+class EngineStatement;
+class SqliteEngine;
 
 // One prepared statement; rows are read with next().
 class Statement {
 public:
-    Statement(Database& db, sqlite3_stmt* stmt, QStringList parameters);
+    Statement(Database& db, std::unique_ptr<EngineStatement> stmt, QStringList parameters);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
     ~Statement();
 
     const QStringList& parameters() const { return parameters_; }
-    void bind(const QString& name, const QVariant& value);  // name without colon
+    void bind(const QString& name, const QVariant& value);  // name without colon; unknown names are ignored
     void bind(int index, const QVariant& value);            // 1-based; after a run, starts a new one
     void reset();
     bool next();       // throws EngineError
@@ -46,9 +46,8 @@ public:
 
 private:
     Database* db_;
-    sqlite3_stmt* stmt_;
+    std::unique_ptr<EngineStatement> stmt_;
     QStringList parameters_;
-    bool stepped_ = false;
 };
 
 class Database {
@@ -66,7 +65,7 @@ public:
     // it creates or upgrades). ShopBusyError when another process stands in the way.
     void open(const QString& dataDir, OpenMode mode = OpenMode::Existing);
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return engine_ != nullptr; }
     bool readOnly() const { return readOnly_; }
     // What the last open did to bring an older schema up to date.
     const SchemaUpgradeResult& lastUpgrade() const { return upgrade_; }
@@ -80,6 +79,7 @@ public:
     void adoptUse(std::unique_ptr<ShopUse> use) { adopted_ = std::move(use); }
     // Closes the database but keeps its use of the shop: the caller holds it on.
     std::unique_ptr<ShopUse> closeKeepingUse();
+
     const QString& name() const { return name_; }
     const QString& dataDir() const { return dataDir_; }
     QString filePath() const;
@@ -94,8 +94,10 @@ public:
     // Creates every table, index and reference row (on an empty database).
     void createSchema();
 
-    sqlite3* handle() const { return db_; }
-    [[noreturn]] void raise(int rc, const QString& context = {}) const;
+    // The engine, for the whole-database work of src/data and for engine-specific tests.
+    Engine& engine() const;
+    // The embedded engine when this database is one, else null.
+    SqliteEngine* sqlite() const;
 
     // The open database registered under its name (every query names one).
     static Database* find(const QString& name);
@@ -108,11 +110,9 @@ public:
     int transactionDepth() const { return depth_; }
 
 private:
-    void configure();
-
     QString name_;
     QString dataDir_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Engine> engine_;
     int depth_ = 0;
     bool readOnly_ = false;
     int upgradeDueFrom_ = 0;

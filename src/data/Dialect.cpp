@@ -83,9 +83,234 @@ QString dateLiteral(const QString& quoted) {
 
 bool endsWithDb(const QString& name) { return name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive); }
 
+// ---- the server's dialect: what PostgreSQL needs beyond the token translation ----
+
+Token space() { return {Tok::Space, QStringLiteral(" ")}; }
+
+bool isSolid(const Token& t) { return t.kind != Tok::Space; }
+
+// Words after which an operand or clause has ended.
+bool endsOperand(const Token& t) {
+    static const char* const kWords[] = {"AND", "OR", "ESCAPE", "ORDER", "GROUP", "HAVING", "UNION", "LIMIT", "OFFSET",
+                                         "THEN", "WHEN", "ELSE", "END", "FROM", "WHERE", "AS", "ON", "JOIN", "INNER",
+                                         "LEFT", "RIGHT", "NOT", "IS", "IN", "BETWEEN", "LIKE"};
+    if (t.kind != Tok::Word) return false;
+    for (const char* w : kWords)
+        if (isWord(t, w)) return true;
+    return false;
+}
+
+bool isKeyword(const Token& t) {
+    static const char* const kWords[] = {"END", "NULL", "DISTINCT", "ALL", "ASC", "DESC", "FROM", "SELECT", "CASE", "ELSE", "THEN"};
+    if (t.kind != Tok::Word) return false;
+    for (const char* w : kWords)
+        if (isWord(t, w)) return true;
+    return false;
+}
+
+bool isOperatorPunct(const Token& t) {
+    return t.kind == Tok::Punct && !isPunct(t, ")") && !isPunct(t, "*");
+}
+
+// The select list of the statement's first SELECT: an expression without a name gets its
+// own text as its name, as the embedded engine names it (SUM(X) stays "SUM(X)").
+void nameSelectItems(QList<Token>& t) {
+    int i = 0;
+    while (i < t.size() && !isSolid(t[i])) ++i;
+    if (i >= t.size() || !isWord(t[i], "SELECT")) return;
+    ++i;
+    auto item = [&](int from, int to) {  // [from, to)
+        QList<int> solid;
+        for (int k = from; k < to; ++k)
+            if (isSolid(t[k])) solid << k;
+        if (solid.isEmpty()) return 0;
+        int first = 0;
+        if (isWord(t[solid[0]], "DISTINCT") || isWord(t[solid[0]], "ALL")) first = 1;
+        const int n = int(solid.size()) - first;
+        if (n <= 0) return 0;
+        const Token& a = t[solid[first]];
+        // a column, table.column, * or table.*
+        if (n == 1 && (a.kind == Tok::Word || a.kind == Tok::QuotedName || isPunct(a, "*"))) return 0;
+        if (n == 3 && a.kind == Tok::Word && isPunct(t[solid[first + 1]], ".")) return 0;
+        int depth = 0;
+        for (int k = from; k < to; ++k) {
+            if (isPunct(t[k], "(")) ++depth;
+            if (isPunct(t[k], ")")) --depth;
+            if (depth == 0 && isWord(t[k], "AS")) return 0;
+        }
+        // expr alias
+        const Token& last = t[solid.last()];
+        if (n >= 2 && (last.kind == Tok::Word || last.kind == Tok::QuotedName) && !isKeyword(last) &&
+            !isOperatorPunct(t[solid[solid.size() - 2]]) && !endsOperand(t[solid[solid.size() - 2]]))
+            return 0;
+        QString text;
+        for (int k = solid[first]; k <= solid.last(); ++k) text += t[k].kind == Tok::Param ? QLatin1Char(':') + t[k].text : t[k].text;
+        t.insert(solid.last() + 1, {Tok::QuotedName, QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"')});
+        t.insert(solid.last() + 1, space());
+        t.insert(solid.last() + 1, {Tok::Word, QStringLiteral("AS")});
+        t.insert(solid.last() + 1, space());
+        return 4;
+    };
+    int depth = 0, start = i;
+    for (; i < t.size(); ++i) {
+        if (isPunct(t[i], "(")) ++depth;
+        else if (isPunct(t[i], ")")) --depth;
+        else if (depth == 0 && (isPunct(t[i], ",") || isWord(t[i], "FROM") || isWord(t[i], "UNION") || isPunct(t[i], ";"))) {
+            i += item(start, i);
+            if (!isPunct(t[i], ",")) return;
+            start = i + 1;
+        }
+    }
+    item(start, i);
+}
+
+// NULLs sort first in ascending order on the embedded engine, last on the server.
+void orderNullsAsEmbedded(QList<Token>& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isWord(t[i], "ORDER")) continue;
+        int j = i + 1;
+        while (j < t.size() && !isSolid(t[j])) ++j;
+        if (j >= t.size() || !isWord(t[j], "BY")) continue;
+        int depth = 0;
+        int k = j + 1;
+        bool desc = false, nulls = false;
+        auto close = [&](int at) {
+            if (!nulls) {
+                t.insert(at, {Tok::Word, desc ? QStringLiteral("NULLS LAST") : QStringLiteral("NULLS FIRST")});
+                t.insert(at, space());
+                return 2;
+            }
+            return 0;
+        };
+        for (; k < t.size(); ++k) {
+            if (isPunct(t[k], "(")) ++depth;
+            else if (isPunct(t[k], ")")) {
+                if (depth == 0) break;
+                --depth;
+            } else if (depth == 0 && (isWord(t[k], "LIMIT") || isWord(t[k], "OFFSET") || isWord(t[k], "UNION") ||
+                                      isPunct(t[k], ";"))) {
+                break;
+            } else if (depth == 0 && isPunct(t[k], ",")) {
+                k += close(k);
+                desc = nulls = false;
+            } else if (depth == 0 && isWord(t[k], "DESC")) {
+                desc = true;
+            } else if (depth == 0 && isWord(t[k], "NULLS")) {
+                nulls = true;
+            }
+        }
+        // the last item: before trailing spaces
+        int end = k;
+        while (end > j + 1 && !isSolid(t[end - 1])) --end;
+        close(end);
+        i = j;
+    }
+}
+
+// LIKE has no escape character on the embedded engine; the server's default is "\".
+void likeWithoutEscape(QList<Token>& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isWord(t[i], "LIKE")) continue;
+        int depth = 0, k = i + 1;
+        while (k < t.size() && !isSolid(t[k])) ++k;
+        for (; k < t.size(); ++k) {
+            if (isPunct(t[k], "(")) ++depth;
+            else if (isPunct(t[k], ")")) {
+                if (depth == 0) break;
+                --depth;
+            } else if (depth == 0 && (endsOperand(t[k]) || isPunct(t[k], ",") || isPunct(t[k], ";"))) {
+                break;
+            }
+        }
+        if (k < t.size() && isWord(t[k], "ESCAPE")) continue;
+        int end = k;
+        while (end > i + 1 && !isSolid(t[end - 1])) --end;
+        t.insert(end, {Tok::String, QStringLiteral("''")});
+        t.insert(end, space());
+        t.insert(end, {Tok::Word, QStringLiteral("ESCAPE")});
+        t.insert(end, space());
+        i = end + 4;
+    }
+}
+
+// A sub-select in FROM needs a name on the server.
+void nameSubSelects(QList<Token>& t) {
+    int names = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isPunct(t[i], "(")) continue;
+        int p = i - 1;
+        while (p >= 0 && !isSolid(t[p])) --p;
+        if (p < 0 || !(isWord(t[p], "FROM") || isWord(t[p], "JOIN") || isPunct(t[p], ","))) continue;
+        if (isPunct(t[p], ",")) {
+            // a comma of a FROM list only: look back for FROM at this depth
+            int depth = 0;
+            bool inFrom = false;
+            for (int q = p - 1; q >= 0; --q) {
+                if (isPunct(t[q], ")")) ++depth;
+                else if (isPunct(t[q], "(")) {
+                    if (depth == 0) break;
+                    --depth;
+                } else if (depth == 0 && isWord(t[q], "FROM")) {
+                    inFrom = true;
+                    break;
+                } else if (depth == 0 && (isWord(t[q], "SELECT") || isWord(t[q], "WHERE"))) {
+                    break;
+                }
+            }
+            if (!inFrom) continue;
+        }
+        int n = i + 1;
+        while (n < t.size() && !isSolid(t[n])) ++n;
+        if (n >= t.size() || !isWord(t[n], "SELECT")) continue;
+        int depth = 0, k = i;
+        for (; k < t.size(); ++k) {
+            if (isPunct(t[k], "(")) ++depth;
+            else if (isPunct(t[k], ")") && --depth == 0) break;
+        }
+        int a = k + 1;
+        while (a < t.size() && !isSolid(t[a])) ++a;
+        if (a < t.size() && (isWord(t[a], "AS") || (t[a].kind == Tok::Word && !endsOperand(t[a]) && !isWord(t[a], "GROUP") &&
+                                                      !isWord(t[a], "ORDER") && !isWord(t[a], "WHERE")))) continue;
+        t.insert(k + 1, {Tok::Word, QStringLiteral("kv_sub%1").arg(++names)});
+        t.insert(k + 1, space());
+    }
+}
+
+// x [NOT] GLOB 'pattern' -> x !~ / ~ 'regex' (the server has no GLOB).
+void globAsRegex(QList<Token>& t) {
+    for (int i = 0; i < t.size(); ++i) {
+        if (!isWord(t[i], "GLOB")) continue;
+        int p = i - 1;
+        while (p >= 0 && !isSolid(t[p])) --p;
+        const bool negated = p >= 0 && isWord(t[p], "NOT");
+        int n = i + 1;
+        while (n < t.size() && !isSolid(t[n])) ++n;
+        if (n >= t.size() || t[n].kind != Tok::String) continue;
+        const QString glob = t[n].text.mid(1, t[n].text.size() - 2);
+        QString re = QStringLiteral("^");
+        for (int k = 0; k < glob.size(); ++k) {
+            const QChar c = glob[k];
+            if (c == QLatin1Char('*')) re += QStringLiteral(".*");
+            else if (c == QLatin1Char('?')) re += QLatin1Char('.');
+            else if (c == QLatin1Char('[')) {
+                const int close = int(glob.indexOf(QLatin1Char(']'), k + 1));
+                if (close < 0) { re += QStringLiteral("\\["); continue; }
+                re += glob.mid(k, close - k + 1);
+                k = close;
+            } else if (QStringLiteral(".^$+(){}|\\").contains(c)) re += QLatin1Char('\\') + c;
+            else re += c;
+        }
+        re += QLatin1Char('$');
+        t[n].text = QLatin1Char('\'') + re + QLatin1Char('\'');
+        t[i] = {Tok::Punct, negated ? QStringLiteral("!~") : QStringLiteral("~")};
+        if (negated) t[p] = space();
+    }
+}
+
 class Translator {
 public:
-    Translator(QList<Token> tokens, QStringList& params) : t_(std::move(tokens)), params_(params) {}
+    Translator(QList<Token> tokens, QStringList& params, DialectTarget target)
+        : t_(std::move(tokens)), params_(params), target_(target) {}
 
     // Translates tokens [i, end) where end is the index of a closing parenthesis or
     // a stop word at depth 0 (FROM / FOR inside the special functions).
@@ -96,6 +321,7 @@ public:
             const Token& tok = t_[i];
             if (depth == 0 && isPunct(tok, ")") && !stopWords.isEmpty()) break;
             if (depth == 0 && tok.kind == Tok::Word && stopWords.contains(tok.text.toUpper())) break;
+            if (depth == 0 && isPunct(tok, ",") && stopWords.contains(QStringLiteral(","))) break;
             if (isPunct(tok, "(")) ++depth;
             if (isPunct(tok, ")")) --depth;
             out += translateOne(i);
@@ -119,12 +345,18 @@ private:
             ++i;
             QString inner = tok.text.mid(1, tok.text.size() - 2);
             if (endsWithDb(inner)) return inner.left(inner.size() - 3);
+            // The server folds bare names: a quoted plain name is written bare there too.
+            static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            if (server() && plain.match(inner).hasMatch()) return inner;
             return tok.text;
         }
         case Tok::Param:
             ++i;
+        {
             if (!params_.contains(tok.text)) params_.append(tok.text);
-            return QLatin1Char(':') + tok.text;
+            const int number = int(params_.indexOf(tok.text)) + 1;
+            return (target_ == DialectTarget::Sqlite ? QLatin1Char('?') : QLatin1Char('$')) + QString::number(number);
+        }
         case Tok::Word: {
             // TABLE.DB -> TABLE: the tokenizer stops words at '.', so look ahead.
             if (i + 2 < t_.size() && isPunct(t_[i + 1], ".") && isWord(t_[i + 2], "DB") &&
@@ -136,8 +368,19 @@ private:
             if (open < t_.size() && isPunct(t_[open], "(")) {
                 if (isWord(tok, "EXTRACT")) return extract(i, open);
                 if (isWord(tok, "SUBSTRING")) return substring(i, open);
+                if (server() && isWord(tok, "INSTR")) {
+                    ++i;
+                    return QStringLiteral("strpos");
+                }
+                if (server() && isWord(tok, "IFNULL")) {
+                    ++i;
+                    return QStringLiteral("COALESCE");
+                }
+                if (server() && isWord(tok, "GROUP_CONCAT")) return groupConcat(i, open);
             }
             ++i;
+            // The server's REAL has single precision; the embedded engine's is a double.
+            if (server() && isWord(tok, "REAL")) return QStringLiteral("DOUBLE PRECISION");
             return tok.text;
         }
         default: {
@@ -146,7 +389,7 @@ private:
             ++i;
             if (tok.kind == Tok::Punct && tok.text == QLatin1String("=") && next < t_.size() &&
                 t_[next].kind == Tok::Param && t_[next].text.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
-                return QStringLiteral("IS");
+                return server() ? QStringLiteral("IS NOT DISTINCT FROM") : QStringLiteral("IS");
             return tok.text;
         }
         }
@@ -165,6 +408,8 @@ private:
         const QString expr = run(k, {QStringLiteral("\x01")}).trimmed();
         if (k < t_.size()) ++k;  // the closing parenthesis
         i = k;
+        if (server())
+            return QStringLiteral("CAST(EXTRACT(%1 FROM CAST(NULLIF(CAST(%2 AS TEXT), '') AS DATE)) AS INTEGER)").arg(part, expr);
         return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(QLatin1String(fmt), expr);
     }
 
@@ -185,25 +430,53 @@ private:
         }
         if (k < t_.size()) ++k;
         i = k;
+        if (server())
+            return length.isEmpty() ? QStringLiteral("substr(CAST(%1 AS TEXT), %2)").arg(expr, start)
+                                    : QStringLiteral("substr(CAST(%1 AS TEXT), %2, %3)").arg(expr, start, length);
         return length.isEmpty() ? QStringLiteral("substr(%1, %2)").arg(expr, start)
                                 : QStringLiteral("substr(%1, %2, %3)").arg(expr, start, length);
     }
 
+    // group_concat(x [, sep]) -> string_agg(CAST(x AS TEXT), sep), "," by default
+    QString groupConcat(int& i, int open) {
+        int k = open + 1;
+        const QString value = run(k, {QStringLiteral(",")}).trimmed();
+        QString separator = QStringLiteral("','");
+        if (k < t_.size() && isPunct(t_[k], ",")) {
+            ++k;
+            separator = run(k, {QStringLiteral("\x01")}).trimmed();
+        }
+        if (k < t_.size()) ++k;  // the closing parenthesis
+        i = k;
+        return QStringLiteral("string_agg(CAST(%1 AS TEXT), %2)").arg(value, separator);
+    }
+
+    bool server() const { return target_ == DialectTarget::Postgres; }
+
     QList<Token> t_;
     QStringList& params_;
+    DialectTarget target_;
 };
 
 }  // namespace
 
-Translation TranslateSql(const QString& localSql, bool parseParameters) {
+Translation TranslateSql(const QString& localSql, bool parseParameters, DialectTarget target) {
     static QMutex mutex;
-    static QHash<QString, Translation> cache[2];
+    static QHash<QString, Translation> cache[4];
     QMutexLocker lock(&mutex);
-    auto& table = cache[parseParameters ? 1 : 0];
+    auto& table = cache[(parseParameters ? 1 : 0) + (target == DialectTarget::Postgres ? 2 : 0)];
     auto it = table.constFind(localSql);
     if (it != table.constEnd()) return *it;
     Translation tr;
-    Translator translator(tokenize(localSql, parseParameters), tr.parameters);
+    QList<Token> tokens = tokenize(localSql, parseParameters);
+    if (target == DialectTarget::Postgres) {
+        nameSelectItems(tokens);
+        orderNullsAsEmbedded(tokens);
+        likeWithoutEscape(tokens);
+        nameSubSelects(tokens);
+        globAsRegex(tokens);
+    }
+    Translator translator(std::move(tokens), tr.parameters, target);
     int i = 0;
     tr.sql = translator.run(i);
     if (table.size() > 4096) table.clear();  // built statements with values vary without end

@@ -1,5 +1,5 @@
 #pragma once
-// Translates the local SQL dialect into SQLite's: table names with ".DB", 'MM/DD/YYYY'
+// Translates the local SQL dialect into an engine's: table names with ".DB", 'MM/DD/YYYY'
 // literals, EXTRACT, SUBSTRING ... FROM ... FOR and :NAME parameters. Done with a
 // tokenizer so that text inside string literals is never touched.
 
@@ -8,13 +8,18 @@
 
 namespace kv {
 
+// The engine a statement is translated for.
+enum class DialectTarget { Sqlite, Postgres };
+
 struct Translation {
-    QString sql;               // SQLite text
-    QStringList parameters;    // :NAME parameters in order of first use, without the colon
+    QString sql;               // the engine's text; parameters are positional (?1 / $1)
+    QStringList parameters;    // :NAME parameters in order of first use, without the colon;
+                               // the first is ?1 / $1, a name used twice keeps its number
 };
 
 // parseParameters false: a colon is left as it is and no parameter is listed.
 // Results are cached per distinct text.
-Translation TranslateSql(const QString& localSql, bool parseParameters = true);
+Translation TranslateSql(const QString& localSql, bool parseParameters = true,
+                         DialectTarget target = DialectTarget::Sqlite);
 
 }  // namespace kv

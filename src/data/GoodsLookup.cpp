@@ -1,6 +1,7 @@
 #include "data/GoodsLookup.h"
 
 #include "data/Database.h"
+#include "data/Engine.h"
 
 #include <algorithm>
 
@@ -40,6 +41,17 @@ QList<GoodsForSale> LookupGoodsForSale(Database& db, const QString& text) {
     // most typed: 可乐, 牛奶) are matched over the names alone. Either way instr() keeps
     // exactly the rows that contain the text, as typed.
     QString sql;
+    if (db.engine().kind() == EngineKind::Postgres) {
+        // The server's trigram index serves LIKE; instr() keeps exactly the rows that
+        // contain the text (the typed text may hold % or _).
+        sql = QStringLiteral("SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = :T OR (ENDPRODUCT_NAME LIKE :P AND "
+                             "instr(ENDPRODUCT_NAME, :T) > 0) ORDER BY ENDPRODUCT_NAME")
+                  .arg(QLatin1String(kColumns));
+        Statement st = db.prepare(sql);
+        st.bind(QStringLiteral("T"), text);
+        st.bind(QStringLiteral("P"), QLatin1Char('%') + text + QLatin1Char('%'));
+        return readRows(st);
+    }
     if (text.toUcs4().size() >= 3) {
         sql = QStringLiteral(
                   "SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE rowid IN ("
@@ -78,6 +90,11 @@ QList<GoodsForSale> LookupGoodsForSaleByScan(Database& db, const QString& text) 
 }
 
 void CreateGoodsNameIndex(Database& db) {
+    if (db.engine().kind() == EngineKind::Postgres) {
+        db.engine().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS GOODS_NAME_TRGM ON BOM_ENDPRODUCT_TABLE USING gin "
+                                        "(ENDPRODUCT_NAME gin_trgm_ops)"));
+        return;
+    }
     for (const char* sql : {
              "CREATE VIRTUAL TABLE IF NOT EXISTS GOODS_NAME_INDEX USING fts5(ENDPRODUCT_NAME, "
              "content='BOM_ENDPRODUCT_TABLE', content_rowid='rowid', tokenize='trigram')",
@@ -96,10 +113,12 @@ void CreateGoodsNameIndex(Database& db) {
 }
 
 void RebuildGoodsNameIndex(Database& db) {
+    if (db.engine().kind() == EngineKind::Postgres) return;  // the server keeps its index itself
     db.execute(QStringLiteral("INSERT INTO GOODS_NAME_INDEX(GOODS_NAME_INDEX) VALUES ('rebuild')"));
 }
 
 bool GoodsNameIndexIsSound(Database& db) {
+    if (db.engine().kind() == EngineKind::Postgres) return true;
     try {
         db.execute(QStringLiteral("INSERT INTO GOODS_NAME_INDEX(GOODS_NAME_INDEX, rank) VALUES ('integrity-check', 1)"));
         return true;

@@ -10,11 +10,15 @@ void AppendDocumentTables(std::vector<TableDef>& tables);
 
 namespace {
 
-QString quoted(const char* identifier) {
+// Table and column names: quoted as written in the file; bare on the server, which
+// folds them to lower case (every statement names them bare as well).
+QString quoted(const char* identifier, EngineKind engine) {
+    if (engine == EngineKind::Postgres) return QString::fromLatin1(identifier);
     return QLatin1Char('"') + QString::fromLatin1(identifier) + QLatin1Char('"');
 }
 
-QString sqlType(ColumnType type) {
+QString sqlType(ColumnType type, EngineKind engine) {
+    const bool server = engine == EngineKind::Postgres;
     switch (type) {
     case ColumnType::Text:
     case ColumnType::Memo:
@@ -22,22 +26,22 @@ QString sqlType(ColumnType type) {
     case ColumnType::Time:
     case ColumnType::DateTime: return QStringLiteral("TEXT");
     case ColumnType::Integer:
-    case ColumnType::Boolean: return QStringLiteral("INTEGER");
+    case ColumnType::Boolean: return server ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER");
     case ColumnType::Float:
-    case ColumnType::Bcd: return QStringLiteral("REAL");
-    case ColumnType::Blob: return QStringLiteral("BLOB");
+    case ColumnType::Bcd: return server ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case ColumnType::Blob: return server ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     }
     return QStringLiteral("TEXT");
 }
 
 QString indexStatement(const TableDef& table, int number, const std::vector<const char*>& columns,
-                       bool unique) {
+                       bool unique, EngineKind engine) {
     QStringList cols;
-    for (const char* c : columns) cols << quoted(c);
+    for (const char* c : columns) cols << quoted(c, engine);
     return QStringLiteral("CREATE %1INDEX \"IX_%2_%3\" ON %4 (%5)")
         .arg(unique ? QStringLiteral("UNIQUE ") : QString(), QString::fromLatin1(table.name))
         .arg(number)
-        .arg(quoted(table.name), cols.join(QStringLiteral(", ")));
+        .arg(quoted(table.name, engine), cols.join(QStringLiteral(", ")));
 }
 
 // Upper-case name without ".DB" -> position in AllTables(); built once, read on every column look-up.
@@ -85,39 +89,39 @@ const TableDef* FindTable(const QString& name) {
 
 namespace {
 // Named checks so that a failure tells which column was too long (the engine reads "W_").
-QString widthCheck(const ColumnDef& c) {
+QString widthCheck(const ColumnDef& c, EngineKind engine) {
     return QStringLiteral("CONSTRAINT \"W_%1\" CHECK (gbk_len(%2) <= %3)")
-        .arg(QString::fromLatin1(c.name), quoted(c.name))
+        .arg(QString::fromLatin1(c.name), quoted(c.name, engine))
         .arg(c.width);
 }
 bool hasWidthCheck(const ColumnDef& c) { return c.type == ColumnType::Text && c.width > 0; }
 }  // namespace
 
-QString AddColumnStatement(const TableDef& table, const QString& column) {
+QString AddColumnStatement(const TableDef& table, const QString& column, EngineKind engine) {
     const ColumnDef* c = table.column(column);
     if (!c) return {};
     return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4")
-        .arg(quoted(table.name), quoted(c->name), sqlType(c->type),
-             hasWidthCheck(*c) ? QLatin1Char(' ') + widthCheck(*c) : QString());
+        .arg(quoted(table.name, engine), quoted(c->name, engine), sqlType(c->type, engine),
+             hasWidthCheck(*c) ? QLatin1Char(' ') + widthCheck(*c, engine) : QString());
 }
 
-QStringList CreateTableStatements(const TableDef& table) {
+QStringList CreateTableStatements(const TableDef& table, EngineKind engine) {
     QStringList parts;
-    for (const ColumnDef& c : table.columns) parts << quoted(c.name) + QLatin1Char(' ') + sqlType(c.type);
+    for (const ColumnDef& c : table.columns) parts << quoted(c.name, engine) + QLatin1Char(' ') + sqlType(c.type, engine);
     for (const ColumnDef& c : table.columns)
-        if (hasWidthCheck(c)) parts << widthCheck(c);
+        if (hasWidthCheck(c)) parts << widthCheck(c, engine);
 
     QStringList statements;
     statements << QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-                      .arg(quoted(table.name), parts.join(QStringLiteral(",\n  ")));
+                      .arg(quoted(table.name, engine), parts.join(QStringLiteral(",\n  ")));
 
     int number = 0;
     std::vector<const char*> keys;
     for (const ColumnDef& c : table.columns)
         if (c.key) keys.push_back(c.name);
-    if (!keys.empty()) statements << indexStatement(table, ++number, keys, table.uniqueKey);
+    if (!keys.empty()) statements << indexStatement(table, ++number, keys, table.uniqueKey, engine);
     for (const IndexDef& index : table.indexes)
-        statements << indexStatement(table, ++number, index.columns, index.unique);
+        statements << indexStatement(table, ++number, index.columns, index.unique, engine);
     return statements;
 }
 

@@ -9,6 +9,9 @@
 
 namespace kv {
 
+// The engine a statement is written for (the server folds names to lower case).
+enum class EngineKind { Sqlite, Postgres };
+
 enum class ColumnType { Text, Integer, Float, Bcd, Date, Time, DateTime, Boolean, Memo, Blob };
 
 struct ColumnDef {
@@ -45,8 +48,8 @@ const TableDef* FindTable(const QString& name);  // case-insensitive, ".DB" igno
 const std::vector<ReferenceRow>& ReferenceRows();
 
 // SQL (SQLite) that creates one table with its indexes and width checks.
-QStringList CreateTableStatements(const TableDef& table);
+QStringList CreateTableStatements(const TableDef& table, EngineKind engine = EngineKind::Sqlite);
 // SQL (SQLite) that adds one described column, with its width check, to an existing table.
-QString AddColumnStatement(const TableDef& table, const QString& column);
+QString AddColumnStatement(const TableDef& table, const QString& column, EngineKind engine = EngineKind::Sqlite);
 
 }  // namespace kv

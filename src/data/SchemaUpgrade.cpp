@@ -6,6 +6,7 @@
 #include "data/PasswordHash.h"
 #include "data/SafeFiles.h"
 #include "data/Schema.h"
+#include "data/SqliteEngine.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,55 +17,39 @@
 namespace kv {
 namespace {
 
-void exec(Database& db, const QString& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        sqlite3_free(err);
-        db.raise(sqlite3_extended_errcode(db.handle()), sql);
-    }
-}
+// Statements of the steps are in the local dialect, so that they run on either engine.
+void exec(Database& db, const QString& sql) { db.prepare(sql, false).execute(); }
 
 bool hasColumn(Database& db, const char* table, const char* column) {
-    Statement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1') WHERE name = '%2'")
-                                  .arg(QString::fromLatin1(table), QString::fromLatin1(column)),
-                              false);
-    return st.next() && st.value(0).toInt() > 0;
+    return db.engine().columns(QString::fromLatin1(table)).contains(QString::fromLatin1(column), Qt::CaseInsensitive);
 }
 
 // Adds a column as the current description has it, unless it is there already.
 void addColumn(Database& db, const char* table, const char* column) {
     if (hasColumn(db, table, column)) return;
-    exec(db, AddColumnStatement(*FindTable(QString::fromLatin1(table)), QString::fromLatin1(column)));
+    exec(db, AddColumnStatement(*FindTable(QString::fromLatin1(table)), QString::fromLatin1(column), db.engine().kind()));
 }
 
-QStringList columnsOf(Database& db, const QString& table) {
-    Statement st = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table), false);
-    QStringList names;
-    while (st.next()) names << st.value(0).toString();
-    return names;
-}
-
-QString storedCreateText(Database& db, const QString& table) {
-    Statement st = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '%1'").arg(table),
-                              false);
-    return st.next() ? st.value(0).toString() : QString();
-}
+QStringList columnsOf(Database& db, const QString& table) { return db.engine().columns(table); }
 
 // Creates a described table that is missing.
 void createTable(Database& db, const char* table) {
     const TableDef& def = *FindTable(QString::fromLatin1(table));
-    if (!storedCreateText(db, QString::fromLatin1(table)).isEmpty()) return;
-    for (const QString& sql : CreateTableStatements(def)) exec(db, sql);
+    if (db.engine().tables().contains(QString::fromLatin1(table))) return;
+    for (const QString& sql : CreateTableStatements(def, db.engine().kind())) exec(db, sql);
 }
 
 // Rebuilds a table as the current description has it, keeping its rows: the engine
 // cannot change a column's width check in place. Nothing happens when the table is
 // already as described.
 void rebuildTable(Database& db, const char* table) {
+    // A server database is made with the current description: only files are older.
+    SqliteEngine* file = db.sqlite();
+    if (!file) return;
     const TableDef& def = *FindTable(QString::fromLatin1(table));
     const QString name = QString::fromLatin1(table);
-    const QStringList create = CreateTableStatements(def);
-    if (storedCreateText(db, name) == create.first()) return;
+    const QStringList create = CreateTableStatements(def, EngineKind::Sqlite);
+    if (file->storedCreateText(name) == create.first()) return;
     const QString old = name + QStringLiteral("_OLD_COPY");
     QStringList common;
     const QStringList had = columnsOf(db, name);
@@ -100,10 +85,10 @@ int HashPlainPasswords(Database& db) {
             if (!IsPasswordHash(stored)) plain.emplace_back(st.value(0).toString(), stored);
         }
     }
-    Statement update = db.prepare(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = ? WHERE USE_ID = ?"), false);
+    Statement update = db.prepare(QStringLiteral("UPDATE SYS_USER_TABLE SET USE_PASSWORD = :P WHERE USE_ID = :I"));
     for (const auto& [id, password] : plain) {
-        update.bind(1, HashPassword(password));
-        update.bind(2, id);
+        update.bind(QStringLiteral("P"), HashPassword(password));
+        update.bind(QStringLiteral("I"), id);
         update.execute();
     }
     return int(plain.size());
@@ -129,29 +114,20 @@ void RunSchemaSteps(Database& db) {
 
 namespace {
 
-// A consistent copy through the engine's online backup (the live file may have a WAL).
+// A consistent copy of the file through the engine's online backup (the live file may
+// have a log beside it). A server database needs none: its upgrade is one transaction
+// of DDL, all or nothing.
 QString keepCopy(Database& db, int from) {
-    QDir dir(db.dataDir());
-    if (!MakePrivateDir(dir.filePath(QStringLiteral("upgrade-copies"))))
-        throw DatabaseError(QStringLiteral("不能建立数据库升级前的备份文件夹: ") + dir.filePath(QStringLiteral("upgrade-copies")));
-    const QString path = dir.filePath(QStringLiteral("upgrade-copies/kvshop-v%1-%2.sqlite")
-                                          .arg(from)
-                                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    QFile::remove(path);
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* b = sqlite3_backup_init(copy, "main", db.handle(), "main");
-        if (b) {
-            sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-        }
-        rc = sqlite3_errcode(copy);
-    }
-    sqlite3_close(copy);
-    MakePrivateFile(path);
-    if (rc != SQLITE_OK) {
-        QFile::remove(path);
+    SqliteEngine* file = db.sqlite();
+    if (!file) return {};
+    const QString folder = QDir(db.dataDir()).filePath(QStringLiteral("upgrade-copies"));
+    if (!MakePrivateDir(folder)) throw DatabaseError(QStringLiteral("不能建立数据库升级前的备份文件夹: ") + folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("kvshop-v%1-%2.sqlite")
+                                                   .arg(from)
+                                                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    try {
+        SqliteEngine::copyFile(file->handle(), path);
+    } catch (const Exception&) {
         throw DatabaseError(QStringLiteral("数据库升级前的备份文件不能建立: ") + path);
     }
     return path;
@@ -235,14 +211,11 @@ const std::vector<SchemaStep>& SchemaSteps() {
 int CurrentSchemaVersion() { return SchemaSteps().empty() ? 1 : SchemaSteps().back().to; }
 
 int StoredSchemaVersion(Database& db) {
-    Statement st = db.prepare(QStringLiteral("PRAGMA user_version"), false);
-    const int v = st.next() ? st.value(0).toInt() : 0;
+    const int v = db.engine().schemaVersion();
     return v <= 0 ? 1 : v;
 }
 
-void SetStoredSchemaVersion(Database& db, int version) {
-    exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
-}
+void SetStoredSchemaVersion(Database& db, int version) { db.engine().setSchemaVersion(version); }
 
 QString SchemaTooNewText(int stored, int current) {
     return QStringLiteral("数据库的结构版本(%1)比本程序的版本(%2)新,请使用新版本的程序打开这个数据库").arg(stored).arg(current);
@@ -271,7 +244,7 @@ SchemaUpgradeResult UpgradeSchema(Database& db) {
     }
     SetStoredSchemaVersion(db, result.to);
     tx.commit();
-    if (result.from < kHashedPasswordsVersion && !hashPasswordsInCopy(result.copyPath)) {
+    if (!result.copyPath.isEmpty() && result.from < kHashedPasswordsVersion && !hashPasswordsInCopy(result.copyPath)) {
         // A copy that still shows the passwords is worse than none.
         QFile::remove(result.copyPath);
         result.copyPath.clear();

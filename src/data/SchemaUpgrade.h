@@ -28,6 +28,9 @@ const std::vector<SchemaStep>& SchemaSteps();
 // Every step on a new database: steps are written so that running one on a schema
 // that has its change already does nothing.
 void RunSchemaSteps(Database& db);
+// Every table, index and look-up index of the current schema and its version, without
+// the reference rows (a new shop gets those too: Database::createSchema).
+void CreateEmptySchema(Database& db);
 
 struct SchemaUpgradeResult {
     int from = 0;

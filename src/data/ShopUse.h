@@ -98,6 +98,10 @@ public:
 // written (a read-only copy) gives a use that only says who is there when asked.
 std::unique_ptr<ShopUse> UseShopDirectory(const QString& dataDir, ShopUseMode mode);
 
+// The use of a shop on a database server (an advisory lock held by one session per
+// process); the connection string names the server and database.
+std::unique_ptr<ShopUse> UseShopServer(const QString& connection, ShopUseMode mode);
+
 // The names of those files, which belong to no backup.
 bool IsShopUseFile(const QString& fileName);
 

@@ -1,6 +1,7 @@
 #include "data/TillAudit.h"
 
 #include "data/Database.h"
+#include "data/Engine.h"
 #include "data/GbkText.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
@@ -49,7 +50,9 @@ QString TillAuditSql(const QString& from, const QString& to, const QString& extr
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE AUDIT_TIME >= %2 AND AUDIT_TIME <= %3")
                       .arg(QString::fromLatin1(kTable), Quoted(from), Quoted(to + QStringLiteral(" 23:59:59")));
     if (!extra.trimmed().isEmpty()) sql += QStringLiteral(" AND (") + extra + QLatin1Char(')');
-    return sql + QStringLiteral(" ORDER BY AUDIT_TIME, rowid");
+    // Rows of one second in the order they were written (the row's place in the table).
+    return sql + QStringLiteral(" ORDER BY AUDIT_TIME, ") +
+           (Database::main().engine().kind() == EngineKind::Postgres ? QStringLiteral("ctid") : QStringLiteral("rowid"));
 }
 
 QList<TillAuditRow> ReadTillAudit(const QString& from, const QString& to) {

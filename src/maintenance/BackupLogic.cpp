@@ -2,12 +2,14 @@
 
 #include "data/Database.h"
 #include "data/Errors.h"
+#include "data/PostgresEngine.h"
 #include "data/DirectorySwap.h"
 #include "data/SafeFiles.h"
 #include "data/SchemaUpgrade.h"
 #include "data/SqlFunctions.h"
 #include "data/TableUtility.h"
 #include "maintenance/KVBackupFile.h"
+#include "maintenance/ShopMoveLogic.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -167,8 +169,18 @@ QString BackupShopData(Database& db, const BackupRequest& r) {
     if (const QStringList problems = TUVerifyFile(snapshot); !problems.isEmpty())
         return failed + QLatin1Char('\n') + QStringLiteral("数据库文件已损坏,请先修复数据库:") + QLatin1Char('\n') +
                problems.mid(0, 5).join(QLatin1Char('\n'));
-    QList<TKVBackupFile::Source> sources{{snapshot, QFileInfo(db.filePath()).absoluteFilePath()}};
-    for (const QString& f : ShopDataFiles(db)) sources.append({f, {}});
+    // The stored name of the database stays what a file shop has always written.
+    const QString storedDb = db.sqlite() ? QFileInfo(db.filePath()).absoluteFilePath() : databaseFile();
+    QList<TKVBackupFile::Source> sources{{snapshot, storedDb}};
+    if (db.sqlite()) {
+        for (const QString& f : ShopDataFiles(db)) sources.append({f, {}});
+    } else {
+        // A server keeps the template bodies in a table: they travel as files, as from a file shop.
+        for (const auto& [id, body] : ReadTemplateBodies(db)) {
+            if (!WriteFileAtomically(work.filePath(id), body)) return failed + QLatin1Char('\n') + QStringLiteral("不能写入文件: ") + id;
+            sources.append({work.filePath(id), id});
+        }
+    }
 
     const QString staged = work.filePath(archive.fileName());
     TKVBackupFile file;
@@ -202,7 +214,71 @@ QString BackupShopData(Database& db, const BackupRequest& r) {
     return {};
 }
 
+namespace {
+
+// A restore onto a server: the archive is read and checked in a working folder of this
+// machine, then its rows replace the server's in one transaction, with nobody else in
+// the shop.
+QString restoreIntoServer(Database& db, const RestoreRequest& r) {
+    const QString failed = QStringLiteral("备份的数据库文件恢复失败");
+    const QString archiveName = QStringLiteral("备份文件: ") + r.archive;
+    Database server(QStringLiteral("KVRestoreTarget"));
+    Database& target = db.isOpen() ? db : server;
+    std::unique_ptr<ShopUse> exclusive;
+    try {
+        if (db.isOpen()) {
+            db.shopUse()->makeExclusive();
+        } else {
+            exclusive = UseShopServer(r.dataDir, ShopUseMode::Exclusive);
+            server.adoptUse(std::move(exclusive));
+            server.open(r.dataDir);
+        }
+    } catch (const Exception& e) {
+        return failed + QLatin1Char('\n') + e.message();
+    }
+    struct SharedAgain {
+        Database& db;
+        ~SharedAgain() {
+            if (db.isOpen() && db.shopUse()) db.shopUse()->makeShared();
+        }
+    } sharedAgain{db};
+    RemoveDeadStaging(QDir::tempPath());
+    StagingDir staging(QDir::tempPath(), QStringLiteral("restore"));
+    if (!staging.isValid()) return failed + QLatin1Char('\n') + staging.errorString();
+    TKVBackupFile file;
+    file.RestoreMode = TKVBackupFile::rmAll;
+    file.OnProgress = r.progress;
+    file.OnNeedDisk = r.needDisk ? r.needDisk : [](int, bool& go) { go = false; };
+    QString error;
+    file.OnError = [&](int, const QString& text) { error = text; };
+    auto inWords = [&](QString text) { return text.replace(staging.path(), QFileInfo(r.archive).absolutePath()); };
+    if (!file.Restore(r.archive, staging.path())) return failed + QLatin1Char('\n') + inWords(error) + QLatin1Char('\n') + archiveName;
+    if (!QFileInfo(staging.filePath(databaseFile())).isFile())
+        return failed + QLatin1Char('\n') + QStringLiteral("备份文件中没有数据库文件") + QLatin1Char('\n') + archiveName;
+    Database restored(QStringLiteral("KVRestoreCheck"));
+    try {
+        restored.open(staging.path(), Database::OpenMode::ReadOnly);
+    } catch (const Exception& e) {
+        return failed + QLatin1Char('\n') + QStringLiteral("备份文件中的数据库文件不能打开: ") + inWords(e.message()) +
+               QLatin1Char('\n') + archiveName;
+    }
+    QStringList problems = TUVerifyTable(restored);
+    if (!restored.upgradeDueFrom()) problems += TUVerifySchema(restored);
+    if (!problems.isEmpty())
+        return failed + QLatin1Char('\n') + QStringLiteral("备份文件中的数据库文件已损坏:") + QLatin1Char('\n') +
+               problems.mid(0, 20).join(QLatin1Char('\n')) + QLatin1Char('\n') + archiveName;
+    try {
+        CopyShopRows(restored, target);
+    } catch (const Exception& e) {
+        return failed + QLatin1Char('\n') + e.message();
+    }
+    return {};
+}
+
+}  // namespace
+
 QString RestoreShopData(Database& db, const RestoreRequest& r) {
+    if (IsServerLocation(r.dataDir)) return restoreIntoServer(db, r);
     const QString failed = QStringLiteral("备份的数据库文件恢复失败");
     const QString dataDir = QDir::cleanPath(QDir(r.dataDir).absolutePath());
     const QString parent = dataParent(dataDir);

@@ -2,12 +2,14 @@
 
 #include "data/Database.h"
 #include "data/Errors.h"
+#include "data/PostgresEngine.h"
 #include "data/SafeFiles.h"
 #include "data/SqlFunctions.h"
 #include "platform/Home.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace kv {
@@ -24,13 +26,47 @@ std::optional<QString> AliasDirectory(const QString& alias) {
 bool RegisterAlias(const QString& alias, const QString& directory) {
     MakePrivateDir(KvshopHome());
     QSettings ini(EngineConfigFile(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Aliases/") + alias, QDir(directory).absolutePath());
+    // A server is named by its connection string, kept as written (without a password:
+    // libpq takes it from ~/.pgpass); a folder by its absolute path.
+    ini.setValue(QStringLiteral("Aliases/") + alias,
+                 IsServerLocation(directory) ? directory.trimmed() : QDir(directory).absolutePath());
     ini.sync();
     MakePrivateFile(EngineConfigFile());
     return ini.status() == QSettings::NoError;
 }
 
-QString CreateDatabase(const QString& directory, const QString& alias) {
+namespace {
+
+// A shop on a server: the database exists (made by its administrator) and holds none of
+// our tables yet.
+QString createOnServer(const QString& connection) {
+    if (connection.contains(QStringLiteral("password="), Qt::CaseInsensitive) ||
+        QRegularExpression(QStringLiteral("^postgres(ql)?://[^/@]*:[^/@]*@")).match(connection).hasMatch())
+        return QStringLiteral("连接参数里不能有密码,请把密码放在 ~/.pgpass 里");
+    try {
+        Database db(QStringLiteral("create"));
+        db.open(connection, Database::OpenMode::Create);
+        if (db.engine().tables().contains(QStringLiteral("SYS_USER_TABLE")))
+            return QStringLiteral("数据库服务器上已经有超市的数据库: ") + db.engine().location();
+        db.createSchema();
+        db.close();
+    } catch (const Exception& e) {
+        return QStringLiteral("数据库建立错误: ") + e.message();
+    }
+    return {};
+}
+
+}  // namespace
+
+QString CreateDatabase(const QString& location, const QString& alias) {
+    const QString error = CreateShopDatabase(location);
+    if (!error.isEmpty()) return error;
+    if (!RegisterAlias(alias, location)) return QStringLiteral("不能写入数据库连接参数: ") + EngineConfigFile();
+    return {};
+}
+
+QString CreateShopDatabase(const QString& directory) {
+    if (IsServerLocation(directory)) return createOnServer(directory);
     QDir dir(directory);
     if (dir.exists() && !dir.isEmpty())
         return QStringLiteral("数据目录不是空目录: ") + dir.absolutePath();
@@ -53,7 +89,6 @@ QString CreateDatabase(const QString& directory, const QString& alias) {
     }
     QFile marker(parent.filePath(QString::fromUtf8(kInstallMarker)));
     if (parentIsOurs && !marker.exists() && marker.open(QIODevice::WriteOnly)) marker.write("kvshop\n");
-    if (!RegisterAlias(alias, directory)) return QStringLiteral("不能写入数据库连接参数: ") + EngineConfigFile();
     return {};
 }
 

@@ -38,6 +38,9 @@ QString SharedColumns(const char* from, const char* to) {
 // step 3 belong to an open till).
 const QString kSettled = QStringLiteral("(STATUS IS NULL OR STATUS <> '未结帐')");
 const QString kSettledIds = QStringLiteral("SELECT SELL_RECORD_ID FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled;
+// The order the till wrote a ticket's lines in: their ids begin with the line counter
+// (1, 2 ... 10 ...) before a time stamp of fixed width.
+const QString kLineOrder = QStringLiteral("LENGTH(DETAIL_RECORD_ID), DETAIL_RECORD_ID");
 
 double Num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
@@ -227,20 +230,23 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             }
             const QString lc = SharedColumns("KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE");
             db.execute(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1) SELECT %1 FROM KV_POS_SELL_DETAIL_TABLE "
-                                      "WHERE SELL_RECORD_ID IN(%2) ORDER BY SELL_RECORD_ID, rowid")
-                           .arg(lc, kSettledIds));
+                                      "WHERE SELL_RECORD_ID IN(%2) ORDER BY SELL_RECORD_ID, %3")
+                           .arg(lc, kSettledIds, kLineOrder));
 
             // The part of a ticket's discount no line carries lands on its first line.
             Statement tickets = db.prepare(QStringLiteral(
-                "SELECT m.SELL_RECORD_ID, m.SELL_TYPE, m.SELL_KICKBACK_MONEY, m.RETURN_KICKBACK_MONEY, l.SK, l.RK, l.FIRST_ROW "
+                "SELECT m.SELL_RECORD_ID, m.SELL_TYPE, m.SELL_KICKBACK_MONEY, m.RETURN_KICKBACK_MONEY, l.SK, l.RK "
                 "FROM KV_POS_SELL_MASTER_TABLE m JOIN (SELECT SELL_RECORD_ID, SUM(SELL_KICKBACK_MONEY) AS SK, "
-                "SUM(RETURN_KICKBACK_MONEY) AS RK, MIN(rowid) AS FIRST_ROW FROM KV_POS_SELL_DETAIL_TABLE GROUP BY "
+                "SUM(RETURN_KICKBACK_MONEY) AS RK FROM KV_POS_SELL_DETAIL_TABLE GROUP BY "
                 "SELL_RECORD_ID) l ON l.SELL_RECORD_ID = m.SELL_RECORD_ID WHERE (m.STATUS IS NULL OR m.STATUS <> '未结帐')"));
+            // The first line the till wrote: line ids begin with the line's counter.
             Statement firstLine[2] = {
                 db.prepare(QStringLiteral("SELECT DETAIL_RECORD_ID, SELL_MONEY, SELL_KICKBACK_MONEY, SELL_REAL_MONEY FROM "
-                                          "KV_POS_SELL_DETAIL_TABLE WHERE rowid = :R")),
+                                          "KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = :R ORDER BY %1 LIMIT 1")
+                               .arg(kLineOrder)),
                 db.prepare(QStringLiteral("SELECT DETAIL_RECORD_ID, RETURN_MONEY, RETURN_KICKBACK_MONEY, RETURN_REAL_MONEY "
-                                          "FROM KV_POS_SELL_DETAIL_TABLE WHERE rowid = :R"))};
+                                          "FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = :R ORDER BY %1 LIMIT 1")
+                               .arg(kLineOrder))};
             Statement update[2] = {
                 db.prepare(QStringLiteral("UPDATE KV_POS_DETAIL_TABLE SET SELL_KICKBACK_MONEY = :K, SELL_REAL_MONEY = :M, "
                                           "SELL_KICKBACK_PERCENT = :P WHERE SELL_RECORD_ID = :T AND DETAIL_RECORD_ID = :L")),
@@ -252,7 +258,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                 const int g = ret ? 1 : 0;
                 const double x = Num(tickets.value(ret ? 3 : 2)) - Num(tickets.value(ret ? 5 : 4));
                 Statement& fl = firstLine[g];
-                fl.bind(QStringLiteral("R"), tickets.value(6));
+                fl.bind(QStringLiteral("R"), tickets.value(0));
                 if (!fl.next()) continue;
                 const FirstLineDiscount d = SpreadTicketDiscount(Num(fl.value(1)), Num(fl.value(2)), Num(fl.value(3)), x);
                 Statement& up = update[g];

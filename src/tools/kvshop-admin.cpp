@@ -7,6 +7,7 @@
 #include "data/TillAudit.h"
 #include "data/Database.h"
 #include "data/DataSet.h"
+#include "data/Engine.h"
 #include "data/Errors.h"
 #include "data/SchemaUpgrade.h"
 #include "data/ShopUse.h"
@@ -14,6 +15,7 @@
 #include "maintenance/BackupLogic.h"
 #include "maintenance/KVBackupFile.h"
 #include "maintenance/PackTableLogic.h"
+#include "maintenance/ShopMoveLogic.h"
 #include "members/MemberLogic.h"
 #include "platform/BackupNotice.h"
 #include "platform/EngineConfig.h"
@@ -344,6 +346,44 @@ int settle(const Call& c) {
     }
 }
 
+// Moves the shop to another database (a folder or a server), checks both sides, and
+// points the alias at the new one. The old one stays as it was.
+int migrate(const Call& c) {
+    QString target = c.parser.value(QStringLiteral("to"));
+    if (target.isEmpty()) {
+        err(QStringLiteral("--to: the alias, folder or connection string of the new database"));
+        return 2;
+    }
+    // An alias of engine.ini other than the shop's own names its location.
+    if (const auto named = AliasDirectory(target); named && target != QString::fromUtf8(kAliasName)) target = *named;
+    Database from;
+    if (!openAlias(from)) return 1;
+    ExclusiveUse nobodyElse(from);  // nothing may change while it moves
+    const QString created = CreateShopDatabase(target);
+    if (!created.isEmpty()) {
+        err(created);
+        return 1;
+    }
+    Database to(QStringLiteral("KVMigrateTarget"));
+    to.open(target);
+    CopyShopRows(from, to);
+    const QStringList differences = CompareShops(from, to);
+    if (!differences.isEmpty()) {
+        err(QStringLiteral("迁移后的数据与原来的数据不一致,数据库连接参数没有改变:"));
+        for (const QString& d : differences) err(d);
+        return 1;
+    }
+    if (!RegisterAlias(QString::fromUtf8(kAliasName), target)) {
+        err(QStringLiteral("不能写入数据库连接参数: ") + EngineConfigFile());
+        return 1;
+    }
+    out(QStringLiteral("超市的数据已迁移到: %1 (%2 个数据表的行数和金额合计都一致)")
+            .arg(to.engine().location())
+            .arg(to.tableNames().size()));
+    out(QStringLiteral("原来的数据库仍在: ") + from.engine().location());
+    return 0;
+}
+
 // ---- the table ----
 
 const std::vector<Subcommand>& Subcommands() {
@@ -390,6 +430,14 @@ const std::vector<Subcommand>& Subcommands() {
           QCommandLineOption(QStringLiteral("note"), QStringLiteral("The settlement's note."), QStringLiteral("TEXT"))},
          settle},
         {"upgrade", "Bring an older database up to the program's schema (a copy is kept beside it first).", {}, {}, upgrade},
+        {"migrate", "Move the shop to another database (a data folder or a PostgreSQL server), check both sides "
+                    "and use the new one from then on.",
+         {},
+         {QCommandLineOption(QStringLiteral("to"),
+                             QStringLiteral("The new database: an empty or absent folder, a connection string or "
+                                            "postgresql:// URI of an existing empty database, or another alias."),
+                             QStringLiteral("ALIAS|DIR|CONNECTION"))},
+         migrate},
     };
     return table;
 }

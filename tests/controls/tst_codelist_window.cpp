@@ -100,7 +100,7 @@ private:
 
 QString units() {
     return QueryString(QString::fromUtf8(kDatabaseName),
-                       QStringLiteral("SELECT group_concat(ENDPRODUCT_UNIT || '=' || IFNULL(DECIMAL_NUMBER,''), ',') FROM "
+                       QStringLiteral("SELECT group_concat(ENDPRODUCT_UNIT || '=' || IFNULL(CAST(DECIMAL_NUMBER AS TEXT),''), ',') FROM "
                                       "(SELECT * FROM KV_ENDPRODUCT_UNIT_TABLE ORDER BY ENDPRODUCT_UNIT)"));
 }
 

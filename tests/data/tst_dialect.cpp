@@ -1,4 +1,4 @@
-// Translation of the local dialect into SQLite text.
+// Translation of the local dialect into each engine's text.
 #include "data/Dialect.h"
 
 #include <QtTest>
@@ -18,7 +18,7 @@ private Q_SLOTS:
                                     << "SELECT  *  FROM  KV_CLIENT_TABLE WHERE A=1" << none;
         QTest::newRow("lower .db") << "select * from kv_client_table.db" << "select * from kv_client_table" << none;
         QTest::newRow("quoted .DB") << "update \"KV_CLIENT_TABLE.DB\" set A = :A where B = :OLD_B"
-                                    << "update KV_CLIENT_TABLE set A = :A where B IS :OLD_B"
+                                    << "update KV_CLIENT_TABLE set A = ?1 where B IS ?2"
                                     << QStringList{"A", "OLD_B"};
         QTest::newRow("alias.column kept") << "SELECT A.DB FROM T A" << "SELECT A.DB FROM T A" << none;
         QTest::newRow("date literal") << "WHERE D >= '01/31/2024' AND D < '2/1/2024'"
@@ -28,9 +28,9 @@ private Q_SLOTS:
         QTest::newRow("colon in literal") << "SELECT * FROM T WHERE S = '12:30 :X'"
                                           << "SELECT * FROM T WHERE S = '12:30 :X'" << none;
         QTest::newRow("quote in literal") << "WHERE N = 'O''Brien :P'" << "WHERE N = 'O''Brien :P'" << none;
-        QTest::newRow("old value matches null") << "where A = :OLD_A and B=:B" << "where A IS :OLD_A and B=:B"
+        QTest::newRow("old value matches null") << "where A = :OLD_A and B=:B" << "where A IS ?1 and B=?2"
                                                 << QStringList{"OLD_A", "B"};
-        QTest::newRow("param once") << "WHERE A = :ID OR B = :ID" << "WHERE A = :ID OR B = :ID" << QStringList{"ID"};
+        QTest::newRow("param once") << "WHERE A = :ID OR B = :ID" << "WHERE A = ?1 OR B = ?1" << QStringList{"ID"};
         QTest::newRow("extract") << "SELECT EXTRACT(YEAR FROM SELL_DATE)*100 + extract(month from SELL_DATE) FROM T"
                                  << "SELECT CAST(strftime('%Y', SELL_DATE) AS INTEGER)*100 + "
                                     "CAST(strftime('%m', SELL_DATE) AS INTEGER) FROM T"
@@ -55,6 +55,47 @@ private Q_SLOTS:
         QCOMPARE(tr.parameters, params);
         // a second call answers from the cache with the same text
         QCOMPARE(TranslateSql(local).sql, sqlite);
+    }
+
+    // The server's text: what PostgreSQL needs for the same results as the file's engine.
+    void translatesForTheServer_data() {
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("parameters") << "update \"KV_CLIENT_TABLE.DB\" set A = :A where B = :OLD_B AND C = :A"
+                                    << "update KV_CLIENT_TABLE set A = $1 where B IS NOT DISTINCT FROM $2 AND C = $1";
+        QTest::newRow("expressions named as written")
+            << "SELECT COUNT(*), SUM(SELL_MONEY), M.SELL_ID, SELL_ID AS X, MAX(Y) Z, DISTINCT_COL FROM T M"
+            << "SELECT COUNT(*) AS \"COUNT(*)\", SUM(SELL_MONEY) AS \"SUM(SELL_MONEY)\", M.SELL_ID, SELL_ID AS X, MAX(Y) Z, "
+               "DISTINCT_COL FROM T M";
+        QTest::newRow("nulls sort first")
+            << "SELECT A FROM T ORDER BY A, B DESC" << "SELECT A FROM T ORDER BY A NULLS FIRST, B DESC NULLS LAST";
+        QTest::newRow("nulls in a sub-select")
+            << "SELECT * FROM T WHERE A IN (SELECT A FROM U ORDER BY A) ORDER BY B"
+            << "SELECT * FROM T WHERE A IN (SELECT A FROM U ORDER BY A NULLS FIRST) ORDER BY B NULLS FIRST";
+        QTest::newRow("like has no escape")
+            << "WHERE N LIKE '%a\\b%' AND M NOT LIKE :P OR K LIKE 'x' ESCAPE '!'"
+            << "WHERE N LIKE '%a\\b%' ESCAPE '' AND M NOT LIKE $1 ESCAPE '' OR K LIKE 'x' ESCAPE '!'";
+        QTest::newRow("sub-select named") << "SELECT * FROM (SELECT A FROM T) WHERE A = 1"
+                                          << "SELECT * FROM (SELECT A FROM T) kv_sub1 WHERE A = 1";
+        QTest::newRow("sub-select with a name") << "SELECT * FROM (SELECT A FROM T) X" << "SELECT * FROM (SELECT A FROM T) X";
+        QTest::newRow("extract") << "WHERE EXTRACT(YEAR FROM SUM_DATE) <=2024"
+                                 << "WHERE CAST(EXTRACT(YEAR FROM CAST(NULLIF(CAST(SUM_DATE AS TEXT), '') AS DATE)) AS "
+                                    "INTEGER) <=2024";
+        QTest::newRow("substring") << "SELECT SUBSTRING(BILL_ID FROM 1 FOR 4) FROM T"
+                                   << "SELECT substr(CAST(BILL_ID AS TEXT), 1, 4) AS \"SUBSTRING(BILL_ID FROM 1 FOR 4)\" FROM T";
+        QTest::newRow("instr and real") << "WHERE instr(N, :T) > 0 AND CAST(X AS REAL) > 1"
+                                        << "WHERE strpos(N, $1) > 0 AND CAST(X AS DOUBLE PRECISION) > 1";
+        QTest::newRow("glob") << "WHERE X <> '' AND X NOT GLOB '*[^0-9]*'" << "WHERE X <> '' AND X   !~ '^.*[^0-9].*$'";
+        QTest::newRow("group_concat") << "SELECT group_concat(A || '=' || IFNULL(B,''), ',') AS L, group_concat(C) AS M FROM T"
+                                      << "SELECT string_agg(CAST(A || '=' || COALESCE(B,'') AS TEXT), ',') AS L, "
+                                         "string_agg(CAST(C AS TEXT), ',') AS M FROM T";
+        QTest::newRow("quoted plain names") << "CREATE INDEX \"IX_A_1\" ON \"KV_A_TABLE\" (\"ID\")"
+                                            << "CREATE INDEX IX_A_1 ON KV_A_TABLE (ID)";
+    }
+    void translatesForTheServer() {
+        QFETCH(QString, local);
+        QFETCH(QString, server);
+        QCOMPARE(TranslateSql(local, true, DialectTarget::Postgres).sql, server);
     }
 
     void parameterParsingOff() {

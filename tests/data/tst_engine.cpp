@@ -117,6 +117,7 @@ private Q_SLOTS:
     // Line saves at the till never copy the log back into the file (that can take long);
     // the next ordinary commit, the payment, does.
     void tillLineSavesLeaveTheLogCopyToTheNextCommit() {
+        KVTEST_FILE_ONLY("its write-ahead log");
         TestDatabase t;
         t.db().execute(QStringLiteral("CREATE TABLE PAD(X BLOB)"));
         const QString insert = QStringLiteral("INSERT INTO PAD VALUES(zeroblob(3000))");

@@ -23,7 +23,7 @@ void units(TKVQuery& q) {
 }
 
 QString unitsInTable() {
-    return QueryString(DB, QStringLiteral("SELECT group_concat(ENDPRODUCT_UNIT || '=' || IFNULL(DECIMAL_NUMBER,''), ',') "
+    return QueryString(DB, QStringLiteral("SELECT group_concat(ENDPRODUCT_UNIT || '=' || IFNULL(CAST(DECIMAL_NUMBER AS TEXT),''), ',') "
                                           "FROM (SELECT * FROM KV_ENDPRODUCT_UNIT_TABLE ORDER BY ENDPRODUCT_UNIT)"));
 }
 }  // namespace

@@ -67,7 +67,7 @@ void grantUnits(const QString& user, const QString& add) {
 }
 
 QString units() {
-    return QueryString(kDb, QStringLiteral("SELECT group_concat(ENDPRODUCT_UNIT || '=' || IFNULL(DECIMAL_NUMBER,''), ',') FROM "
+    return QueryString(kDb, QStringLiteral("SELECT group_concat(ENDPRODUCT_UNIT || '=' || IFNULL(CAST(DECIMAL_NUMBER AS TEXT),''), ',') FROM "
                                            "(SELECT * FROM KV_ENDPRODUCT_UNIT_TABLE ORDER BY ENDPRODUCT_UNIT)"));
 }
 

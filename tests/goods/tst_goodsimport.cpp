@@ -1,5 +1,6 @@
 // The catalogue import: either header style, RFC 4180 quoting, UTF-8 or GBK, updates
 // of the same code and name, and all-or-nothing with every bad row reported.
+#include "data/SqliteEngine.h"
 #include "TestDatabase.h"
 #include "data/GbkText.h"
 #include "data/SqlFunctions.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
 
         // A failure while writing (a trigger stands in for a full disk) leaves nothing either.
         csv.replace(QStringLiteral(",abc,"), QStringLiteral(",1,"));
-        QCOMPARE(sqlite3_exec(t.db().handle(), "CREATE TRIGGER refuse BEFORE INSERT ON BOM_ENDPRODUCT_TABLE "
+        QCOMPARE(sqlite3_exec(t.db().sqlite()->handle(), "CREATE TRIGGER refuse BEFORE INSERT ON BOM_ENDPRODUCT_TABLE "
                                                "WHEN NEW.ENDPRODUCT_NAME = '商品550' BEGIN SELECT RAISE(ABORT,'full'); END",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(failed.errors, QStringList{QStringLiteral("line 551: 数据保存过程发生错误")});
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), 0);
-        QCOMPARE(sqlite3_exec(t.db().handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(t.db().sqlite()->handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
         const GoodsImportResult ok = ImportGoodsCsvData(csv.toUtf8());
         QVERIFY2(ok.errors.isEmpty(), qPrintable(ok.errors.join('\n')));
         QCOMPARE(ok.added, 600);

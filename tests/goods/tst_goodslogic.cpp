@@ -1,6 +1,7 @@
 // The goods catalogue's logic on a real database: the category filter, the save
 // checks, automatic codes, Move in one transaction, the order of the category
 // delete refusals, unit rules, the label list, pictures, EAN-13 and cost data.
+#include "data/SqliteEngine.h"
 #include "TestDatabase.h"
 #include "controls/FindCondition.h"
 #include "data/AppValues.h"
@@ -216,11 +217,11 @@ private Q_SLOTS:
         };
 
         // The purchase lines refuse the change: nothing moves, not even the goods row.
-        exec(t.db().handle(), "CREATE TRIGGER refuse BEFORE UPDATE ON KV_STOCK_DETAIL_TABLE BEGIN SELECT RAISE(ABORT,'no'); END");
+        exec(t.db().sqlite()->handle(), "CREATE TRIGGER refuse BEFORE UPDATE ON KV_STOCK_DETAIL_TABLE BEGIN SELECT RAISE(ABORT,'no'); END");
         QCOMPARE(MoveGoods("C1", "69'01", "O'Brien 饼干", "B"), QStringLiteral("修改该商品在商品采购单据中的商品类别发生错误"));
         QCOMPARE(inB(), 0);
 
-        exec(t.db().handle(), "DROP TRIGGER refuse");
+        exec(t.db().sqlite()->handle(), "DROP TRIGGER refuse");
         QCOMPARE(MoveGoods("C1", "69'01", "O'Brien 饼干", "B"), QString());
         QCOMPARE(inB(), 4);
         // The other goods of the same code stays where it was.

@@ -1,6 +1,7 @@
 // Backup and restore of a real shop database: the round trip, a snapshot that holds
 // only committed work, and restores that must not harm the live data when the archive
 // is truncated, damaged or holds no database of ours.
+#include "data/SqliteEngine.h"
 #include "TestDatabase.h"
 
 #include "data/Errors.h"
@@ -51,7 +52,7 @@ QStringList leftovers(const QString& parent) {
 
 int freePages(Database& db) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.handle(), "PRAGMA freelist_count", -1, &st, nullptr);
+    sqlite3_prepare_v2(db.sqlite()->handle(), "PRAGMA freelist_count", -1, &st, nullptr);
     const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
     sqlite3_finalize(st);
     return n;

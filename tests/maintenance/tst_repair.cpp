@@ -1,6 +1,7 @@
 // Repair on real files: a sound database is only verified; one with a damaged index
 // page is rebuilt with every row and reported per table; one that is no database at
 // all is a failure, never "done".
+#include "data/SqliteEngine.h"
 #include "TestDatabase.h"
 
 #include "data/TableUtility.h"
@@ -16,7 +17,7 @@ namespace {
 
 int pageOf(Database& db, const char* sql) {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr);
+    sqlite3_prepare_v2(db.sqlite()->handle(), sql, -1, &st, nullptr);
     const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
     sqlite3_finalize(st);
     return n;

@@ -1,10 +1,13 @@
 #include "TestDatabase.h"
 
+#include "data/PostgresEngine.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/UserRights.h"
 #include "platform/EngineConfig.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <stdexcept>
 
@@ -30,18 +33,64 @@ RecordMessages::RecordMessages() {
 
 RecordMessages::~RecordMessages() { kv::InstallMessageService(std::move(previous_)); }
 
+bool OnServer() { return qEnvironmentVariable("KVSHOP_TEST_ENGINE") == QLatin1String("postgres"); }
+
+namespace {
+
+QString serverConnection(const QString& database) {
+    const QString host = qEnvironmentVariable("KVSHOP_TEST_PGHOST");
+    if (host.isEmpty()) throw std::runtime_error("KVSHOP_TEST_PGHOST is not set: the test server was not started");
+    return QStringLiteral("host=%1 user=kvtest dbname=%2").arg(host, database);
+}
+
+// Runs one statement on the test server's maintenance database.
+void onServer(const QString& sql) {
+    kv::PostgresEngine admin(serverConnection(QStringLiteral("postgres")));
+    admin.exec(sql);
+}
+
+}  // namespace
+
+QString NewServerDatabase() {
+    static int n = 0;
+    const QString name = QStringLiteral("kvt_%1_%2_%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+                             .arg(++n);
+    // The template was made by the fixture that started the server: copying it is quick.
+    onServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE kvtemplate").arg(name));
+    return serverConnection(name);
+}
+
+void DropServerDatabase(const QString& connection) {
+    const QString name = connection.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0);
+    try {
+        onServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    } catch (const std::exception&) {
+        // the server goes with the run anyway
+    }
+}
+
 TestDatabase::TestDatabase() {
     if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
     qputenv("KVSHOP_HOME", home().toUtf8());
-    const QString error = kv::CreateDatabase(dataDir(), QString::fromUtf8(kv::kAliasName));
-    if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+    if (OnServer()) {
+        server_ = NewServerDatabase();
+        if (!kv::RegisterAlias(QString::fromUtf8(kv::kAliasName), server_)) throw std::runtime_error("cannot register the alias");
+    } else {
+        const QString error = kv::CreateDatabase(dataDir(), QString::fromUtf8(kv::kAliasName));
+        if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
+    }
     db_ = std::make_unique<kv::Database>();
     db_->open(dataDir());
 }
 
-TestDatabase::~TestDatabase() { db_->close(); }
+TestDatabase::~TestDatabase() {
+    db_->close();
+    if (!server_.isEmpty()) DropServerDatabase(server_);
+}
 
-QString TestDatabase::dataDir() const { return dir_.path() + QStringLiteral("/install/data"); }
+QString TestDatabase::dataDir() const { return server_.isEmpty() ? dir_.path() + QStringLiteral("/install/data") : server_; }
 
 int TestDatabase::count(const QString& sql) {
     kv::Statement st = db_->prepare(sql, false);

@@ -40,17 +40,35 @@ private:
     std::unique_ptr<kv::MessageService> previous_;
 };
 
+// The engine the tests run on: KVSHOP_TEST_ENGINE=postgres runs them on the private
+// server that ctest started (its socket folder in KVSHOP_TEST_PGHOST), else on a file.
+bool OnServer();
+// A new empty shop database on the test server, made from the shop template; its
+// connection string. Throws when the server cannot be reached.
+QString NewServerDatabase();
+// Drops a database made by NewServerDatabase.
+void DropServerDatabase(const QString& connection);
+
+// A test of what only a database file has (its log, its folder): skipped, saying so, on the server.
+#define KVTEST_FILE_ONLY(why)                                                  \
+    do {                                                                       \
+        if (kvtest::OnServer()) QSKIP("only the database file has this: " why); \
+    } while (0)
+
 class TestDatabase {
 public:
     TestDatabase();  // creates and opens; QFAIL-free: throws on failure
     ~TestDatabase();
     kv::Database& db() { return *db_; }
+    // The data directory (a file shop) or the connection string (a server shop): what
+    // the alias names.
     QString dataDir() const;
     QString home() const { return dir_.path() + QStringLiteral("/home"); }
     int count(const QString& sql);  // first column of the first row as an integer
 
 private:
     QTemporaryDir dir_;
+    QString server_;
     std::unique_ptr<kv::Database> db_;
 };
 
