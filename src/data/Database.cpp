@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "data/SchemaUpgrade.h"
 
+#include "data/BusyWait.h"
 #include "data/Dialect.h"
 #include "data/Errors.h"
 #include "data/GbkText.h"
@@ -134,6 +135,7 @@ void Statement::bind(int index, const QVariant& value) {
 bool Statement::next() {
     stepped_ = true;
     const int rc = sqlite3_step(stmt_);
+    BusyWaitOver();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     db_->raise(sqlite3_extended_errcode(db_->handle()));
@@ -221,7 +223,8 @@ void Database::open(const QString& dataDir, OpenMode mode) {
 
 void Database::configure() {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
+    // Another process writing makes a statement wait, not fail (see BusyWait.h).
+    sqlite3_busy_handler(db_, BusyWaitHandler, nullptr);
     sqlite3_create_function_v2(db_, "gbk_len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                gbkLenFunction, nullptr, nullptr, nullptr);
     // A completed sale must survive a power cut.
