@@ -1,9 +1,12 @@
 #include "data/BusyWait.h"
 
+#include "data/Errors.h"
+
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace kv {
 namespace {
@@ -52,6 +55,10 @@ int BusyWaitHandler(void*, int count) {
     // Short steps: the lock is taken soon after the other process lets it go.
     QThread::msleep(static_cast<unsigned long>(std::min(count + 1, 10)));
     return 1;
+}
+
+bool IsBusyError(const EngineError& e) {
+    return !e.entries().isEmpty() && (e.entries().first().nativeError & 0xff) == SQLITE_BUSY;
 }
 
 void BusyWaitOver() {

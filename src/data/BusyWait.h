@@ -8,6 +8,8 @@
 
 namespace kv {
 
+class EngineError;
+
 // The status text while a wait lasts.
 inline constexpr const char* kBusyWaitText = "其它程序正在写入数据库，请稍候……";
 
@@ -32,6 +34,9 @@ public:
 private:
     int old_;
 };
+
+// The error of a statement that gave up waiting.
+bool IsBusyError(const EngineError& e);
 
 // The engine's side: the busy handler of every connection, and the call after each
 // statement step that ends a wait that was shown.
