@@ -1,6 +1,7 @@
 #include "goods/GoodsImportLogic.h"
 
 #include "data/AppValues.h"
+#include "data/BulkWrite.h"
 #include "data/BusyWait.h"
 #include "data/DataSet.h"
 #include "data/Decimals.h"
@@ -137,7 +138,8 @@ QString DecodeCsvText(const QByteArray& bytes, QString* error) {
     for (int i = 0; i < lines.size(); ++i) {
         if (isAscii(lines[i])) continue;
         QStringDecoder line(QStringDecoder::Utf8);
-        (void)line(lines[i]);
+        const QString decoded = line(lines[i]);  // decodes (the call alone only wraps the bytes)
+        Q_UNUSED(decoded);
         int& first = line.hasError() ? firstOther : firstUtf8;
         if (!first) first = i + 1;
         // A byte pair that is no GBK character comes back as '?'.
@@ -381,6 +383,7 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
     try {
         Database* db = Database::find(Db);
         if (!db) throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Database not open"));
+        BulkWrite bulk(*db);
         Transaction tx(*db);
         // The write lock first: a read before it would rest on a state that another
         // process's commit can overtake.
@@ -415,7 +418,6 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
             }
         }
 
-        // Goods without a code take the window's automatic codes when they are switched on.
         const bool autoCode = IsAutoNumbered(QString::fromUtf8(kAutoGoodsCode));
         QString nextCode;
         QStringList insertColumns{QStringLiteral("ENDPRODUCT_TYPE_ID"), QStringLiteral("ENDPRODUCT_RECORD_ID"),
@@ -430,46 +432,96 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
             if (name != QLatin1String("ENDPRODUCT_ID") && name != QLatin1String("ENDPRODUCT_NAME"))
                 sets << name + QStringLiteral(" = :") + name;
         }
-        QStringList marks;
-        for (const QString& c : insertColumns) marks << QLatin1Char(':') + c;
-        marks.replaceInStrings(QStringLiteral(":CREATE_NAME"), QStringLiteral(":USER_NAME"));
-        marks.replaceInStrings(QStringLiteral(":CREATE_DATE"), QStringLiteral(":TODAY"));
-        Statement insert = db->prepare(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (") + insertColumns.join(QLatin1Char(',')) +
-                                       QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        // New rows go in by many rows a statement: far less work per row for the engine
+        // (and for the name index) while the write lock is held.
+        constexpr int kRowsPerInsert = 500;
+        const auto insertText = [&](int rowCount) {
+            QStringList marks(insertColumns.size(), QStringLiteral("?"));
+            const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            return QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (") + insertColumns.join(QLatin1Char(',')) +
+                   QStringLiteral(") VALUES ") + QStringList(rowCount, one).join(QLatin1Char(','));
+        };
         Statement update = db->prepare(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ") + sets.join(QStringLiteral(", ")) +
                                        QStringLiteral(" WHERE ENDPRODUCT_RECORD_ID = :RECORD_ID"));
         RecordIds recordIds;
         const QDate date = WorkingDate();
+        const QString user = importer();
+        std::vector<const Row*> added;
         for (const Row& row : rows) {
             line = row.line;
             const QString id = row.code.isEmpty() ? QString() : existing.value(qMakePair(row.code, row.name));
-            Statement& st = id.isEmpty() ? insert : update;
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns[i]) st.bind(QLatin1String(columns[i]->name), row.values[i]);
-            st.bind(QStringLiteral("ENDPRODUCT_TYPE_ID"), categoryIds.value(row.category));
-            st.bind(QStringLiteral("USER_NAME"), importer());
-            st.bind(QStringLiteral("TODAY"), date);
-            if (!id.isEmpty()) {
-                st.bind(QStringLiteral("RECORD_ID"), id);
-                ++result.updated;
-            } else {
-                QString code = row.code;
-                if (code.isEmpty() && autoCode) {
-                    if (nextCode.isEmpty()) {
-                        SerialRequest req{QStringLiteral("Y"), QStringLiteral("ENDPRODUCT_ID"), QStringLiteral("BOM_ENDPRODUCT_TABLE"), {}, 12, {},
-                                          today().left(4) + today().mid(5, 2), {}};
-                        nextCode = NextSerialNumber(req, Db).value_or(QString());
-                    }
-                    code = nextCode;
-                    // The year and a serial of eight digits: the next one is one more.
-                    if (!nextCode.isEmpty())
-                        nextCode = nextCode.left(4) + QString::number(nextCode.mid(4).toLongLong() + 1).rightJustified(8, QLatin1Char('0'));
-                }
-                st.bind(QStringLiteral("ENDPRODUCT_ID"), code);
-                st.bind(QStringLiteral("ENDPRODUCT_RECORD_ID"), recordIds.next());
-                ++result.added;
+            if (id.isEmpty()) {
+                added.push_back(&row);
+                continue;
             }
-            st.execute();
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns[i]) update.bind(QLatin1String(columns[i]->name), row.values[i]);
+            update.bind(QStringLiteral("ENDPRODUCT_TYPE_ID"), categoryIds.value(row.category));
+            update.bind(QStringLiteral("USER_NAME"), user);
+            update.bind(QStringLiteral("TODAY"), date);
+            update.bind(QStringLiteral("RECORD_ID"), id);
+            update.execute();
+            ++result.updated;
+        }
+        // Goods without a code take the window's automatic codes when they are switched on.
+        QStringList codes;
+        for (const Row* row : added) {
+            QString code = row->code;
+            if (code.isEmpty() && autoCode) {
+                if (nextCode.isEmpty()) {
+                    SerialRequest req{QStringLiteral("Y"), QStringLiteral("ENDPRODUCT_ID"), QStringLiteral("BOM_ENDPRODUCT_TABLE"), {}, 12, {},
+                                      today().left(4) + today().mid(5, 2), {}};
+                    nextCode = NextSerialNumber(req, Db).value_or(QString());
+                }
+                code = nextCode;
+                // The year and a serial of eight digits: the next one is one more.
+                if (!nextCode.isEmpty())
+                    nextCode = nextCode.left(4) + QString::number(nextCode.mid(4).toLongLong() + 1).rightJustified(8, QLatin1Char('0'));
+            }
+            codes << code;
+        }
+        const auto bindRow = [&](Statement& st, int& p, size_t k) {
+            const Row& row = *added[k];
+            st.bind(p++, categoryIds.value(row.category));
+            st.bind(p++, recordIds.next());
+            st.bind(p++, user);
+            st.bind(p++, date);
+            if (codeAt < 0) st.bind(p++, codes[qsizetype(k)]);
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns[i]) st.bind(p++, i == codeAt ? QVariant(codes[qsizetype(k)]) : row.values[i]);
+        };
+        std::optional<Statement> batch;
+        int batchRows = 0;
+        for (size_t from = 0; from < added.size(); from += kRowsPerInsert) {
+            const int n = int(std::min<size_t>(kRowsPerInsert, added.size() - from));
+            if (n != batchRows) {
+                batch.reset();
+                batch.emplace(db->prepare(insertText(n), false));
+                batchRows = n;
+            }
+            int p = 1;
+            for (int k = 0; k < n; ++k) bindRow(*batch, p, from + size_t(k));
+            line = added[from]->line;
+            try {
+                batch->execute();
+            } catch (const EngineError& e) {
+                if (IsBusyError(e)) throw;
+                // The line to blame: the rows once more one by one, undone afterwards.
+                Transaction probe(*db);
+                Statement one = db->prepare(insertText(1), false);
+                for (int k = 0; k < n; ++k) {
+                    int q = 1;
+                    bindRow(one, q, from + size_t(k));
+                    try {
+                        one.execute();
+                    } catch (const EngineError&) {
+                        line = added[from + size_t(k)]->line;
+                        break;
+                    }
+                }
+                throw;
+            }
+            result.added += n;
         }
         tx.commit();
     } catch (const EngineError& e) {
