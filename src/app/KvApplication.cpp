@@ -1,6 +1,7 @@
 #include "app/KvApplication.h"
 
 #include "app/AboutFormUnit.h"
+#include "app/BusyWaitDisplay.h"
 #include "app/DMUnit.h"
 #include "app/EnrolFormUnit.h"
 #include "app/LogonFormUnit.h"
@@ -36,6 +37,7 @@ bool KvApplication::notify(QObject* receiver, QEvent* event) {
 
 int RunProgram(KvApplication& app) {
     InstallMessageService(std::make_unique<QtMessageService>());
+    InstallBusyWaitDisplay();
     if (const QScreen* s = QApplication::primaryScreen()) AppScreenWidth = s->geometry().width();
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"), font.family()});

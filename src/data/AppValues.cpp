@@ -25,4 +25,6 @@ QString AppStatusText = QStringLiteral("丰和超市收银管理系统  欢迎�
 
 void LoadToday() { AppToday = QDate::currentDate().toString(Qt::ISODate); }
 
+QDate WorkingDate() { return AppToday.isEmpty() ? QDate::currentDate() : QDate::fromString(AppToday, Qt::ISODate); }
+
 }  // namespace kv

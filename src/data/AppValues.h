@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide values set at start-up and read everywhere.
 
+#include <QDate>
 #include <QString>
 
 namespace kv {
@@ -29,5 +30,7 @@ extern QString AppStatusText;
 
 // Stores today's date as the working date.
 void LoadToday();
+// The working date; today's date before LoadToday (in kvshop-admin).
+QDate WorkingDate();
 
 }  // namespace kv

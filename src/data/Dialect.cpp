@@ -1,6 +1,9 @@
 #include "data/Dialect.h"
 
+#include "data/Schema.h"
+
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -67,7 +70,7 @@ bool isWord(const Token& t, const char* word) {
 }
 bool isPunct(const Token& t, const char* p) { return t.kind == Tok::Punct && t.text == QLatin1String(p); }
 
-// 'M/D/YYYY' -> 'YYYY-MM-DD'; other strings unchanged.
+// 'M/D/YYYY' -> 'YYYY-MM-DD'; other strings unchanged. Only for a date's place.
 QString dateLiteral(const QString& quoted) {
     static const QRegularExpression re(QStringLiteral("^'(\\d{1,2})/(\\d{1,2})/(\\d{4})'$"));
     const auto m = re.match(quoted);
@@ -79,6 +82,35 @@ QString dateLiteral(const QString& quoted) {
         .arg(m.captured(3))
         .arg(month, 2, 10, QLatin1Char('0'))
         .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+// Column names the schema knows, upper case: those of a date type, and the others.
+struct KnownColumns {
+    QSet<QString> dates, others;
+    KnownColumns() {
+        for (const TableDef& t : AllTables())
+            for (const ColumnDef& c : t.columns) {
+                const bool date = c.type == ColumnType::Date || c.type == ColumnType::DateTime;
+                (date ? dates : others).insert(QString::fromUtf8(c.name).toUpper());
+            }
+    }
+};
+const KnownColumns& knownColumns() {
+    static const KnownColumns known;
+    return known;
+}
+
+// A column that may hold a date: a date column of the schema, or a name the schema does
+// not know (an alias of a derived table). A text column never takes a date literal.
+bool mayBeDateColumn(const QString& name) {
+    const QString n = name.toUpper();
+    return knownColumns().dates.contains(n) || !knownColumns().others.contains(n);
+}
+
+bool isComparison(const Token& t) {
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
+                                    QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+    return t.kind == Tok::Punct && ops.contains(t.text);
 }
 
 bool endsWithDb(const QString& name) { return name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive); }
@@ -310,7 +342,9 @@ void globAsRegex(QList<Token>& t) {
 class Translator {
 public:
     Translator(QList<Token> tokens, QStringList& params, DialectTarget target)
-        : t_(std::move(tokens)), params_(params), target_(target) {}
+        : t_(std::move(tokens)), params_(params), target_(target) {
+        findInsertDates();
+    }
 
     // Translates tokens [i, end) where end is the index of a closing parenthesis or
     // a stop word at depth 0 (FROM / FOR inside the special functions).
@@ -334,13 +368,93 @@ private:
         while (i < t_.size() && t_[i].kind == Tok::Space) ++i;
         return i;
     }
+    int prevSolid(int i) const {
+        while (i >= 0 && t_[i].kind == Tok::Space) --i;
+        return i;
+    }
+
+    // The column a value is compared with or assigned to, when the neighbour of the
+    // operator is a plain or qualified column name.
+    bool columnBefore(int op, QString* name) const {
+        const int j = prevSolid(op - 1);
+        if (j < 0 || t_[j].kind != Tok::Word || t_[j].text.at(0).isDigit()) return false;
+        *name = t_[j].text;
+        return true;
+    }
+    bool columnAfter(int op, QString* name) const {
+        int j = nextSolid(op + 1);
+        if (j >= t_.size() || t_[j].kind != Tok::Word || t_[j].text.at(0).isDigit()) return false;
+        if (j + 2 < t_.size() && isPunct(t_[j + 1], ".") && t_[j + 2].kind == Tok::Word) j += 2;  // alias.column
+        *name = t_[j].text;
+        return true;
+    }
+
+    // 'M/D/YYYY' is a date where it meets a date: compared with a column (=, <, BETWEEN
+    // ... AND ...), assigned to one, or inserted into one. Anywhere else it is text.
+    bool inDateContext(int i) const {
+        if (insertDates_.contains(i)) return true;
+        QString column;
+        const int prev = prevSolid(i - 1), next = nextSolid(i + 1);
+        if (prev >= 0 && isComparison(t_[prev]) && columnBefore(prev, &column)) return mayBeDateColumn(column);
+        if (next < t_.size() && isComparison(t_[next]) && columnAfter(next, &column)) return mayBeDateColumn(column);
+        int between = -1;
+        if (prev >= 0 && isWord(t_[prev], "BETWEEN")) between = prev;
+        if (prev >= 0 && isWord(t_[prev], "AND")) {
+            const int low = prevSolid(prev - 1);
+            const int b = low >= 0 ? prevSolid(low - 1) : -1;
+            if (low >= 0 && t_[low].kind == Tok::String && b >= 0 && isWord(t_[b], "BETWEEN")) between = b;
+        }
+        return between >= 0 && columnBefore(between, &column) && mayBeDateColumn(column);
+    }
+
+    // INSERT INTO table (columns) VALUES (values): the literals that go into date columns.
+    void findInsertDates() {
+        int i = nextSolid(0);
+        if (i >= t_.size() || !isWord(t_[i], "INSERT")) return;
+        i = nextSolid(i + 1);
+        if (i >= t_.size() || !isWord(t_[i], "INTO")) return;
+        i = nextSolid(i + 1);
+        if (i >= t_.size()) return;
+        QString table = t_[i].kind == Tok::QuotedName ? t_[i].text.mid(1, t_[i].text.size() - 2) : t_[i].text;
+        const TableDef* def = FindTable(table);
+        i = nextSolid(i + 1);
+        if (i + 1 < t_.size() && isPunct(t_[i], ".") && isWord(t_[i + 1], "DB")) i = nextSolid(i + 2);
+        if (i >= t_.size() || !isPunct(t_[i], "(")) return;
+        QStringList columns;
+        for (i = nextSolid(i + 1); i < t_.size() && !isPunct(t_[i], ")"); i = nextSolid(i + 1))
+            if (t_[i].kind == Tok::Word) columns << t_[i].text;
+        i = nextSolid(i + 1);
+        if (i >= t_.size() || !isWord(t_[i], "VALUES")) return;
+        i = nextSolid(i + 1);
+        if (i >= t_.size() || !isPunct(t_[i], "(")) return;
+        int position = 0, depth = 0;
+        for (i = i + 1; i < t_.size(); ++i) {
+            const Token& tok = t_[i];
+            if (isPunct(tok, "(")) ++depth;
+            else if (isPunct(tok, ")") && depth-- == 0) break;
+            else if (depth == 0 && isPunct(tok, ",")) ++position;
+            else if (depth == 0 && tok.kind == Tok::String && position < columns.size()) {
+                const ColumnDef* c = def ? def->column(columns[position]) : nullptr;
+                const bool date = c ? (c->type == ColumnType::Date || c->type == ColumnType::DateTime)
+                                    : mayBeDateColumn(columns[position]);
+                // Only a value that is the literal alone: 'a' || '1/2/2024' stays text.
+                if (date && isPunctOrEdge(prevSolid(i - 1), "(", ",") && isPunctOrEdge(nextSolid(i + 1), ")", ","))
+                    insertDates_.insert(i);
+            }
+        }
+    }
+    bool isPunctOrEdge(int j, const char* a, const char* b) const {
+        return j >= 0 && j < t_.size() && (isPunct(t_[j], a) || isPunct(t_[j], b));
+    }
 
     QString translateOne(int& i) {
         const Token& tok = t_[i];
         switch (tok.kind) {
-        case Tok::String:
+        case Tok::String: {
+            const bool date = inDateContext(i);
             ++i;
-            return dateLiteral(tok.text);
+            return date ? dateLiteral(tok.text) : tok.text;
+        }
         case Tok::QuotedName: {
             ++i;
             QString inner = tok.text.mid(1, tok.text.size() - 2);
@@ -456,6 +570,7 @@ private:
     QList<Token> t_;
     QStringList& params_;
     DialectTarget target_;
+    QSet<int> insertDates_;  // token indexes
 };
 
 }  // namespace

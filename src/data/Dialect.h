@@ -1,7 +1,9 @@
 #pragma once
 // Translates the local SQL dialect into an engine's: table names with ".DB", 'MM/DD/YYYY'
 // literals, EXTRACT, SUBSTRING ... FROM ... FOR and :NAME parameters. Done with a
-// tokenizer so that text inside string literals is never touched.
+// tokenizer so that text inside string literals is never touched. A 'MM/DD/YYYY'
+// literal becomes 'YYYY-MM-DD' only where it meets a date column (compared, assigned
+// or inserted); as the value of a text column it is stored as typed.
 
 #include <QString>
 #include <QStringList>

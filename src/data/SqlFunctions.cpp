@@ -1,6 +1,7 @@
 #include "data/SqlFunctions.h"
 
 #include "data/Amounts.h"
+#include "data/Database.h"
 #include "data/Errors.h"
 #include "data/MessageService.h"
 
@@ -41,6 +42,17 @@ bool ExecSql(const QString& database, const QString& sql) {
         q.paramCheck = false;
         q.setSql(sql);
         q.execSql();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ExecSql(const QString& database, const QString& sql, const QVariantHash& params) {
+    try {
+        Database* db = database.isEmpty() ? &Database::main() : Database::find(database);
+        if (!db) return false;
+        db->execute(sql, params);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -16,6 +16,8 @@ QString SqlFormat(const QString& format, const QStringList& args);
 
 bool ExecSql(const QString& database, const QString& sql);
 bool ExecSqlFmt(const QString& database, const QString& format, const QStringList& args);
+// The same with :NAME parameters bound to values (a QDate as a date): text goes in as typed.
+bool ExecSql(const QString& database, const QString& sql, const QVariantHash& params);
 
 // The open query, owned by the caller. A colon in the text is no parameter.
 std::unique_ptr<TQuery> OpenSqlQuery(const QString& database, const QString& sql);

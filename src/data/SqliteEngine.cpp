@@ -1,5 +1,6 @@
 #include "data/SqliteEngine.h"
 
+#include "data/BusyWait.h"
 #include "data/Errors.h"
 #include "data/GbkText.h"
 #include "data/SafeFiles.h"
@@ -73,6 +74,7 @@ public:
     bool step() override {
         stepped_ = true;
         const int rc = sqlite3_step(stmt_);
+        BusyWaitOver();
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) {
             changes_ = sqlite3_changes(engine_.handle());
@@ -183,7 +185,9 @@ SqliteEngine::SqliteEngine(const QString& dataDir, Mode mode) : dataDir_(dataDir
     }
     db_ = db;
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 5000);
+    // Another process's write is waited for (shown to the user), never a failure after a
+    // fixed time: a payment must not fail because the back office is busy.
+    sqlite3_busy_handler(db_, BusyWaitHandler, nullptr);
     sqlite3_create_function_v2(db_, "gbk_len", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                gbkLenFunction, nullptr, nullptr, nullptr);
     // A completed sale must survive a power cut. A read-only open changes no journal mode.
@@ -310,7 +314,7 @@ void SqliteEngine::snapshot(const QString& targetFile) {
         sqlite3_close(source);
         throw EngineError::known(EngineCode::OpenFailed, msg + QStringLiteral(": ") + filePath());
     }
-    sqlite3_busy_timeout(source, 5000);
+    sqlite3_busy_handler(source, BusyWaitHandler, nullptr);
     try {
         copyFile(source, targetFile);
     } catch (...) {

@@ -326,12 +326,11 @@ QString EnsureCategoryPath(const QString& path, QString* reason) {
             const int order = int(QueryNumber(Db, QStringLiteral("SELECT MAX(ORDER_ID) FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE PRIOR_ID = ") +
                                                       Quoted(prior))) + 1;
             const QString sql = QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TYPE_TABLE (ENDPRODUCT_TYPE_ID,ENDPRODUCT_TYPE_NAME,PRIOR_ID,"
-                                               "ORDER_ID,CREATE_NAME,CREATE_DATE) VALUES (") +
-                                Quoted(id) + QLatin1Char(',') + Quoted(name) + QLatin1Char(',') + Quoted(prior) + QLatin1Char(',') +
-                                QString::number(order) + QLatin1Char(',') + Quoted(AppUserName) + QLatin1Char(',') +
-                                DateLiteral(AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday) +
-                                QLatin1Char(')');
-            if (!ExecSql(Db, sql)) return fail(QStringLiteral("数据保存过程发生错误"));
+                                               "ORDER_ID,CREATE_NAME,CREATE_DATE) VALUES (:ID,:NAME,:PRIOR,:ORDER,:USER,:TODAY)");
+            const QVariantHash values{{QStringLiteral("ID"), id},       {QStringLiteral("NAME"), name},
+                                      {QStringLiteral("PRIOR"), prior}, {QStringLiteral("ORDER"), order},
+                                      {QStringLiteral("USER"), AppUserName}, {QStringLiteral("TODAY"), WorkingDate()}};
+            if (!ExecSql(Db, sql, values)) return fail(QStringLiteral("数据保存过程发生错误"));
         }
         prior = id;
     }
@@ -434,17 +433,24 @@ QString UnitDeleteRefusal(const QString& unit) {
     return {};
 }
 
+int NewUnitDecimals(const QString& unit) {
+    // Loose goods are weighed: their quantities carry grams.
+    static const QStringList weights = {QStringLiteral("公斤"), QStringLiteral("千克"), QStringLiteral("斤"), QStringLiteral("克"),
+                                        QStringLiteral("kg"), QStringLiteral("g")};
+    return weights.contains(unit, Qt::CaseInsensitive) ? 3 : 0;
+}
+
 bool EnsureUnit(const QString& unit) {
     if (unit.isEmpty()) return true;
     if (QueryNumber(Db, QStringLiteral("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT = ") + Quoted(unit)) > 0)
         return true;
-    // Loose goods are weighed: their quantities carry grams.
-    static const QStringList weights = {QStringLiteral("公斤"), QStringLiteral("千克"), QStringLiteral("斤"), QStringLiteral("克"),
-                                        QStringLiteral("kg"), QStringLiteral("g")};
-    const QString decimals = weights.contains(unit, Qt::CaseInsensitive) ? QStringLiteral(",3,") : QStringLiteral(",0,");
-    return ExecSql(Db, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE (ENDPRODUCT_UNIT,DECIMAL_NUMBER,CREATE_NAME,CREATE_DATE) VALUES (") +
-                           Quoted(unit) + decimals + Quoted(AppUserName) + QLatin1Char(',') +
-                           DateLiteral(AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday) + QLatin1Char(')'));
+    return ExecSql(Db,
+                   QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE (ENDPRODUCT_UNIT,DECIMAL_NUMBER,CREATE_NAME,CREATE_DATE) "
+                                  "VALUES (:UNIT,:DECIMALS,:USER,:TODAY)"),
+                   {{QStringLiteral("UNIT"), unit},
+                    {QStringLiteral("DECIMALS"), NewUnitDecimals(unit)},
+                    {QStringLiteral("USER"), AppUserName},
+                    {QStringLiteral("TODAY"), WorkingDate()}});
 }
 
 // ---- labels ----

@@ -94,6 +94,8 @@ QString UnitDeleteRefusal(const QString& unit);
 // Creates the unit when it is not there yet: weights ("公斤", "斤", "kg" ...) with 3
 // decimals, counted units with none. False on failure.
 bool EnsureUnit(const QString& unit);
+// Quantity decimals of a unit that EnsureUnit creates: 3 for weights, else 0.
+int NewUnitDecimals(const QString& unit);
 
 // ---- labels ----
 

@@ -128,9 +128,14 @@ private Q_SLOTS:
         // A second run updates the store row instead of adding one.
         EnrolInput again = complete();
         again.storeName = QStringLiteral("新店");
+        again.address = QStringLiteral("12/25/2026");  // text that looks like a date, stored as typed
         QVERIFY(SaveStoreRow(again));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_COMPANY_TABLE")), 1);
         QCOMPARE(QueryString(DB, QStringLiteral("SELECT COMPANY_NAME FROM SYS_COMPANY_TABLE")), QStringLiteral("新店"));
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT COMPANY_ADDRESS FROM SYS_COMPANY_TABLE")), QStringLiteral("12/25/2026"));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_COMPANY_TABLE WHERE CREATE_DATE = '") +
+                         QDate::currentDate().toString(Qt::ISODate) + QLatin1Char('\'')),
+                 1);
     }
 
     void failedAdministratorKeepsTheOldRow() {

@@ -21,10 +21,32 @@ private Q_SLOTS:
                                     << "update KV_CLIENT_TABLE set A = ?1 where B IS ?2"
                                     << QStringList{"A", "OLD_B"};
         QTest::newRow("alias.column kept") << "SELECT A.DB FROM T A" << "SELECT A.DB FROM T A" << none;
-        QTest::newRow("date literal") << "WHERE D >= '01/31/2024' AND D < '2/1/2024'"
-                                      << "WHERE D >= '2024-01-31' AND D < '2024-02-01'" << none;
-        QTest::newRow("not a date") << "WHERE N = '13/01/2024' OR N = 'a/b'"
-                                    << "WHERE N = '13/01/2024' OR N = 'a/b'" << none;
+        QTest::newRow("date literal") << "WHERE SELL_DATE >= '01/31/2024' AND S.SELL_DATE < '2/1/2024'"
+                                      << "WHERE SELL_DATE >= '2024-01-31' AND S.SELL_DATE < '2024-02-01'" << none;
+        QTest::newRow("date on the left") << "WHERE '12/25/2026'<=A.BILL_DATE"
+                                          << "WHERE '2026-12-25'<=A.BILL_DATE" << none;
+        QTest::newRow("between dates") << "WHERE BILL_DATE BETWEEN '1/1/2024' AND '12/31/2024' AND NOTE = '1/1/2024'"
+                                       << "WHERE BILL_DATE BETWEEN '2024-01-01' AND '2024-12-31' AND NOTE = '1/1/2024'"
+                                       << none;
+        QTest::newRow("derived column") << "WHERE D >= '01/31/2024'" << "WHERE D >= '2024-01-31'" << none;
+        QTest::newRow("not a date") << "WHERE SELL_DATE = '13/01/2024' OR SELL_DATE = 'a/b'"
+                                    << "WHERE SELL_DATE = '13/01/2024' OR SELL_DATE = 'a/b'" << none;
+        // Text that looks like a date is stored and found as typed.
+        QTest::newRow("text compared") << "WHERE ENDPRODUCT_NAME = '12/25/2026' OR G.NOTE<>'1/2/2024'"
+                                       << "WHERE ENDPRODUCT_NAME = '12/25/2026' OR G.NOTE<>'1/2/2024'" << none;
+        QTest::newRow("update sets text and date")
+            << "UPDATE BOM_ENDPRODUCT_TABLE SET NOTE = '12/25/2026', EDIT_DATE = '12/25/2026'"
+            << "UPDATE BOM_ENDPRODUCT_TABLE SET NOTE = '12/25/2026', EDIT_DATE = '2026-12-25'" << none;
+        QTest::newRow("insert values by column")
+            << "INSERT INTO BOM_ENDPRODUCT_TABLE.DB (ENDPRODUCT_NAME,NOTE,CREATE_DATE) VALUES ('12/25/2026', "
+               "'1/2/2024','12/25/2026')"
+            << "INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_NAME,NOTE,CREATE_DATE) VALUES ('12/25/2026', "
+               "'1/2/2024','2026-12-25')"
+            << none;
+        QTest::newRow("insert of a joined text") << "INSERT INTO T (CREATE_DATE) VALUES ('x' || '1/2/2024')"
+                                                 << "INSERT INTO T (CREATE_DATE) VALUES ('x' || '1/2/2024')" << none;
+        QTest::newRow("select list and function") << "SELECT '1/2/2024', UPPER('1/2/2024') FROM T"
+                                                  << "SELECT '1/2/2024', UPPER('1/2/2024') FROM T" << none;
         QTest::newRow("colon in literal") << "SELECT * FROM T WHERE S = '12:30 :X'"
                                           << "SELECT * FROM T WHERE S = '12:30 :X'" << none;
         QTest::newRow("quote in literal") << "WHERE N = 'O''Brien :P'" << "WHERE N = 'O''Brien :P'" << none;

@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "data/GbkText.h"
 #include "data/SqlFunctions.h"
+#include "data/SqlText.h"
 #include "goods/GoodsImportLogic.h"
 
 #include <QProcess>
@@ -78,24 +79,116 @@ private Q_SLOTS:
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), 5);
     }
 
+    // Every refusal names the line and the column; nothing of the file is imported.
     void badRows_data() {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing name") << "1,,瓶,1,食品" << "line 3: 商品名称必须有一个值";
-        QTest::newRow("bad number") << "1,可乐,瓶,1.2.3,食品" << "line 3: 商品售价不是数字: \"1.2.3\"";
-        QTest::newRow("long name") << "1," + QString(26, QChar(0x6C34)) + ",瓶,1,食品" << "line 3: 商品名称太长 (最多 50 字节)";
-        QTest::newRow("deep path") << "1,可乐,瓶,1,a/b/c/d/e" << "line 3: 商品类别只能有四级: \"a/b/c/d/e\"";
-        QTest::newRow("no category") << "1,可乐,瓶,1," << "line 3: 商品类别必须有一个值";
+        QTest::newRow("missing name") << "1,,瓶,1,,,,食品" << "line 3: 商品名称必须有一个值";
+        QTest::newRow("bad number") << "1,可乐,瓶,1.2.3,,,,食品" << "line 3: 商品售价不是数字: \"1.2.3\"";
+        QTest::newRow("long name") << "1," + QString(26, QChar(0x6C34)) + ",瓶,1,,,,食品" << "line 3: 商品名称太长 (最多 50 字节)";
+        QTest::newRow("deep path") << "1,可乐,瓶,1,,,,a/b/c/d/e" << "line 3: 商品类别只能有四级: \"a/b/c/d/e\"";
+        QTest::newRow("no category") << "1,可乐,瓶,1,,,," << "line 3: 商品类别必须有一个值";
+        QTest::newRow("negative price") << "1,可乐,瓶,-3,,,,食品" << "line 3: 商品售价不能是负数: \"-3\"";
+        QTest::newRow("negative cost") << "1,可乐,瓶,3,-0.5,,,食品" << "line 3: 商品成本不能是负数: \"-0.5\"";
+        QTest::newRow("negative stock") << "1,可乐,瓶,3,,-2,,食品" << "line 3: 现存数量不能是负数: \"-2\"";
+        QTest::newRow("thousands") << "1,可乐,瓶,\"1,500\",,,,食品" << "line 3: 商品售价中不能有逗号: \"1,500\"";
+        QTest::newRow("decimal comma") << "1,可乐,瓶,\"1,50\",,,,食品" << "line 3: 商品售价中不能有逗号: \"1,50\"";
+        QTest::newRow("exponent") << "1,可乐,瓶,1e300,,,,食品" << "line 3: 商品售价不是数字: \"1e300\"";
+        QTest::newRow("20 digits") << "1,可乐,瓶,12345678901234567890,,,,食品"
+                                   << "line 3: 商品售价太大: \"12345678901234567890\" (小数点前最多 8 位)";
+        QTest::newRow("9 digits stock") << "1,可乐,瓶,1,,100000000,,食品" << "line 3: 现存数量太大: \"100000000\"";
+        QTest::newRow("8 decimals") << "1,可乐,瓶,1.12345678,,,,食品"
+                                    << "line 3: 商品售价的小数位数太多: \"1.12345678\" (最多 2 位小数)";
+        QTest::newRow("decimals of the unit") << "1,可乐,瓶,1,,1.5,,食品"
+                                              << "line 3: 现存数量的小数位数太多: \"1.5\" (最多 0 位小数)";
+        QTest::newRow("limits crossed") << "1,可乐,瓶,1,,,10,食品,5" << "line 3: 库存下限大于库存上限: 10 > 5";
+        QTest::newRow("line break in name") << "1,\"可\n乐\",瓶,1,,,,食品" << "line 3: 商品名称中不能有换行";
+        QTest::newRow("tab in note") << QStringLiteral("1,可乐,瓶,1,,,,食品,,a\tb") << "line 3: 备注中不能有控制字符 (U+0009)";
+        QTest::newRow("NUL byte") << QStringLiteral("1,可%1乐,瓶,1,,,,食品").arg(QChar(0)) << "line 3: 商品名称中不能有空字符 (NUL)";
     }
     void badRows() {
         QFETCH(QString, row);
         QFETCH(QString, reason);
         TestDatabase t;
-        const GoodsImportResult r =
-            ImportGoodsCsvData((QStringLiteral("商品编码,商品名称,单位,商品售价,商品类别\n2,好,瓶,1,食品\n") + row + "\n").toUtf8());
+        const GoodsImportResult r = ImportGoodsCsvData(
+            (QStringLiteral("商品编码,商品名称,单位,商品售价,商品成本,现存数量,库存下限,商品类别,库存上限,备注\n2,好,瓶,1,,,,食品\n") + row + "\n")
+                .toUtf8());
         QCOMPARE(r.errors.size(), 1);
         QVERIFY2(r.errors.first().startsWith(reason), qPrintable(r.errors.first()));
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
+    }
+
+    // What is still a number: leading zeros, trailing zeros past the shop's decimals, a
+    // weighed unit's three decimals, equal limits.
+    void numbersTheShopKeeps() {
+        TestDatabase t;
+        const GoodsImportResult r = ImportGoodsCsvData(QByteArray(
+            "商品名称,单位,商品售价,商品成本,现存数量,库存下限,库存上限,商品类别\n"
+            "花生,公斤,007.5000,99999999.99,1.250,5,5,干货\n"));
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE SELL_PRICE = 7.5 AND COST_PRICE = 99999999.99 "
+                         "AND ENDPRODUCT_NUMBER = 1.25 AND ENDPRODUCT_MIN_NUMBER = 5"),
+                 1);
+    }
+
+    // The whole file is refused before anything is written: a repeated header column,
+    // lines of two encodings, bytes of neither.
+    void badFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("repeated column") << QByteArray("商品名称,商品售价,SELL_PRICE,商品类别\n好,1,2,食品\n")
+                                         << QStringLiteral("line 1: 列名重复: \"SELL_PRICE\" (第2列和第3列)");
+        QTest::newRow("repeated category") << QByteArray("商品类别,商品名称,商品类别\n食品,好,饮料\n")
+                                           << QStringLiteral("line 1: 列名重复: \"商品类别\" (第1列和第3列)");
+        QTest::newRow("utf-8 then gbk") << QByteArray("商品名称,商品类别\n好,食品\n") + ToGbk(QStringLiteral("坏,食品\n"))
+                                        << QStringLiteral("line 3: 文件的编码不一致: 第1行是 UTF-8 编码, 这一行不是");
+        QTest::newRow("gbk then utf-8") << ToGbk(QStringLiteral("商品名称,商品类别\n好,食品\n")) + QByteArray("坏,食品\n")
+                                        << QStringLiteral("line 3: 文件的编码不一致: 第1行");
+        QTest::newRow("neither") << QByteArray("name,category\n\xff\xff,a\n")
+                                 << QStringLiteral("line 2: 这一行既不是 UTF-8 也不是 GBK 编码");
+    }
+    void badFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        TestDatabase t;
+        const GoodsImportResult r = ImportGoodsCsvData(bytes);
+        QCOMPARE(r.errors.size(), 1);
+        QVERIFY2(r.errors.first().startsWith(error), qPrintable(r.errors.first()));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
+    }
+
+    // Text that looks like a date is stored as typed, in names, notes, units and
+    // categories; the rows' own dates are dates.
+    void dateLikeTextAsTyped() {
+        TestDatabase t;
+        const GoodsImportResult r = ImportGoodsCsvData(
+            QByteArray("商品编码,商品名称,单位,备注,商品类别\n12/25/2026,12/25/2026,1/2/2024,12/25/2026,12/25/2026\n"));
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '12/25/2026' AND "
+                         "ENDPRODUCT_NAME = '12/25/2026' AND ENDPRODUCT_UNIT = '1/2/2024' AND NOTE = '12/25/2026' "
+                         "AND CREATE_DATE = '" + QDate::currentDate().toString(Qt::ISODate) + "'"),
+                 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT = '1/2/2024'"), 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_NAME IN ('12', '25', '2026')"), 3);
+        // A date compared in the local dialect still finds the row.
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE CREATE_DATE = " + DateLiteral(QDate::currentDate())), 1);
+    }
+
+    // Another process holding the write lock past the import's wait: the import says so
+    // in the shop's words and imports nothing; the same file goes in once the lock is free.
+    void busyDatabase() {
+        TestDatabase t;
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(t.db().filePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const QByteArray csv("商品名称,单位,商品类别\n好,瓶,食品\n");
+        const GoodsImportResult r = ImportGoodsCsvData(csv, 1000);
+        QCOMPARE(r.errors, QStringList{QStringLiteral("数据库正被其它程序使用, 等待 1 秒后仍不能写入; 没有导入任何商品资料, 请稍后再试")});
+        QCOMPARE(r.added, 0);
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
+        QCOMPARE(ImportGoodsCsvData(csv, 1000).added, 1);
     }
 
     void badFiveHundredthRowImportsNothing() {

@@ -164,7 +164,7 @@ private Q_SLOTS:
         form.copiesBox()->setText("2");
         form.feedBox()->setText("3");
         form.pointsBox()->setCurrentText(QStringLiteral("不打印会员积分"));
-        form.footer1Box()->setText(QStringLiteral("谢谢惠顾"));
+        form.footer1Box()->setText(QStringLiteral("12/25/2026"));  // text that looks like a date
         form.footer2Box()->setText(QStringLiteral("O'Brien's"));
         form.drawerOpenBox()->setCurrentText(QStringLiteral("自动开启钱箱"));
         form.drawerDriveBox()->setCurrentText(QStringLiteral("用钱箱驱动指令"));
@@ -178,12 +178,13 @@ private Q_SLOTS:
         QCOMPARE(form.result(), int(QDialog::Accepted));
 
         QCOMPARE(Texts(Row()), (QStringList{"商品销售", "打印单据", "安装在电脑并口", "自动开启钱箱", "用钱箱驱动指令",
-                                            "通过打印机驱动", "", "谢谢惠顾", "O'Brien's", "1", "3", "0", "58", "0",
+                                            "通过打印机驱动", "", "12/25/2026", "O'Brien's", "1", "3", "0", "58", "0",
                                             "1", "<null>", "2", "1", "1"}));
         // The new values are in force at once, and read back the same.
         QCOMPARE(PosSettings.DrawerCommand, kKick);
         QCOMPARE(PosSettings.PrinterPortNo, QStringLiteral("1"));
         const PosSettingsData back = ReadPosSettings("A");
+        QCOMPARE(back.ReceiptFooter1, QStringLiteral("12/25/2026"));
         QCOMPARE(back.ReceiptFooter2, QStringLiteral("O'Brien's"));
         QCOMPARE(back.ReceiptCopies, 2);
         QVERIFY(back.ScaleBarcodeOn);
