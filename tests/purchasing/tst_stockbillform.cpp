@@ -11,6 +11,9 @@
 #include "data/UserRights.h"
 #include "controls/KVDBEdit.h"
 #include "controls/ModalRunner.h"
+#include "controls/KVNDBGridUnit.h"
+#include "controls/SelectDataFormUnit.h"
+#include "goods/SelectEndproductFormUnit.h"
 #include "purchasing/CostPriceFormUnit.h"
 #include "purchasing/ProviderPickersUnit.h"
 #include "purchasing/StockBillFormUnit.h"
@@ -54,6 +57,20 @@ void type(QLineEdit* field, const QString& text) {
 QString head(const QString& columns) {
     return QueryString(DB, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM KV_STOCK_MASTER_TABLE"));
 }
+// A document window on its detail page, a new document started with F3.
+template <class Form>
+Form* newDocument() {
+    auto* w = new Form;
+    w->FindDocuments = [](const QString& h, const QString& tail) {
+        return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail);
+    };
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w)) return w;
+    w->PageControl1->setCurrentWidget(w->SheetDetail);
+    key(Qt::Key_F3);
+    return w;
+}
 QString goods(const QString& id) {
     return QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_NUMBER || '@' || COST_PRICE FROM BOM_ENDPRODUCT_TABLE WHERE "
                                           "ENDPRODUCT_ID = ") + Quoted(id));
@@ -67,6 +84,108 @@ private Q_SLOTS:
         AppUserId = QStringLiteral("U1");
         AppUserName = QStringLiteral("王'小明");
         ForgetUnitDecimals();
+    }
+
+    // Enter looks up what is typed: the provider by its name, the goods by code or name,
+    // the goods picker on an empty name, the list when several codes match. The line
+    // takes unit, category and cost price from the goods, and the document its cost.
+    void enterLooksUp_data() {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");  // the goods code the line takes
+        for (const bool ret : {false, true}) {
+            const QByteArray kind = ret ? "return: " : "stock-in: ";
+            QTest::newRow(kind + "code") << ret << "code" << "6901" << "6901";
+            QTest::newRow(kind + "name") << ret << "name" << "雪碧" << "7702";
+        }
+        QTest::newRow("stock-in: picker on an empty name") << false << "picker" << "" << "";
+        QTest::newRow("stock-in: several codes listed") << false << "list" << "0" << "7702";
+    }
+    void enterLooksUp() {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TestDatabase t;
+        grant(isReturn ? QStringLiteral("商品采购退货单管理") : QStringLiteral("商品采购入库单管理"));
+        setUp();
+        QVERIFY(ExecSql(DB, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_TYPE_ID = 'T' || ENDPRODUCT_ID")));
+        QVERIFY(SaveAutoNumbered(isReturn ? QStringLiteral("商品采购退货单管理") : QStringLiteral("商品采购入库单管理"), QStringLiteral("是")));
+        RecordMessages rec;
+        std::unique_ptr<TStockBillForm> w(isReturn ? static_cast<TStockBillForm*>(newDocument<TStockReturnForm>())
+                                                   : newDocument<TStockIntoForm>());
+        QVERIFY(w->lineInserting());
+        const StockColumns& c = w->columns();
+        // The provider by part of its name; Enter then walks the head to the goods code.
+        QCOMPARE(QApplication::focusWidget(), w->EditProviderName);
+        kvtest::TypeText(w->EditProviderName, QStringLiteral("记批"));
+        key(Qt::Key_Return);
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_ID")).asString(), QStringLiteral("P1"));
+        QCOMPARE(QApplication::focusWidget(), w->EditBillDate);
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w->EditGoodsId; ++i) key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->EditGoodsId);
+
+        if (how == QLatin1String("code")) {
+            kvtest::TypeText(w->EditGoodsId, typed);
+            key(Qt::Key_Return);
+        } else if (how == QLatin1String("list")) {
+            ScopedModalScript s([](QDialog& d) {
+                auto& list = dynamic_cast<TSelectDataForm&>(d);
+                QCOMPARE(list.query().recordCount(), 2);
+                QTest::keyClick(list.grid(), Qt::Key_Down);
+                QTest::keyClick(list.grid(), Qt::Key_Return);
+            });
+            kvtest::TypeText(w->EditGoodsId, typed);
+            key(Qt::Key_Return);
+            QCOMPARE(s.runs(), 1);
+        } else {
+            key(Qt::Key_Return);  // an empty code moves to the name
+            QCOMPARE(QApplication::focusWidget(), w->EditGoodsName);
+            if (how == QLatin1String("picker")) {
+                ScopedModalScript s([&expected](QDialog& d) {
+                    auto& picker = dynamic_cast<TSelectEndproductEditForm&>(d);
+                    QVERIFY(!picker.Query.isEmpty());
+                    expected = picker.Query.fieldByName(QStringLiteral("ENDPRODUCT_ID")).asString();
+                    QTest::keyClick(&picker, Qt::Key_F3);
+                });
+                key(Qt::Key_Return);
+                QCOMPARE(s.runs(), 1);
+            } else {
+                kvtest::TypeText(w->EditGoodsName, typed);
+                key(Qt::Key_Return);
+            }
+        }
+        QCOMPARE(QApplication::focusWidget(), w->EditPrice);
+        key(Qt::Key_Return);
+        kvtest::TypeText(QApplication::focusWidget(), QStringLiteral("10"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing() && !w->QyDetail.editing(), qPrintable(rec->texts().join('|')));
+        const QString cost = goods(expected).section(QLatin1Char('@'), 1);
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_ID || '|' || ENDPRODUCT_UNIT || '|' || ENDPRODUCT_TYPE_ID || '|' || ") +
+                                     c.costPrice + QStringLiteral(" || '|' || ") + c.number + QStringLiteral(" FROM KV_STOCK_DETAIL_TABLE")),
+                 expected + QLatin1Char('|') + QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_UNIT FROM BOM_ENDPRODUCT_TABLE WHERE "
+                                                                              "ENDPRODUCT_ID = ") + Quoted(expected)) +
+                     QStringLiteral("|T") + expected + QLatin1Char('|') + cost + QStringLiteral("|10.0"));
+        QCOMPARE(head(c.headCost).toDouble(), cost.toDouble() * 10);
+        QVERIFY(head(c.headCost).toDouble() > 0);
+        w->close();
+    }
+
+    // A code nobody has is refused and the focus stays for another try.
+    void unknownCodeKeepsTheFocus() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        RecordMessages rec;
+        std::unique_ptr<TStockIntoForm> w(newDocument<TStockIntoForm>());
+        w->EditGoodsId->setFocus();
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("999"));
+        key(Qt::Key_Return);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品物料数据库中没有此编码的商品物料记录")});
+        QCOMPARE(QApplication::focusWidget(), w->EditGoodsId);
+        QVERIFY(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString().isEmpty());
+        key(Qt::Key_F9);
     }
 
     void stockInFromTypingToVerify() {
@@ -92,11 +211,12 @@ private Q_SLOTS:
         QCOMPARE(head(QStringLiteral("LENGTH(BILL_ID)")).toInt(), 11);
 
         type(w->EditProviderName, QStringLiteral("王'记"));
-        emit w->EditProviderName->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->EditProviderName->text(), QStringLiteral("王'记批发"));
+        QCOMPARE(QApplication::focusWidget(), w->EditBillDate);
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString(), QStringLiteral("可乐'听装"));
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("5"));
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_COST_PRICE")).asString(), QStringLiteral("5"));
@@ -112,7 +232,7 @@ private Q_SLOTS:
         key(Qt::Key_F5);
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("770"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         type(w->EditNumber, QStringLiteral("3"));
         type(w->EditMoney, QStringLiteral("7.5"));  // the price follows the amount
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("2.5"));
@@ -231,10 +351,10 @@ private Q_SLOTS:
         key(Qt::Key_F3);
         type(w->EditBillId, QStringLiteral("TH-1"));
         type(w->EditProviderName, QStringLiteral("批发"));
-        emit w->EditProviderName->returnPressed();
+        key(Qt::Key_Return);
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("RETURN_COST_PRICE")).asString(), QStringLiteral("6.5"));
         type(w->EditNumber, QStringLiteral("10"));
         type(w->EditPrice, QStringLiteral("3"));  // the provider refunds 3 a piece
@@ -281,14 +401,14 @@ private Q_SLOTS:
                 QVERIFY(picker.Query.locate({QStringLiteral("PROVIDER_ID")}, {QStringLiteral("P12")}));
                 picker.button_ok->click();
             });
-            emit w->EditProviderId->returnPressed();
+            key(Qt::Key_Return);
             QCOMPARE(s.runs(), 1);
         }
         QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_NAME")).asString(), QStringLiteral("李家"));
         QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_REGION_ID")).asString(), QStringLiteral("02"));
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         type(w->EditNumber, QStringLiteral("2"));
         {
             ScopedModalScript s([](QDialog& d) {
