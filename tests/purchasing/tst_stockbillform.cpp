@@ -10,6 +10,7 @@
 #include "data/Switches.h"
 #include "data/UserRights.h"
 #include "controls/KVDBEdit.h"
+#include "controls/ErrorMsgFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/SelectDataFormUnit.h"
@@ -71,6 +72,11 @@ Form* newDocument() {
     key(Qt::Key_F3);
     return w;
 }
+// Enter, as a person presses it, until the field has the focus.
+void enterTo(QWidget* field) {
+    for (int i = 0; i < 25 && QApplication::focusWidget() != field; ++i) key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), field);
+}
 QString goods(const QString& id) {
     return QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_NUMBER || '@' || COST_PRICE FROM BOM_ENDPRODUCT_TABLE WHERE "
                                           "ENDPRODUCT_ID = ") + Quoted(id));
@@ -123,8 +129,7 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_ID")).asString(), QStringLiteral("P1"));
         QCOMPARE(QApplication::focusWidget(), w->EditBillDate);
-        for (int i = 0; i < 20 && QApplication::focusWidget() != w->EditGoodsId; ++i) key(Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w->EditGoodsId);
+        enterTo(w->EditGoodsId);
 
         if (how == QLatin1String("code")) {
             kvtest::TypeText(w->EditGoodsId, typed);
@@ -186,6 +191,74 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), w->EditGoodsId);
         QVERIFY(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString().isEmpty());
         key(Qt::Key_F9);
+    }
+
+    // Verifying refuses a line whose cost is empty (a return's cost price, a stock-in's
+    // price), naming the line; nothing moves. With the cost the goods' cost stays right.
+    void verifyNeedsTheLineCost_data() {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<bool>("clearCost");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("goodsAfter");
+        QTest::newRow("return without cost price") << true << true << "序号1的商品没有成本价格，不能审核该单据" << "60.0@14.88";
+        QTest::newRow("stock-in without price") << false << true << "序号1的商品没有商品单价，不能审核该单据" << "60.0@14.88";
+        QTest::newRow("return at cost") << true << false << "" << "50.0@14.88";
+    }
+    void verifyNeedsTheLineCost() {
+        QFETCH(bool, isReturn);
+        QFETCH(bool, clearCost);
+        QFETCH(QString, refusal);
+        QFETCH(QString, goodsAfter);
+        TestDatabase t;
+        const QString program = isReturn ? QStringLiteral("商品采购退货单管理") : QStringLiteral("商品采购入库单管理");
+        grant(program);
+        setUp();
+        QVERIFY(SaveAutoNumbered(program, QStringLiteral("是")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                           "ENDPRODUCT_UNIT,ENDPRODUCT_NUMBER,COST_PRICE,SELL_PRICE) VALUES('R3','8801','茶','盒',60,14.88,20)")));
+        RecordMessages rec;
+        std::unique_ptr<TStockBillForm> w(isReturn ? static_cast<TStockBillForm*>(newDocument<TStockReturnForm>())
+                                                   : newDocument<TStockIntoForm>());
+        kvtest::TypeText(w->EditProviderName, QStringLiteral("王"));
+        key(Qt::Key_Return);
+        enterTo(w->EditGoodsId);
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("8801"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->EditPrice);
+        if (clearCost && !isReturn) {  // the price typed away
+            QTest::keyClick(w->EditPrice, Qt::Key_A, Qt::ControlModifier);
+            key(Qt::Key_Backspace);
+        }
+        key(Qt::Key_Return);
+        kvtest::TypeText(QApplication::focusWidget(), QStringLiteral("10"));
+        if (clearCost && isReturn) {  // the cost price window, its field emptied
+            ScopedModalScript s([](QDialog& d) {
+                auto& form = dynamic_cast<TCostPriceForm&>(d);
+                QTest::keyClick(form.EditCost, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(form.EditCost, Qt::Key_Backspace);
+                QTest::keyClick(form.EditCost, Qt::Key_Return);
+            });
+            QTest::mouseClick(w->ButtonCostPrice, Qt::LeftButton);
+            QCOMPARE(s.runs(), 1);
+        }
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing() && !w->QyDetail.editing(), qPrintable(rec->texts().join('|')));
+        QStringList shown;
+        {
+            ScopedModalScript s([&shown](QDialog& d) {
+                shown = dynamic_cast<TErrorMsgForm&>(d).lines();
+                QTest::keyClick(&d, Qt::Key_F12);
+            });
+            QTest::mouseClick(w->button_check, Qt::LeftButton);
+        }
+        QCOMPARE(goods(QStringLiteral("8801")), goodsAfter);
+        QCOMPARE(head(QStringLiteral("STATUS")), refusal.isEmpty() ? QStringLiteral("已审核") : QStringLiteral("未审核"));
+        if (!refusal.isEmpty()) {
+            QVERIFY2(shown.contains(QStringLiteral("商品编码:8801")) && shown.contains(refusal), qPrintable(shown.join('|')));
+        } else {
+            QVERIFY(shown.isEmpty());
+        }
+        w->close();
     }
 
     void stockInFromTypingToVerify() {
