@@ -2,6 +2,7 @@
 
 #include "controls/SelectEmployeeFormUnit.h"
 #include "purchasing/CostPriceFormUnit.h"
+#include "purchasing/MoneyRowFields.h"
 #include "purchasing/ProviderPickersUnit.h"
 
 #include "controls/ErrorMsgFormUnit.h"
@@ -263,8 +264,9 @@ void TStockBillForm::buildMoneyPage() {
     SheetMoney = new QWidget;
     auto* fields = new FieldPanel(DSMoney, SheetMoney, 4);
     fields->edit(ret ? S("收款日期") : S("单据日期"), S("MONEY_DATE"), TEditTypes::etDate);
-    fields->edit(S("帐款名称"), S("MONEY_NAME"));
-    fields->edit(S("付款方式"), S("PAY_MODE"));
+    const MoneyRowPickers pickers = AddMoneyRowPickers(*fields, QyMoney);
+    EditMoneyName = pickers.moneyName;
+    EditPayMode = pickers.payMode;
     EditPayMoney = fields->edit(ret ? S("收款金额") : S("付款金额"), c.moneyAmount, TEditTypes::etFloat);
     fields->edit(ret ? S("收款单号") : S("付款单号"), S("MONEY_ID"));
     fields->edit(S("经办人员"), S("EMPLOYEE_NAME"));

@@ -43,6 +43,8 @@ public:
     TKVDataSource* DSMoney;
     TKVNDBGrid* DBGrid3;
     TKVDBEdit* EditPayMoney;
+    TKVDBComboEdit* EditMoneyName;  // picked from the account names
+    TKVDBComboEdit* EditPayMode;    // picked from the pay modes
     bool onMoneyPage() const { return PageControl1->currentWidget() == SheetMoney; }
 
     // Fills the current line from a goods row (every column by name) and moves to the price.

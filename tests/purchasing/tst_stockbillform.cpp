@@ -261,6 +261,61 @@ private Q_SLOTS:
         w->close();
     }
 
+    // On the payments page the account name and the pay mode are picked from their
+    // lists with the field's key (Alt+Down), and saved with the payment.
+    void paymentFieldsArePicked_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("付款方式") << "PAY_MODE" << "KV_STOCK_PAY_MODE_TABLE";
+        QTest::newRow("帐款名称") << "BILL_TYPE" << "KV_STOCK_BILL_TYPE_TABLE";
+    }
+    void paymentFieldsArePicked() {
+        QFETCH(QString, column);
+        QFETCH(QString, table);
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO %1(%2) VALUES('现金'),('转帐''支票')").arg(table, column)));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,BILL_ID,BILL_TYPE,PLAN_TYPE,STATUS,PROVIDER_ID,"
+                                           "PROVIDER_NAME) VALUES('B1','JH-1','商品采购入库单','应付帐款','未审核','P1','王''记批发')")));
+        RecordMessages rec;
+        auto* w = new TStockIntoForm;
+        w->FindDocuments = [](const QString& h, const QString& tail) { return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail); };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->PageControl1->setCurrentWidget(w->SheetMoney);
+        key(Qt::Key_F5);
+        QVERIFY(w->QyMoney.state() == DataSetState::Insert);
+        QCOMPARE(QApplication::focusWidget(), w->EditPayMoney);
+        kvtest::TypeText(w->EditPayMoney, QStringLiteral("30"));
+        TKVDBComboEdit* field = column == QLatin1String("PAY_MODE") ? w->EditPayMode : w->EditMoneyName;
+        field->setFocus();
+        // The picker lists what the field's text matches: the proposed name typed away first.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QString chosen;
+        {
+            ScopedModalScript s([&chosen](QDialog& d) {
+                auto& list = dynamic_cast<TSelectDataForm&>(d);
+                QCOMPARE(list.query().recordCount(), 2);
+                QTest::keyClick(list.grid(), Qt::Key_Down);
+                chosen = list.currentRow().value(0);
+                QTest::keyClick(list.grid(), Qt::Key_Return);
+            });
+            QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+            QCOMPARE(s.runs(), 1);
+        }
+        QVERIFY(!chosen.isEmpty());
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMoney.editing(), qPrintable(rec->texts().join('|')));
+        const QString stored = column == QLatin1String("PAY_MODE") ? QStringLiteral("PAY_MODE") : QStringLiteral("MONEY_NAME");
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT ") + stored + QStringLiteral(" || '|' || PAY_MONEY FROM KV_STOCK_MONEY_TABLE")),
+                 chosen + QStringLiteral("|30.0"));
+        w->close();
+        delete w;
+    }
+
     void stockInFromTypingToVerify() {
         TestDatabase t;
         grant(QStringLiteral("商品采购入库单管理"));
@@ -302,8 +357,8 @@ private Q_SLOTS:
         type(w->EditDetail, QStringLiteral("79"));
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_TAX_MONEY")).asString(), QStringLiteral("1"));
 
-        key(Qt::Key_F5);
-        w->EditGoodsId->setFocus();
+        key(Qt::Key_F5);  // a new line is typed from its goods code on
+        QCOMPARE(QApplication::focusWidget(), w->EditGoodsId);
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("770"));
         key(Qt::Key_Return);
         type(w->EditNumber, QStringLiteral("3"));
