@@ -11,6 +11,7 @@
 #include "data/UserRights.h"
 #include "controls/KVDBEdit.h"
 #include "controls/ErrorMsgFormUnit.h"
+#include "controls/FindFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/SelectDataFormUnit.h"
@@ -312,6 +313,58 @@ private Q_SLOTS:
         const QString stored = column == QLatin1String("PAY_MODE") ? QStringLiteral("PAY_MODE") : QStringLiteral("MONEY_NAME");
         QCOMPARE(QueryString(DB, QStringLiteral("SELECT ") + stored + QStringLiteral(" || '|' || PAY_MONEY FROM KV_STOCK_MONEY_TABLE")),
                  chosen + QStringLiteral("|30.0"));
+        w->close();
+        delete w;
+    }
+
+    // Saved documents are found again: the window opens on its find dialog, a number
+    // typed finds its document, F10 and "全部数据" list them all, a closed dialog none.
+    void savedDocumentsAreFoundAgain() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        for (const char* id : {"JH-1", "JH-2"})
+            QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,BILL_ID,BILL_TYPE,PLAN_TYPE,STATUS,"
+                                               "PROVIDER_ID,PROVIDER_NAME) VALUES(%1,%1,'商品采购入库单','应付帐款','未审核','P1','王''记批发')")
+                                    .arg(Quoted(QString::fromLatin1(id)))));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,BILL_ID,BILL_TYPE,PLAN_TYPE,STATUS) "
+                                           "VALUES('C1','TH-1','商品采购退货单','应收帐款','未审核')")));
+        RecordMessages rec;
+        auto* w = new TStockIntoForm;
+        {
+            ScopedModalScript s([](QDialog& d) {
+                auto& f = dynamic_cast<TFindForm&>(d);
+                QCOMPARE(f.windowTitle(), QStringLiteral("商品采购入库单查找窗口"));
+                f.fieldBox()->setFocus();
+                QTest::keyClick(f.fieldBox(), Qt::Key_Home);  // 单据编号
+                QTest::keyClick(f.fieldBox(), Qt::Key_Return);
+                QTest::keyClick(f.relationBox(), Qt::Key_Home);  // 相似
+                QTest::keyClick(f.relationBox(), Qt::Key_Return);
+                kvtest::TypeText(f.valueEdit(), QStringLiteral("-2"));
+                QTest::keyClick(f.valueEdit(), Qt::Key_Return);
+                QTest::keyClick(f.focusWidget(), Qt::Key_Return);  // the logic word, then "增加"
+                QTest::keyClick(f.focusWidget(), Qt::Key_Return);
+                QTest::keyClick(f.focusWidget(), Qt::Key_F3);
+            });
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(s.runs(), 1);
+        }
+        QCOMPARE(w->QyMaster.recordCount(), 1);
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_ID")).asString(), QStringLiteral("JH-2"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        {
+            ScopedModalScript s([](QDialog& d) { QTest::mouseClick(dynamic_cast<TFindForm&>(d).allButton(), Qt::LeftButton); });
+            key(Qt::Key_F10);
+        }
+        QCOMPARE(w->QyMaster.recordCount(), 2);  // the stock-ins, not the return
+        {
+            ScopedModalScript s([](QDialog& d) { QTest::keyClick(&d, Qt::Key_F12); });
+            key(Qt::Key_F10);
+        }
+        QCOMPARE(w->QyMaster.recordCount(), 2);  // closed later: the list stays
+        QCOMPARE(rec->texts(), QStringList());
         w->close();
         delete w;
     }
