@@ -1,6 +1,7 @@
 #include "purchasing/ShowIntoOutEndproductFindFormUnit.h"
 
 #include "controls/FindFormDialog.h"
+#include "controls/GridColumns.h"
 #include "controls/GridFunctions.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/KVThreadUnit.h"
@@ -96,6 +97,7 @@ void TShowIntoOutEndproductFindForm::fill(const QString& extra) {
         Query.post();
     }
     Query.first();
+    ArrangeColumns(DBGrid, Query.FieldsData);
     DBGrid->refreshFooters();
     LabelNet->setText(m.netText);
 }

@@ -6,6 +6,7 @@
 #include "purchasing/ProviderPickersUnit.h"
 
 #include "controls/ErrorMsgFormUnit.h"
+#include "controls/GridColumns.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/LookupPickers.h"
@@ -320,7 +321,9 @@ void TStockBillForm::colourGrids() {
 }
 
 void TStockBillForm::pageChanged() {
-    if (onMoneyPage() && QyMaster.active() && !QyMoney.active()) QyMoney.open();
+    if (!onMoneyPage() || !QyMaster.active() || QyMoney.active()) return;
+    QyMoney.open();
+    ArrangeColumns(DBGrid3, QyMoney.FieldsData);
 }
 
 void TStockBillForm::verifyMoneyRow() {
@@ -350,6 +353,8 @@ void TStockBillForm::firstShow() {
     FindFormDialog->PopupWindow = [this](const TFieldsData& f, const QString&) { return findPick(f); };
     if (const auto sql = FindDocuments(ListSqlHead, ListSqlOrder)) ReopenQuery(QyMaster, *sql);
     else openList(S(" BILL_RECORD_ID = '0'"));
+    ArrangeColumns(DBGrid1, QyMaster.FieldsData);
+    ArrangeColumns(DBGrid2, QyDetail.FieldsData);
 }
 
 // The pickers behind the find dialog's provider, region, employee and invoice fields.

@@ -11,6 +11,7 @@
 #include "printing/KVExcelUnit.h"
 #include "printing/SelectPrintTableFormUnit.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -146,6 +147,12 @@ private Q_SLOTS:
         QCOMPARE(offered, (QStringList{"单据编号", "单据日期", "单据类别", "采购数量", "金额", "销售数量", "销售金额"}));
         QCOMPARE(w.Query.recordCount(), rows);
         QCOMPARE(w.LabelNet->text(), net);
+        QStringList shown;  // the columns as the user sees them, left to right
+        for (int v = 0; v < w.DBGrid->horizontalHeader()->count(); ++v) {
+            const int c = w.DBGrid->horizontalHeader()->logicalIndex(v);
+            if (!w.DBGrid->isColumnHidden(c)) shown << w.DBGrid->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(shown, (QStringList{"单据编号", "单据日期", "单据类别", "采购数量", "金额", "销售数量", "销售金额"}));
         QVERIFY(w.button_find->isVisible() && w.button_print->isVisible() && w.button_close->isVisible());
         for (QPushButton* hidden : {w.button_add, w.button_edit, w.button_delete, w.button_save, w.button_cancel, w.button_ok})
             QVERIFY(!hidden->isVisible());
