@@ -199,6 +199,8 @@ void TKVQuery::doBeforeInsert() {
     if (!SilentChange && !NewMasterMode) {
         if (QyMaster && QyMaster->isEmpty()) refuse(QStringLiteral("主数据库页面没有数据纪录，从数据页面不能有新的纪录"));
         checkMasterStatus(0);
+        // A new row is typed where an edited one is: in the active control.
+        if (view && activeControlObject) view->focusControl(activeControlObject);
     }
     TQuery::doBeforeInsert();
 }

@@ -9,9 +9,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -23,6 +25,12 @@ namespace kv {
 namespace {
 bool IsMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
 bool IsGrid(const QWidget* w) { return qobject_cast<const QAbstractItemView*>(w); }
+// A line of text of its own (not the editor inside a combo or spin box): its Enter
+// means something to the field (returnPressed, a button edit's enterPressed).
+bool OwnLineEdit(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QComboBox*>(w->parentWidget()) &&
+           !qobject_cast<const QAbstractSpinBox*>(w->parentWidget());
+}
 bool PopupOpen(const QWidget* w) {
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (auto* c = qobject_cast<const QComboBox*>(p)) return c->view() && c->view()->isVisible();
@@ -124,10 +132,21 @@ bool TKVChild::eventFilter(QObject* watched, QEvent* e) {
     return false;
 }
 
-bool TKVChild::selectOrMove(QWidget* focused, bool forward) {
-    if (auto* s = dynamic_cast<Selectable*>(focused))
+// The field's own Enter action runs first: its select handler, or else (for Enter, not
+// the arrow) the key itself for a line edit, so what is connected to its Enter runs.
+// The focus then moves on, unless the handler kept it (handled) or the action put it
+// somewhere itself.
+bool TKVChild::selectOrMove(QWidget* focused, QKeyEvent* enter, bool forward) {
+    const QPointer<QWidget> field = focused;
+    auto* s = dynamic_cast<Selectable*>(focused);
+    if (s && s->OnSelect) {
         if (s->runSelect()) return true;
-    MoveFocus(form_, focused, forward);
+    } else if (enter && OwnLineEdit(focused)) {
+        QKeyEvent own(QEvent::KeyPress, enter->key(), enter->modifiers(), enter->text(), enter->isAutoRepeat(), enter->count());
+        static_cast<QObject*>(focused)->event(&own);  // the field alone: not the filters, not its parents
+    }
+    if (!form_ || !field || (field != form_ && QApplication::focusWidget() != field)) return true;
+    MoveFocus(form_, field, forward);
     return true;
 }
 
@@ -142,10 +161,10 @@ bool TKVChild::handleKey(QWidget* focused, QKeyEvent* key) {
             if (button->isEnabled()) button->click();
             used = true;
         } else if (!IsMemo(focused) && !PopupOpen(focused)) {
-            used = selectOrMove(focused, true);
+            used = selectOrMove(focused, key, true);
         }
     } else if (plain && k == Qt::Key_Down && (Options & moUpDn)) {
-        if (!IsGrid(focused) && !IsMemo(focused) && !PopupOpen(focused)) used = selectOrMove(focused, true);
+        if (!IsGrid(focused) && !IsMemo(focused) && !PopupOpen(focused)) used = selectOrMove(focused, nullptr, true);
     } else if (plain && k == Qt::Key_Up && (Options & moUpDn)) {
         if (!IsGrid(focused) && !IsMemo(focused) && !PopupOpen(focused)) {
             MoveFocus(form_, focused, false);

@@ -65,7 +65,8 @@ protected:
 
 private:
     bool handleKey(QWidget* focused, QKeyEvent* key);
-    bool selectOrMove(QWidget* focused, bool forward);
+    // enter: the Enter key being handled, null for the arrow key.
+    bool selectOrMove(QWidget* focused, QKeyEvent* enter, bool forward);
 
     QPointer<QWidget> form_;
     int windowId_ = -1;

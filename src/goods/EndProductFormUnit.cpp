@@ -518,6 +518,7 @@ void TEndProductForm::findClick() {
         ShowWarning(QStringLiteral("必须选择一个商品类别(节点)"));
         AbortAction();
     }
+    findDialog_->AllRowsSql = GoodsListSql(filter_, QString());  // "全部数据": the category's goods
     const auto found = FindStatement(*findDialog_, findBase_, QString());
     if (!found) return;
     const QString sql = *found;

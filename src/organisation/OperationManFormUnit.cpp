@@ -1,5 +1,7 @@
 #include "organisation/OperationManFormUnit.h"
 
+#include "controls/SelectCodeFormUnit.h"
+
 #include "controls/FindFormDialog.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
@@ -72,6 +74,12 @@ TOperationManForm::TOperationManForm(QWidget* owner) : TKVDForm(owner) {
     idEdit = panel->edit(QStringLiteral("员工编号"), QStringLiteral("EMPLOYEE_ID"));
     nameEdit = panel->edit(QStringLiteral("员工姓名"), QStringLiteral("EMPLOYEE_NAME"));
     postEdit = panel->buttonEdit(QStringLiteral("职务"), QStringLiteral("EMPLOYEE_POST"), [this] { run([this] { pickPost(); }); });
+    // Enter on an empty post picks it; a closed list keeps the focus there.
+    postEdit->OnSelect = [this](bool& handled) {
+        if (!Query.editing() || !postEdit->text().trimmed().isEmpty()) return;
+        handled = true;
+        run([this] { pickPost(); });
+    };
     panel->edit(QStringLiteral("联系电话"), QStringLiteral("EMPLOYEE_PHONE"));
     handsetEdit = panel->edit(QStringLiteral("手机"), QStringLiteral("EMPLOYEE_HANDSET"));
     panel->edit(QStringLiteral("身份证"), QStringLiteral("EMPLOYEE_CARD"));
@@ -182,11 +190,13 @@ void TOperationManForm::findClick() {
                                QStringLiteral("在该部门下不能找到符合查找条件的员工资料"));
 }
 
+// The posts' own list window: a post not on it yet is added there and taken.
 void TOperationManForm::pickPost() {
     if (!Query.editing()) return;
-    QString text = Query.fieldByName(QStringLiteral("EMPLOYEE_POST")).asString(), marker;
-    if (PickEmployeePost(text, marker) != 0) return;
-    Query.fieldByName(QStringLiteral("EMPLOYEE_POST")).setValue(text);
+    const std::optional<QString> post =
+        SelectCodeValue(QStringLiteral("EMPLOYEE_POST"), Query.fieldByName(QStringLiteral("EMPLOYEE_POST")).asString(), this);
+    if (!post) return;
+    Query.fieldByName(QStringLiteral("EMPLOYEE_POST")).setValue(*post);
     handsetEdit->setFocus();
 }
 

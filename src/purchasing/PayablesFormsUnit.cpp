@@ -174,6 +174,12 @@ void TStockPlanMoneyForm::moneyButton(bool payable) {
 void TStockPlanMoneyForm::checkClick() {
     if (!HasRow(Query)) return;
     const QString key = Query.fieldByName(F("BILL_RECORD_ID")).asString();
+    const QString refusal = AccountVerifyRefusal(key, Query.fieldByName(F("PLAN_TYPE")).asString(),
+                                                 Query.fieldByName(F("STATUS")).asString() == S("已审核"));
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
     if (ToggleVerified(F("KV_STOCK_MASTER_TABLE"), F("BILL_RECORD_ID"), key).isEmpty()) return;
     Query.refresh();
     Query.locate({F("BILL_RECORD_ID")}, {key});

@@ -75,11 +75,21 @@ QString AccountMoneyListSql(const QString& key, AccountKind kind) {
            QStringLiteral(" ORDER BY MONEY_DATE,MONEY_ID");
 }
 
-QString AccountDocumentRefusal(const QString& key, const QString& planType, bool deleting) {
-    const QString verb = deleting ? S("删除") : S("编辑");
+namespace {
+// A document account is changed in its document's window only; the text names it.
+QString DocumentWindowRefusal(const QString& key, const QString& planType, const QString& verb) {
     if (key.startsWith(QLatin1Char('B'))) return S("该") + planType + S("是商品采购入库单据,只能在商品采购入库单管理窗口里") + verb;
     if (key.startsWith(QLatin1Char('C'))) return S("该") + planType + S("是商品采购退货单据,只能在商品采购退货单管理窗口里") + verb;
     return {};
+}
+}  // namespace
+
+QString AccountDocumentRefusal(const QString& key, const QString& planType, bool deleting) {
+    return DocumentWindowRefusal(key, planType, deleting ? S("删除") : S("编辑"));
+}
+
+QString AccountVerifyRefusal(const QString& key, const QString& planType, bool verified) {
+    return DocumentWindowRefusal(key, planType, verified ? S("重置") : S("审核"));
 }
 
 bool AccountHasMoneyRows(const QString& key) {

@@ -48,6 +48,9 @@ QString AccountMoneyListSql(const QString& accountKey, AccountKind kind);
 // Edit or delete of an account that is a stock document ("B…" or "C…"): the refusal
 // that names the window to use, empty for a manual account.
 QString AccountDocumentRefusal(const QString& accountKey, const QString& planType, bool deleting);
+// "审核" / "重置" of a document's account: its stock goes with its status, so only the
+// document's own verify and reset change it; the refusal names that window.
+QString AccountVerifyRefusal(const QString& accountKey, const QString& planType, bool verified);
 bool AccountHasMoneyRows(const QString& accountKey);
 // Delete of an account: the document refusal first, then the money rows'. The
 // provider page and the accounts window word the second differently.

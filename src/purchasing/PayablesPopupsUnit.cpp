@@ -1,5 +1,7 @@
 #include "purchasing/PayablesPopupsUnit.h"
 
+#include "purchasing/MoneyRowFields.h"
+
 #include "controls/CommandGuard.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
@@ -111,18 +113,7 @@ TStockPlanMoneyEditForm::TStockPlanMoneyEditForm(AccountKind kind, const QString
 
     auto* fields = new FieldPanel(DS, this, 3);
     fields->edit(pay ? S("付款日期") : S("收款日期"), QStringLiteral("MONEY_DATE"), TEditTypes::etDate);
-    fields->buttonEdit(S("帐款名称"), QStringLiteral("MONEY_NAME"), [this] {
-        if (!Query.editing()) return;
-        QString text = Query.fieldByName(QStringLiteral("MONEY_NAME")).asString(), marker;
-        PickBillType(text, marker);
-        if (!marker.isEmpty()) Query.fieldByName(QStringLiteral("MONEY_NAME")).setValue(text);
-    });
-    fields->buttonEdit(S("付款方式"), QStringLiteral("PAY_MODE"), [this] {
-        if (!Query.editing()) return;
-        QString text = Query.fieldByName(QStringLiteral("PAY_MODE")).asString(), marker;
-        PickPayMode(text, marker);
-        if (!marker.isEmpty()) Query.fieldByName(QStringLiteral("PAY_MODE")).setValue(text);
-    });
+    AddMoneyRowPickers(*fields, Query);
     EditAmount = fields->edit(amountLabel, c.moneyAmount, TEditTypes::etFloat);
     fields->edit(pay ? S("付款单号") : S("收款单号"), QStringLiteral("MONEY_ID"));
     fields->edit(S("经办人员"), QStringLiteral("EMPLOYEE_NAME"));

@@ -746,6 +746,11 @@ void TProviderForm::checkClick() {
     const bool accounts = q == &QyAccount;
     const QString keyColumn = accounts ? F("BILL_RECORD_ID") : F("MONEY_RECORD_ID");
     const QString key = q->fieldByName(keyColumn).asString();
+    if (accounts) {
+        const QString refusal = AccountVerifyRefusal(key, q->fieldByName(F("PLAN_TYPE")).asString(),
+                                                     q->fieldByName(F("STATUS")).asString() == S("已审核"));
+        if (!refusal.isEmpty()) Refuse(refusal);
+    }
     if (ToggleVerified(accounts ? F("KV_STOCK_MASTER_TABLE") : F("KV_STOCK_MONEY_TABLE"), keyColumn, key).isEmpty()) return;
     q->refresh();
     q->locate({keyColumn}, {key});

@@ -65,53 +65,50 @@ QString GoodsMovementNetText(double stock, double sell) {
     return S("入出库数量合计: ") + RoundText(decimals, S("四舍五入"), stock - sell);
 }
 
-GoodsMovement LoadGoodsMovement(const QString& goodsId, const QString& goodsName, const QString& extra) {
+GoodsMovement LoadGoodsMovement(const QString& goodsId, const QString& goodsName, const QString& extra, ProgressSink* progress) {
     const QString goods = S("A.ENDPRODUCT_ID = ") + Quoted(goodsId) + S(" AND  A.ENDPRODUCT_NAME = ") + Quoted(goodsName);
-    const QString tail = extra.trimmed().isEmpty() ? QString() : S(" AND ") + extra;
+    // Each pass gives rows of the list's shape, so the find's conditions on the list's
+    // columns hold for purchases and sales alike; returns come negated.
     const QString stockHead =
-        S("SELECT B.BILL_RECORD_ID,A.DETAIL_RECORD_ID,B.BILL_TYPE,B.BILL_ID,B.BILL_DATE,%1 FROM KV_STOCK_DETAIL_TABLE A,"
-          "KV_STOCK_MASTER_TABLE B WHERE A.BILL_RECORD_ID = B.BILL_RECORD_ID  AND B.STATUS = '已审核' AND B.BILL_TYPE = '%2' AND ");
+        S("SELECT B.BILL_RECORD_ID AS RECORD_ID,A.DETAIL_RECORD_ID AS DETAIL_ID,'%1' AS BILL_TYPE,B.BILL_ID AS BILL_ID,"
+          "B.BILL_DATE AS BILL_DATE,%2 AS STOCK_NUMBER,%3 AS STOCK_MONEY,NULL AS SELL_NUMBER,NULL AS SELL_MONEY "
+          "FROM KV_STOCK_DETAIL_TABLE A,KV_STOCK_MASTER_TABLE B WHERE A.BILL_RECORD_ID = B.BILL_RECORD_ID  AND "
+          "B.STATUS = '已审核' AND B.BILL_TYPE = '%4' AND ");
     // Goods sold on credit left the shelf as surely as those paid for.
     const QString sellHead =
-        S("SELECT B.SELL_RECORD_ID,A.DETAIL_RECORD_ID,B.SELL_TYPE,B.SELL_ID,B.SELL_DATE,%1 FROM KV_POS_DETAIL_TABLE A,"
-          "KV_POS_MASTER_TABLE B WHERE A.SELL_RECORD_ID = B.SELL_RECORD_ID  AND B.STATUS IN ('已结帐','赊帐') AND B.SELL_TYPE %2 AND ");
-    struct Pass {
-        QString sql;
-        QString type;  // empty: the row's own type
-        bool stock;
-        double sign;
-    };
-    const std::vector<Pass> passes = {
-        {stockHead.arg(S("A.STOCK_NUMBER,A.STOCK_MONEY"), S("商品采购入库单")) + goods + tail + S(" ORDER BY B.BILL_ID,B.BILL_DATE"),
-         S("商品采购"), true, 1},
-        {stockHead.arg(S("A.RETURN_NUMBER AS STOCK_NUMBER,A.RETURN_MONEY AS STOCK_MONEY"), S("商品采购退货单")) + goods + tail +
-             S(" ORDER BY B.BILL_ID,B.BILL_DATE"),
-         S("采购退货"), true, -1},
-        {sellHead.arg(S("A.SELL_NUMBER AS SELL_NUMBER,A.SELL_MONEY AS SELL_MONEY"), S("= '商品销售'")) + goods + tail +
-             S(" ORDER BY B.SELL_ID,B.SELL_DATE"),
-         QString(), false, 1},
-        {sellHead.arg(S("A.RETURN_NUMBER AS SELL_NUMBER,A.RETURN_MONEY AS SELL_MONEY"), S("<> '商品销售'")) + goods + tail +
-             S(" ORDER BY B.SELL_ID,B.SELL_DATE"),
-         S("销售退货"), false, -1}};
+        S("SELECT B.SELL_RECORD_ID AS RECORD_ID,A.DETAIL_RECORD_ID AS DETAIL_ID,%1 AS BILL_TYPE,B.SELL_ID AS BILL_ID,"
+          "B.SELL_DATE AS BILL_DATE,NULL AS STOCK_NUMBER,NULL AS STOCK_MONEY,%2 AS SELL_NUMBER,%3 AS SELL_MONEY "
+          "FROM KV_POS_DETAIL_TABLE A,KV_POS_MASTER_TABLE B WHERE A.SELL_RECORD_ID = B.SELL_RECORD_ID  AND "
+          "B.STATUS IN ('已结帐','赊帐') AND B.SELL_TYPE %4 AND ");
+    const QStringList passes = {
+        stockHead.arg(S("商品采购"), S("A.STOCK_NUMBER"), S("A.STOCK_MONEY"), S("商品采购入库单")),
+        stockHead.arg(S("采购退货"), S("-A.RETURN_NUMBER"), S("-A.RETURN_MONEY"), S("商品采购退货单")),
+        sellHead.arg(S("B.SELL_TYPE"), S("A.SELL_NUMBER"), S("A.SELL_MONEY"), S("= '商品销售'")),
+        sellHead.arg(S("'销售退货'"), S("-A.RETURN_NUMBER"), S("-A.RETURN_MONEY"), S("<> '商品销售'"))};
+    const QString where = extra.trimmed().isEmpty() ? QString() : S(" WHERE ") + extra;
     GoodsMovement m;
-    for (const Pass& p : passes) {
-        Statement st = Database::main().prepare(p.sql, false);
+    NoProgress quiet;
+    ProgressSink& p = progress ? *progress : quiet;
+    ProgressRun shown(p);
+    p.setStepCount(int(passes.size()));
+    for (int i = 0; i < passes.size(); ++i) {
+        p.setStep(i);
+        Statement st = Database::main().prepare(S("SELECT * FROM (") + passes[i] + goods + S(") M") + where +
+                                                    S(" ORDER BY BILL_ID,BILL_DATE"),
+                                                false);
         while (st.next()) {
             GoodsMovementRow r;
             r.recordId = st.value(0).toString() + st.value(1).toString();
-            r.billType = p.type.isEmpty() ? st.value(2).toString() : p.type;
+            r.billType = st.value(2).toString();
             r.billId = st.value(3).toString();
             r.billDate = st.value(4).toString();
-            const double n = p.sign * st.value(5).toDouble(), money = p.sign * st.value(6).toDouble();
-            if (p.stock) {
-                r.stockNumber = n;
-                r.stockMoney = money;
-                m.stockNumber += n;
-            } else {
-                r.sellNumber = n;
-                r.sellMoney = money;
-                m.sellNumber += n;
-            }
+            r.stockNumber = st.value(5).toDouble();
+            r.stockMoney = st.value(6).toDouble();
+            r.sellNumber = st.value(7).toDouble();
+            r.sellMoney = st.value(8).toDouble();
+            r.stock = i < 2;
+            m.stockNumber += r.stockNumber;
+            m.sellNumber += r.sellNumber;
             m.rows.push_back(r);
         }
     }

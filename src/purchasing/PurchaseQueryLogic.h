@@ -1,6 +1,8 @@
 #pragma once
 // The purchase data query and one goods item's movement, without widgets.
 
+#include "data/Progress.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -25,6 +27,7 @@ QString PurchaseQuerySql(const QString& filter, const QString& categoryCondition
 struct GoodsMovementRow {
     QString recordId, billType, billId, billDate;
     double stockNumber = 0, stockMoney = 0, sellNumber = 0, sellMoney = 0;
+    bool stock = true;  // a purchase or purchase return (else a sale or customer return)
 };
 struct GoodsMovement {
     std::vector<GoodsMovementRow> rows;
@@ -32,8 +35,11 @@ struct GoodsMovement {
     QString netText;  // "入出库数量合计: " and the net quantity
 };
 // The verified purchases and returns and the settled (or credit) sales and customer
-// returns of one goods item; extraCondition from the find dialog, may be empty.
-GoodsMovement LoadGoodsMovement(const QString& goodsId, const QString& goodsName, const QString& extraCondition = {});
+// returns of one goods item, four passes shown as steps of the progress. The extra
+// condition (from the find dialog, may be empty) is written on the list's columns:
+// BILL_TYPE, BILL_ID, BILL_DATE, STOCK_NUMBER, STOCK_MONEY, SELL_NUMBER, SELL_MONEY.
+GoodsMovement LoadGoodsMovement(const QString& goodsId, const QString& goodsName, const QString& extraCondition = {},
+                                ProgressSink* progress = nullptr);
 QString GoodsMovementNetText(double stockNumber, double sellNumber);
 
 }  // namespace kv

@@ -22,6 +22,8 @@ TKVBaseForm* NewStockPayMoneyForm(QWidget* owner) { return new TStockPayMoneyFor
 void InstallGoodsMovementWindow() {
     TEndProductForm::MovementWindow() = [](const QString& code, const QString& name, QWidget* owner) {
         TShowIntoOutEndproductFindForm form(code, name, owner);
+        // It prints under the goods window's print right.
+        if (const auto* goods = qobject_cast<const TKVBaseForm*>(owner)) form.WithholdPrint = !goods->FormRights.print();
         RunModal(form);
     };
 }

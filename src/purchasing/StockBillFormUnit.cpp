@@ -2,13 +2,17 @@
 
 #include "controls/SelectEmployeeFormUnit.h"
 #include "purchasing/CostPriceFormUnit.h"
+#include "purchasing/MoneyRowFields.h"
 #include "purchasing/ProviderPickersUnit.h"
 
 #include "controls/ErrorMsgFormUnit.h"
+#include "controls/GridColumns.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/LookupPickers.h"
 #include "controls/ModalRunner.h"
+#include "controls/SelectDataFormUnit.h"
+#include "controls/SelectTreeFormUnit.h"
 #include "data/Amounts.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
@@ -59,23 +63,24 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     QyMaster.DetailTable = S("KV_STOCK_DETAIL_TABLE");
     QyMaster.DetailDError = LineName;
     QyMaster.FieldsData = {
-        {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 14, .Footer = "@Count", .Required = true},
-        {.FieldName = "BILL_DATE", .DisplayLabel = dateLabel, .DisplayWidth = 11, .Kind = "D"},
-        {.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 10},
-        {.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 20, .Required = true},
-        {.FieldName = c.headMoney, .DisplayLabel = ret ? "采购金额" : "商品金额", .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.headTax, .DisplayLabel = "税金折扣", .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.headShould, .DisplayLabel = shouldLabel, .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.headAlready, .DisplayLabel = alreadyLabel, .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.headOwe, .DisplayLabel = oweLabel, .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8},
-        {.FieldName = "INVOICE_TYPE", .DisplayLabel = "发票类别", .DisplayWidth = 8},
-        {.FieldName = "INVOICE_ID", .DisplayLabel = "发票编号", .DisplayWidth = 10},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8},
-        {.FieldName = "VERIFY_NAME", .DisplayLabel = "审核人员", .DisplayWidth = 8},
-        {.FieldName = "VERIFY_DATE", .DisplayLabel = "审核日期", .Kind = "D"},
-        {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20}};
-    if (ret) QyMaster.FieldsData.push_back({.FieldName = "RETURN_CAUSE", .DisplayLabel = "退货原因", .DisplayWidth = 12});
+        {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 14, .Footer = "@Count", .FindKind = "T", .Required = true},
+        {.FieldName = "BILL_DATE", .DisplayLabel = dateLabel, .DisplayWidth = 11, .Kind = "D", .FindKind = "D"},
+        {.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 10, .FindKind = "T"},
+        {.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 20, .FindKind = "DT", .Required = true},
+        {.FieldName = "PROVIDER_REGION_ID", .DisplayLabel = "厂商区域", .DisplayWidth = -2, .FindKind = "BS"},
+        {.FieldName = c.headMoney, .DisplayLabel = ret ? "采购金额" : "商品金额", .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
+        {.FieldName = c.headTax, .DisplayLabel = "税金折扣", .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
+        {.FieldName = c.headShould, .DisplayLabel = shouldLabel, .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
+        {.FieldName = c.headAlready, .DisplayLabel = alreadyLabel, .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
+        {.FieldName = c.headOwe, .DisplayLabel = oweLabel, .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
+        {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8, .FindKind = "DT"},
+        {.FieldName = "INVOICE_TYPE", .DisplayLabel = "发票类别", .DisplayWidth = 8, .FindKind = "DT"},
+        {.FieldName = "INVOICE_ID", .DisplayLabel = "发票编号", .DisplayWidth = 10, .FindKind = "T"},
+        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8, .Extra = "未审核;已审核", .FindKind = "B"},
+        {.FieldName = "VERIFY_NAME", .DisplayLabel = "审核人员", .DisplayWidth = 8, .FindKind = "T"},
+        {.FieldName = "VERIFY_DATE", .DisplayLabel = "审核日期", .Kind = "D", .FindKind = "D"},
+        {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20, .FindKind = "T"}};
+    if (ret) QyMaster.FieldsData.push_back({.FieldName = "RETURN_CAUSE", .DisplayLabel = "退货原因", .DisplayWidth = 12, .FindKind = "T"});
 
     // Each kind counts its own yearly series: stock-in and return numbers never mix.
     QyMaster.InsertData = {
@@ -144,10 +149,11 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     };
 
     auto* head = new FieldPanel(DSMaster, SheetDetail, 4);
+    // The provider first: a provider looked up moves the focus on to the date.
     EditBillId = head->edit(S("单据编号"), S("BILL_ID"));
-    EditBillDate = head->edit(dateLabel, S("BILL_DATE"), TEditTypes::etDate);
     EditProviderId = head->edit(S("厂商编号"), S("PROVIDER_ID"));
-    EditProviderName = head->edit(S("厂商名称"), S("PROVIDER_NAME"));
+    EditProviderName = head->buttonEdit(S("厂商名称"), S("PROVIDER_NAME"), [this] { run([this] { pickProvider(QString()); }); });
+    EditBillDate = head->edit(dateLabel, S("BILL_DATE"), TEditTypes::etDate);
     EditEmployee = head->buttonEdit(S("经办人员"), S("EMPLOYEE_NAME"), [this] {
         if (!QyMaster.editing()) return;
         QString id, name;
@@ -169,7 +175,7 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     head->edit(S("备注"), S("NOTE"));
     auto* line = new FieldPanel(DSDetail, SheetDetail, 5);
     EditGoodsId = line->edit(S("商品编码"), S("ENDPRODUCT_ID"));
-    EditGoodsName = line->edit(S("商品名称"), S("ENDPRODUCT_NAME"));
+    EditGoodsName = line->buttonEdit(S("商品名称"), S("ENDPRODUCT_NAME"), [this] { run([this] { pickGoods({}); }); });
     line->edit(S("商品单位"), S("ENDPRODUCT_UNIT"))->setReadOnly(true);
     EditPrice = line->edit(S("商品单价"), c.price, TEditTypes::etFloat);
     EditNumber = line->edit(S("商品数量"), c.number, TEditTypes::etFloat);
@@ -195,10 +201,14 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     // Header: tax and amount due follow each other.
     connect(EditHeadTax, &QLineEdit::textEdited, this, [this] { headTyped(true); });
     connect(EditHeadShould, &QLineEdit::textEdited, this, [this] { headTyped(false); });
-    connect(EditGoodsId, &QLineEdit::returnPressed, this, [this] { lookUpGoods(false); });
-    connect(EditGoodsName, &QLineEdit::returnPressed, this, [this] { lookUpGoods(true); });
-    connect(EditProviderName, &QLineEdit::returnPressed, this, [this] { run([this] { lookUpProvider(false); }); });
-    connect(EditProviderId, &QLineEdit::returnPressed, this, [this] { run([this] { lookUpProvider(true); }); });
+    // Enter in the code and name fields looks the typed text up before the focus moves.
+    const auto lookUp = [this](void (TStockBillForm::*find)(bool, bool&), bool byName) {
+        return [this, find, byName](bool& handled) { run([&] { (this->*find)(byName, handled); }); };
+    };
+    EditGoodsId->OnSelect = lookUp(&TStockBillForm::lookUpGoods, false);
+    EditGoodsName->OnSelect = lookUp(&TStockBillForm::lookUpGoods, true);
+    EditProviderId->OnSelect = lookUp(&TStockBillForm::lookUpProvider, false);
+    EditProviderName->OnSelect = lookUp(&TStockBillForm::lookUpProvider, true);
     buildMoneyPage();
     colourGrids();
     button_check->setText(S("审核"));
@@ -255,8 +265,9 @@ void TStockBillForm::buildMoneyPage() {
     SheetMoney = new QWidget;
     auto* fields = new FieldPanel(DSMoney, SheetMoney, 4);
     fields->edit(ret ? S("收款日期") : S("单据日期"), S("MONEY_DATE"), TEditTypes::etDate);
-    fields->edit(S("帐款名称"), S("MONEY_NAME"));
-    fields->edit(S("付款方式"), S("PAY_MODE"));
+    const MoneyRowPickers pickers = AddMoneyRowPickers(*fields, QyMoney);
+    EditMoneyName = pickers.moneyName;
+    EditPayMode = pickers.payMode;
     EditPayMoney = fields->edit(ret ? S("收款金额") : S("付款金额"), c.moneyAmount, TEditTypes::etFloat);
     fields->edit(ret ? S("收款单号") : S("付款单号"), S("MONEY_ID"));
     fields->edit(S("经办人员"), S("EMPLOYEE_NAME"));
@@ -310,7 +321,9 @@ void TStockBillForm::colourGrids() {
 }
 
 void TStockBillForm::pageChanged() {
-    if (onMoneyPage() && QyMaster.active() && !QyMoney.active()) QyMoney.open();
+    if (!onMoneyPage() || !QyMaster.active() || QyMoney.active()) return;
+    QyMoney.open();
+    ArrangeColumns(DBGrid3, QyMoney.FieldsData);
 }
 
 void TStockBillForm::verifyMoneyRow() {
@@ -335,7 +348,39 @@ void TStockBillForm::firstShow() {
         QyMaster.InsertData.push_back(number);
         setNumberField(EditBillId, EditProviderName);
     }
-    openList(S(" BILL_RECORD_ID = '0'"));
+    // The find dialog at once; closed, the list opens empty.
+    FindFormDialog->AllRowsSql = S("SELECT * FROM KV_STOCK_MASTER_TABLE WHERE  BILL_TYPE = ") + Quoted(columns().billType) + ListSqlOrder;
+    FindFormDialog->PopupWindow = [this](const TFieldsData& f, const QString&) { return findPick(f); };
+    if (const auto sql = FindDocuments(ListSqlHead, ListSqlOrder)) ReopenQuery(QyMaster, *sql);
+    else openList(S(" BILL_RECORD_ID = '0'"));
+    ArrangeColumns(DBGrid1, QyMaster.FieldsData);
+    ArrangeColumns(DBGrid2, QyDetail.FieldsData);
+}
+
+// The pickers behind the find dialog's provider, region, employee and invoice fields.
+std::optional<TFindPick> TStockBillForm::findPick(const TFieldsData& f) {
+    const QString field = f.FieldName;
+    QString text, value;
+    if (field == S("PROVIDER_NAME")) {
+        TSelectProviderForm picker(this);
+        picker.listRows(S("SELECT * FROM KV_PROVIDER_TABLE ORDER BY PROVIDER_NAME"));
+        if (RunModal(picker) != QDialog::Accepted || picker.providerId().isEmpty()) return std::nullopt;
+        text = picker.providerName();
+    } else if (field == S("PROVIDER_REGION_ID")) {
+        if (!regionPicker_) regionPicker_ = new TSelectProviderRegionForm(this);
+        if (PickRegionCondition(regionPicker_, text, value) != 0) return std::nullopt;
+        return TFindPick{text, value};
+    } else if (field == S("EMPLOYEE_NAME")) {
+        QString id;
+        if (!PickEmployee(id, text, this)) return std::nullopt;
+    } else if (field == S("INVOICE_TYPE")) {
+        QString marker;
+        PickInvoiceType(text, marker);
+        if (marker.isEmpty()) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return TFindPick{text, text};
 }
 
 void TStockBillForm::lineTyped(const QString& field) {
@@ -380,64 +425,77 @@ void TStockBillForm::takeGoods(const QVariantHash& g) {
     EditPrice->setFocus();
 }
 
-void TStockBillForm::lookUpGoods(bool byName) {
+// Only while a line is edited; otherwise Enter just moves on. A goods row taken moves
+// the focus to the price; nothing found or nothing chosen keeps it in the field.
+void TStockBillForm::lookUpGoods(bool byName, bool& handled) {
     if (!QyDetail.editing()) return;
-    const QString text = (byName ? EditGoodsName : EditGoodsId)->text().trimmed();
+    const QString text = (byName ? EditGoodsName->text() : EditGoodsId->text()).trimmed();
+    // Goods taken already (the field reached again): Enter moves on and keeps the prices.
+    const QString id = QyDetail.fieldByName(S("ENDPRODUCT_ID")).asString(), name = QyDetail.fieldByName(S("ENDPRODUCT_NAME")).asString();
+    if (!text.isEmpty() && text == (byName ? name : id) && GoodsOnFile(id, name)) return;
+    handled = true;
     if (text.isEmpty()) {
+        if (byName) pickGoods({});
+        else EditGoodsName->setFocus();
+        return;
+    }
+    TSelectDataForm list(this);
+    list.setWindowTitle(S("数据选择窗口"));
+    if (!list.openData(GoodsLookupSql(byName, text), {S("商品编码"), S("商品名称"), S("单位"), S("商品售价")})) {
         if (!byName) {
-            EditGoodsName->setFocus();
+            ShowWarning(S("商品物料数据库中没有此编码的商品物料记录"));
             return;
         }
-        QVariantHash row;
-        if (PickEndproductEdit(row, RightGroupName, RightProgramName, {}, this)) takeGoods(row);
+        if (AskYesNo(S("商品数据库中找不到符合查找条件的商品，是否在商品资料里添加新商品"))) pickGoods(text);
         return;
     }
-    const QString column = byName ? S("A.ENDPRODUCT_NAME") : S("A.ENDPRODUCT_ID");
-    std::unique_ptr<TQuery> q = OpenSqlQuery(
-        kDb, S("SELECT A.ENDPRODUCT_ID,A.ENDPRODUCT_NAME,A.ENDPRODUCT_UNIT,A.SELL_PRICE,A.COST_PRICE,A.ENDPRODUCT_TYPE_ID "
-               " FROM BOM_ENDPRODUCT_TABLE A WHERE  ") +
-                 column + S(" LIKE '%") + Escaped(text) + S("%' ORDER BY ") + column);
-    if (q->recordCount() == 1) {
-        QVariantHash row;
-        for (int i = 0; i < q->fieldCount(); ++i) row.insert(q->field(i)->fieldName(), q->field(i)->value());
-        takeGoods(row);
-        return;
-    }
-    if (q->isEmpty() && !byName) {
-        ShowWarning(S("商品物料数据库中没有此编码的商品物料记录"));
-        return;
-    }
-    if (q->isEmpty() && !AskYesNo(S("商品数据库中找不到符合查找条件的商品，是否在商品资料里添加新商品"))) return;
+    for (int i = 4; i < list.query().fieldCount(); ++i) list.query().field(i)->visible = false;
+    if (list.query().recordCount() > 1 && RunModal(list) != QDialog::Accepted) return;
     QVariantHash row;
-    if (PickEndproductEdit(row, RightGroupName, RightProgramName, q->isEmpty() ? text : QString(), this)) takeGoods(row);
+    const QStringList values = list.currentRow();
+    for (int i = 0; i < list.query().fieldCount() && i < values.size(); ++i) row.insert(list.query().field(i)->fieldName(), values[i]);
+    takeGoods(row);
 }
 
-// One match is taken silently; otherwise the provider picker lists the matches.
-void TStockBillForm::lookUpProvider(bool byCode) {
+// The goods picker, a new goods row started with the typed name when one is given.
+void TStockBillForm::pickGoods(const QString& typedName) {
+    if (!QyDetail.editing()) return;
+    QVariantHash row;
+    if (PickEndproductEdit(row, RightGroupName, RightProgramName, typedName, this)) takeGoods(row);
+}
+
+// One match is taken silently; otherwise the provider picker lists the matches. A
+// provider taken moves the focus to the date.
+void TStockBillForm::lookUpProvider(bool byName, bool& handled) {
     if (!QyMaster.editing()) return;
-    const QString text = (byCode ? EditProviderId : EditProviderName)->text().trimmed();
-    const QString sql = byCode ? S("SELECT * FROM KV_PROVIDER_TABLE WHERE PROVIDER_ID  LIKE ") + Quoted(S("%") + text + S("%")) +
-                                     S(" ORDER BY PROVIDER_ID")
-                               : S("SELECT * FROM KV_PROVIDER_TABLE WHERE PROVIDER_NAME  LIKE ") + Quoted(S("%") + text + S("%")) +
-                                     S(" ORDER BY PROVIDER_NAME");
+    const QString text = (byName ? EditProviderName->text() : EditProviderId->text()).trimmed();
+    const QString id = QyMaster.fieldByName(S("PROVIDER_ID")).asString(), name = QyMaster.fieldByName(S("PROVIDER_NAME")).asString();
+    if (!text.isEmpty() && text == (byName ? name : id) && ProviderOnFile(id, name)) return;
+    handled = true;
+    const QString sql = ProviderLookupSql(byName, text);
     std::unique_ptr<TQuery> q = OpenSqlQuery(kDb, sql);
-    QString id, name, region;
     if (q->recordCount() == 1) {
-        name = q->fieldByName(S("PROVIDER_NAME")).asString();
-        id = q->fieldByName(S("PROVIDER_ID")).asString();
-        region = q->fieldByName(S("PROVIDER_REGION_ID")).asString();
-    } else {
-        TSelectProviderForm picker(this);
-        picker.listRows(sql);
-        if (RunModal(picker) != QDialog::Accepted || picker.providerId().isEmpty()) return;
-        name = picker.providerName();
-        id = picker.providerId();
-        region = picker.regionId();
+        takeProvider(q->fieldByName(S("PROVIDER_ID")).asString(), q->fieldByName(S("PROVIDER_NAME")).asString(),
+                     q->fieldByName(S("PROVIDER_REGION_ID")).asString());
+        return;
     }
+    pickProvider(sql);
+}
+
+// The provider picker over the statement (every provider when empty).
+void TStockBillForm::pickProvider(const QString& sql) {
+    if (!QyMaster.editing()) return;
+    TSelectProviderForm picker(this);
+    picker.listRows(sql.isEmpty() ? S("SELECT * FROM KV_PROVIDER_TABLE ORDER BY PROVIDER_NAME") : sql);
+    if (RunModal(picker) != QDialog::Accepted || picker.providerId().isEmpty()) return;
+    takeProvider(picker.providerId(), picker.providerName(), picker.regionId());
+}
+
+void TStockBillForm::takeProvider(const QString& id, const QString& name, const QString& region) {
     QyMaster.fieldByName(S("PROVIDER_NAME")).setValue(name);
     QyMaster.fieldByName(S("PROVIDER_ID")).setValue(id);
     QyMaster.fieldByName(S("PROVIDER_REGION_ID")).setValue(region);
-    if (EditBillDate) EditBillDate->setFocus();
+    EditBillDate->setFocus();
 }
 
 void TStockBillForm::showCostPrice() {

@@ -11,6 +11,7 @@ namespace kv {
 
 class TKVDBComboEdit;
 class TKVDBEdit;
+class TSelectProviderRegionForm;
 class FieldPanel;
 
 class TStockBillForm : public TKVBillForm {
@@ -23,12 +24,12 @@ public:
 
     TKVDBEdit* EditBillId;
     TKVDBEdit* EditProviderId;
-    TKVDBEdit* EditProviderName;
+    TKVDBComboEdit* EditProviderName;
     TKVDBEdit* EditBillDate;
     TKVDBComboEdit* EditEmployee;
     QPushButton* ButtonCostPrice;  // the line's cost price window
     TKVDBEdit* EditGoodsId;
-    TKVDBEdit* EditGoodsName;
+    TKVDBComboEdit* EditGoodsName;
     TKVDBEdit* EditPrice;
     TKVDBEdit* EditNumber;
     TKVDBEdit* EditMoney;
@@ -42,12 +43,12 @@ public:
     TKVDataSource* DSMoney;
     TKVNDBGrid* DBGrid3;
     TKVDBEdit* EditPayMoney;
+    TKVDBComboEdit* EditMoneyName;  // picked from the account names
+    TKVDBComboEdit* EditPayMode;    // picked from the pay modes
     bool onMoneyPage() const { return PageControl1->currentWidget() == SheetMoney; }
 
     // Fills the current line from a goods row (every column by name) and moves to the price.
     void takeGoods(const QVariantHash& goods);
-    // Looks the typed code or name up: one match is taken, several or none are offered.
-    void lookUpGoods(bool byName);
 
 protected:
     void firstShow() override;
@@ -66,12 +67,19 @@ private:
     void buildMoneyPage();
     void colourGrids();
     void verifyMoneyRow();
-    void lookUpProvider(bool byCode);
+    // Enter in the code or name fields: the typed text looked up (handled keeps the focus).
+    void lookUpGoods(bool byName, bool& handled);
+    void pickGoods(const QString& typedName);
+    void lookUpProvider(bool byName, bool& handled);
+    void pickProvider(const QString& sql);
+    void takeProvider(const QString& id, const QString& name, const QString& region);
     void showCostPrice();
+    std::optional<TFindPick> findPick(const TFieldsData& field);
 
     StockBillKind kind_;
     bool keepCostPrice_ = false;
     QString previousEmployee_;
+    TSelectProviderRegionForm* regionPicker_ = nullptr;
     Rounding rounding_;
 };
 

@@ -103,4 +103,30 @@ bool StockBillHasMoneyRows(const QString& id) {
                                 Quoted(id)) > 0;
 }
 
+QString ProviderLookupSql(bool byName, const QString& typed) {
+    const QString column = byName ? QStringLiteral("PROVIDER_NAME") : QStringLiteral("PROVIDER_ID");
+    return QStringLiteral("SELECT * FROM KV_PROVIDER_TABLE WHERE ") + column + QStringLiteral("  LIKE ") +
+           Quoted(QStringLiteral("%") + typed + QStringLiteral("%")) + QStringLiteral(" ORDER BY ") + column;
+}
+
+QString GoodsLookupSql(bool byName, const QString& typed) {
+    const QString column = byName ? QStringLiteral("A.ENDPRODUCT_NAME") : QStringLiteral("A.ENDPRODUCT_ID");
+    return QStringLiteral("SELECT A.ENDPRODUCT_ID,A.ENDPRODUCT_NAME,A.ENDPRODUCT_UNIT,A.SELL_PRICE,A.COST_PRICE,A.ENDPRODUCT_TYPE_ID "
+                          " FROM BOM_ENDPRODUCT_TABLE A WHERE  ") +
+           column + QStringLiteral(" LIKE ") + Quoted(QStringLiteral("%") + typed + QStringLiteral("%")) +
+           QStringLiteral(" ORDER BY ") + column;
+}
+
+bool ProviderOnFile(const QString& id, const QString& name) {
+    return !id.isEmpty() && !name.isEmpty() &&
+           QueryNumber(kDb, QStringLiteral("SELECT COUNT(*) FROM KV_PROVIDER_TABLE WHERE PROVIDER_ID = ") + Quoted(id) +
+                                QStringLiteral(" AND PROVIDER_NAME = ") + Quoted(name)) > 0;
+}
+
+bool GoodsOnFile(const QString& id, const QString& name) {
+    return !id.isEmpty() && !name.isEmpty() &&
+           QueryNumber(kDb, QStringLiteral("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = ") + Quoted(id) +
+                                QStringLiteral(" AND ENDPRODUCT_NAME = ") + Quoted(name)) > 0;
+}
+
 }  // namespace kv

@@ -44,4 +44,12 @@ bool RecomputeStockBillTotals(const QString& billRecordId, const Rounding& headR
 bool StockBillHasMoneyRows(const QString& billRecordId);
 inline constexpr const char* kStockBillHasMoney = "有该单据的付款记录,该单据不能被删除";
 
+// The look-ups of the document's code and name fields: what is typed, found anywhere in
+// the provider's code or name, or the goods' code or name (typed text quoted).
+QString ProviderLookupSql(bool byName, const QString& typed);
+QString GoodsLookupSql(bool byName, const QString& typed);
+// The pair as taken from the files: Enter on it again moves on instead of looking up.
+bool ProviderOnFile(const QString& id, const QString& name);
+bool GoodsOnFile(const QString& id, const QString& name);
+
 }  // namespace kv

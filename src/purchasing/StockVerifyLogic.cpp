@@ -67,7 +67,16 @@ StockVerifyOutcome applyBill(const QString& id, bool verify, bool keepCostPrice,
         const QString name = lines->fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString();
         const QString unit = lines->fieldByName(QStringLiteral("ENDPRODUCT_UNIT")).asString();
         const double quantity = ParseMoney(lines->fieldByName(numberColumn).asString());
-        const double price = ParseMoney(lines->fieldByName(priceColumn).asString());
+        const QString priceText = lines->fieldByName(priceColumn).asString().trimmed();
+        // A line without its price would be folded into the average cost at 0. The reset
+        // of a document verified so takes out exactly what went in, so it is let through.
+        if (verify && !keepCostPrice && priceText.isEmpty()) {
+            out.failures << failureEntry(code, name, unit,
+                                         QStringLiteral("序号") + lines->fieldByName(QStringLiteral("DETAIL_RECORD_ID")).asString() +
+                                             QString::fromUtf8(isReturn ? kStockLineNoCostPrice : kStockLineNoPrice));
+            continue;
+        }
+        const double price = ParseMoney(priceText);
         const Rounding quantityRounding{ReadUnitDecimals(unit), QStringLiteral("四舍五入")};
         const StockUpdateResult r =
             UpdateGoodsStock(code, name, direction, quantity, !keepCostPrice, price, quantityRounding, costRounding);

@@ -52,5 +52,8 @@ StockVerifyOutcome VerifyStockBillStatementByStatement(const QString& billRecord
 inline constexpr const char* kStockLineNotFound =
     "商品资料数据库中没有与此商品编码、商品名称、商品单位完全相同商品资料，不能更新该商品现存数量";
 inline constexpr const char* kStockLineUpdateFailed = "商品现存数量更新发生错误，不能更新该商品现存数量";
+// After "序号" and the line number: the line has no value for the cost (verify only).
+inline constexpr const char* kStockLineNoPrice = "的商品没有商品单价，不能审核该单据";
+inline constexpr const char* kStockLineNoCostPrice = "的商品没有成本价格，不能审核该单据";
 
 }  // namespace kv

@@ -422,6 +422,15 @@ TSumReportForm::~TSumReportForm() {
     Query.AfterClose = nullptr;
 }
 
+// The provider's rows of the page "[B]" are prepared like the statistic: their grid
+// shapes its columns and sums its footers whenever they are read.
+void TSumReportForm::firstShow() {
+    TKVAnalyzeForm::firstShow();
+    if (!providerReport(kind)) return;
+    prepareQuery(QyMoney);
+    prepareDataSource(*DSMoney);
+}
+
 void TSumReportForm::statistic() {
     auto* s = selection();
     QString sql;

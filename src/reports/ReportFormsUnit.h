@@ -107,6 +107,7 @@ public:
     static std::function<bool(QWidget* owner, const QString& windowName, const QVariantHash& record)>& RecordWindows();
 
 protected:
+    void firstShow() override;
     void statistic() override;
     void printClick() override;
     bool formKeyDown(QKeyEvent* key) override;

@@ -2,6 +2,7 @@
 // driven by its function keys under different users' rights.
 #include "TestDatabase.h"
 #include "Typing.h"
+#include "controls/KVComboEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "data/Errors.h"
 #include "data/SqlFunctions.h"
@@ -73,6 +74,21 @@ QString units() {
 
 void key(QWidget* w, Qt::Key k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, k); }
 
+// Fields whose Enter means something of their own: a line edit's returnPressed, a button
+// edit's enterPressed, a select handler; then a last field to move on to.
+class EntryForm : public TKVBaseForm {
+public:
+    TKVEdit* line = new TKVEdit(this);
+    TKVComboEdit* button = new TKVComboEdit(this);
+    TKVEdit* select = new TKVEdit(this);
+    TKVEdit* last = new TKVEdit(this);
+    QList<QWidget*> fields() const { return {line, button, select, last}; }
+    EntryForm() {
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* w : fields()) layout->addWidget(w);
+    }
+};
+
 }  // namespace
 
 class TestDForm : public QObject {
@@ -135,6 +151,46 @@ private Q_SLOTS:
         QSignalSpy closed(&FormMessages::instance(), &FormMessages::TKVCloseFormMessage);
         key(w, Qt::Key_F12);
         QVERIFY(closed.wait(1000));
+    }
+
+    // Enter runs the field's own action first; the focus then moves on, unless the
+    // action kept it (a handled select) or put it somewhere itself.
+    void fieldEnterActionRunsFirst_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("jumps");  // the action focuses the last field itself
+        QTest::addColumn<bool>("keeps");  // the select handler reports the key handled
+        QTest::addColumn<int>("focusAfter");
+        QTest::newRow("line edit: moves on") << 0 << false << false << 1;
+        QTest::newRow("line edit: action moved the focus") << 0 << true << false << 3;
+        QTest::newRow("button edit: moves on") << 1 << false << false << 2;
+        QTest::newRow("button edit: action moved the focus") << 1 << true << false << 3;
+        QTest::newRow("select: moves on") << 2 << false << false << 3;
+        QTest::newRow("select: handled keeps the focus") << 2 << false << true << 2;
+    }
+    void fieldEnterActionRunsFirst() {
+        QFETCH(int, field);
+        QFETCH(bool, jumps);
+        QFETCH(bool, keeps);
+        QFETCH(int, focusAfter);
+        EntryForm w;
+        int runs = 0;
+        const auto action = [&] {
+            ++runs;
+            if (jumps) w.last->setFocus();
+        };
+        QObject::connect(w.line, &QLineEdit::returnPressed, &w, action);
+        QObject::connect(w.button, &TKVCustomComboEdit::enterPressed, &w, action);
+        w.select->OnSelect = [&](bool& handled) {
+            action();
+            handled = keeps;
+        };
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.fields()[field]->setFocus();
+        QTest::keyClick(w.fields()[field], Qt::Key_Return);
+        QCOMPARE(runs, 1);
+        QCOMPARE(QApplication::focusWidget(), w.fields()[focusAfter]);
     }
 
     // A user who may browse but not add: add, edit and delete stay off in every state and

@@ -6,6 +6,7 @@
 #include "controls/KVDBEdit.h"
 #include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
+#include "controls/SelectCodeFormUnit.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "controls/SelectTreeFormUnit.h"
 #include "data/AppValues.h"
@@ -331,6 +332,48 @@ private Q_SLOTS:
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.isNull());  // frees itself
+    }
+
+    // Enter on the empty post opens the posts' list window, where a post not on the list
+    // is added with F5, typed, saved with F8 and taken with F3; the focus goes to "手机".
+    void postListGrowsFromItsPicker() {
+        TestDatabase t;
+        sampleTree();
+        grant(QStringLiteral("门店员工资料录入编辑"));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_EMPLOYEE_POST_TABLE(EMPLOYEE_POST) VALUES('店员')")));
+        RecordMessages rec;
+        auto* w = showWindow<TOperationManForm>();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_F5);
+        QVERIFY2(w->Query.state() == DataSetState::Insert, qPrintable(rec->texts().join('|')));
+        w->idEdit->setFocus();
+        kvtest::TypeText(w->idEdit, QStringLiteral("E7"));
+        QTest::keyClick(w->idEdit, Qt::Key_Return);
+        kvtest::TypeText(w->nameEdit, QStringLiteral("吴'十"));
+        QTest::keyClick(w->nameEdit, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->postEdit));
+        {
+            ScopedModalScript s([](QDialog& d) {
+                auto& list = dynamic_cast<TSelectCodeForm&>(d);
+                QCOMPARE(list.windowTitle(), QStringLiteral("职务数据选择编辑窗口"));
+                QTest::keyClick(&list, Qt::Key_F5);
+                QVERIFY(list.dataBox()->isVisible());
+                list.dataBox()->setFocus();
+                kvtest::TypeText(list.dataBox(), QStringLiteral("店'长"));
+                QTest::keyClick(list.dataBox(), Qt::Key_F8);
+                QTest::keyClick(&list, Qt::Key_F3);
+            });
+            QTest::keyClick(w->postEdit, Qt::Key_Return);
+            QCOMPARE(s.runs(), 1);
+        }
+        QCOMPARE(w->postEdit->text(), QStringLiteral("店'长"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->handsetEdit));
+        QTest::keyClick(w, Qt::Key_F8);
+        QVERIFY2(!w->Query.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_EMPLOYEE_POST_TABLE WHERE EMPLOYEE_POST = '店''长' AND CREATE_NAME = '张三'"), 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_EMPLOYEE_TABLE WHERE EMPLOYEE_ID = 'E7' AND EMPLOYEE_POST = '店''长'"), 1);
+        w->close();
     }
 
     void automaticEmployeeNumbers() {

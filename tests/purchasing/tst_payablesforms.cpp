@@ -190,6 +190,69 @@ private Q_SLOTS:
         delete w;
     }
 
+    // "审核" and "重置" on a document's account: refused in the accounts window and on
+    // the provider's page, naming the document's window (whose verify moves the stock
+    // with the status); a manual account toggles.
+    void documentAccountsVerifyInTheirWindow_data() {
+        QTest::addColumn<bool>("providerPage");
+        QTest::addColumn<QString>("account");  // record id, plan type, status
+        QTest::addColumn<QString>("statusAfter");
+        QTest::addColumn<QString>("refusal");
+        for (const bool page : {false, true}) {
+            const QByteArray where = page ? "provider page: " : "accounts window: ";
+            QTest::newRow(where + "verified stock-in") << page << "B260101000001,应付帐款,已审核" << "已审核"
+                                                       << "该应付帐款是商品采购入库单据,只能在商品采购入库单管理窗口里重置";
+            QTest::newRow(where + "unverified return") << page << "C260101000001,应收帐款,未审核" << "未审核"
+                                                       << "该应收帐款是商品采购退货单据,只能在商品采购退货单管理窗口里审核";
+            QTest::newRow(where + "manual account") << page << "X260101000001,应付帐款,未审核" << "已审核" << "";
+        }
+    }
+    void documentAccountsVerifyInTheirWindow() {
+        QFETCH(bool, providerPage);
+        QFETCH(QString, account);
+        QFETCH(QString, statusAfter);
+        QFETCH(QString, refusal);
+        TestDatabase t;
+        grant(QStringLiteral("厂商资料录入编辑"));
+        grant(QStringLiteral("商品采购应收应付帐款管理"));
+        const QStringList a = account.split(QLatin1Char(','));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_PROVIDER_TABLE(PROVIDER_ID,PROVIDER_RECORD_ID,PROVIDER_NAME,PROVIDER_REGION_ID) "
+                                           "VALUES('P1','A1','王记','G001')")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,PLAN_TYPE,BILL_TYPE,BILL_DATE,PROVIDER_ID,"
+                                           "PROVIDER_NAME,STATUS,STOCK_SHOULD_MONEY,STOCK_OWE_MONEY,RETURN_SHOULD_MONEY,RETURN_OWE_MONEY) "
+                                           "VALUES(%1,%2,'单据','2026-01-01','P1','王记',%3,60,60,60,60)")
+                                .arg(Quoted(a[0]), Quoted(a[1]), Quoted(a[2]))));
+        RecordMessages rec;
+        std::unique_ptr<TKVBaseForm> w;
+        QToolButton* check = nullptr;
+        if (providerPage) {
+            auto* p = new TProviderForm;
+            w.reset(p);
+            p->show();
+            p->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(p));
+            p->PageControl1->setCurrentWidget(p->accountPage);
+            QCOMPARE(p->QyAccount.recordCount(), 1);
+            check = p->button_check;
+        } else {
+            auto* p = new TStockPlanMoneyForm;
+            w.reset(p);
+            ScopedModalScript s([](QDialog& d) {
+                if (dynamic_cast<TSelectOptionForm*>(&d)) return QTest::keyClick(&d, Qt::Key_F3);
+                QTest::mouseClick(dynamic_cast<TFindForm&>(d).allButton(), Qt::LeftButton);
+            });
+            p->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p));
+            QCOMPARE(p->Query.recordCount(), 1);
+            check = p->button_check;
+        }
+        QCOMPARE(check->text(), a[2] == QStringLiteral("已审核") ? QStringLiteral("重置") : QStringLiteral("审核"));
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(one(QStringLiteral("SELECT STATUS FROM KV_STOCK_MASTER_TABLE")), statusAfter);
+        QCOMPARE(rec->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        w->close();
+    }
+
     void accountsAndMoneyWindows() {
         TestDatabase t;
         grant(QStringLiteral("商品采购应收应付帐款管理"));
@@ -249,8 +312,10 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), (QStringList{QStringLiteral("有该应收帐款的收款记录，该应收帐款不能被删除"),
                                             QStringLiteral("该应付帐款是商品采购入库单据,只能在商品采购入库单管理窗口里删除")}));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE")), 2);
+        // The stock-in's account is reset in the stock-in window only, with its stock.
         w->button_check->click();
-        QCOMPARE(one(QStringLiteral("SELECT STATUS FROM KV_STOCK_MASTER_TABLE WHERE BILL_RECORD_ID = 'B260101000001'")), QStringLiteral("未审核"));
+        QCOMPARE(rec->texts().last(), QStringLiteral("该应付帐款是商品采购入库单据,只能在商品采购入库单管理窗口里重置"));
+        QCOMPARE(one(QStringLiteral("SELECT STATUS FROM KV_STOCK_MASTER_TABLE WHERE BILL_RECORD_ID = 'B260101000001'")), QStringLiteral("已审核"));
         if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stock_plan_money.png"));
         // The printed list with both totals.
         w->button_print->click();

@@ -4,6 +4,16 @@
 #include "data/SqlText.h"
 #include "purchasing/PurchaseQueryLogic.h"
 #include "purchasing/ShowIntoOutEndproductFindFormUnit.h"
+#include "XlsxSheet.h"
+#include "controls/FindFormUnit.h"
+#include "controls/KVNDBGridUnit.h"
+#include "controls/ModalRunner.h"
+#include "printing/KVExcelUnit.h"
+#include "printing/SelectPrintTableFormUnit.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <QLabel>
 
@@ -81,19 +91,134 @@ private Q_SLOTS:
         QCOMPARE(m.rows[2].billType, QStringLiteral("商品销售"));
         QCOMPARE(m.rows.back().billType, QStringLiteral("销售退货"));
         QCOMPARE(m.rows.back().sellNumber, -1.0);
-        // The find dialog closed at open: a condition that matches nothing.
-        QVERIFY(LoadGoodsMovement(QStringLiteral("6901"), NAME, QStringLiteral("A.ENDPRODUCT_ID = 'BILL_RECORD_ID'")).rows.empty());
+        // A condition on the list's columns holds in every pass.
+        QCOMPARE(int(LoadGoodsMovement(QStringLiteral("6901"), NAME, QStringLiteral("BILL_TYPE = '销售退货'")).rows.size()), 1);
+        QCOMPARE(int(LoadGoodsMovement(QStringLiteral("6901"), NAME, QStringLiteral("STOCK_NUMBER < 0")).rows.size()), 1);
+    }
 
-        // The window lists the same rows from its cache and writes nothing to the table.
+    // The movement window opens on its find dialog ("商品入出库", over the list's
+    // columns): closed, an empty list; "全部数据", every row; a condition, the rows
+    // meeting it. Only find, print and close are offered, and nothing is written.
+    void movementWindow_data() {
+        QTest::addColumn<QString>("atOpening");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("find closed") << "close" << 0 << "入出库数量合计: 0";
+        QTest::newRow("all rows") << "all" << 4 << "入出库数量合计: 4";
+        QTest::newRow("customer returns") << "returns" << 1 << "入出库数量合计: 1";
+    }
+    void movementWindow() {
+        QFETCH(QString, atOpening);
+        QFETCH(int, rows);
+        QFETCH(QString, net);
+        TestDatabase t;
+        stockBill(QStringLiteral("B1"), QStringLiteral("商品采购入库单"), QStringLiteral("已审核"), {}, 10, false);
+        stockBill(QStringLiteral("C1"), QStringLiteral("商品采购退货单"), QStringLiteral("已审核"), {}, 2, true);
+        ticket(QStringLiteral("S1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"), 5, false);
+        ticket(QStringLiteral("R1"), QStringLiteral("销售退货"), QStringLiteral("已结帐"), 1, true);
+        RecordMessages rec;
         TShowIntoOutEndproductFindForm w(QStringLiteral("6901"), NAME);
-        QCOMPARE(w.Query.recordCount(), rows);
-        QCOMPARE(w.LabelNet->text(), net);
-        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_ENDPRODUCT_INTO_OUT_TABLE")), 0);
-        if (creditSale && qEnvironmentVariableIsSet("KV_SHOT")) {
+        QStringList offered;
+        {
+            ScopedModalScript s([&](QDialog& d) {
+                auto& f = dynamic_cast<TFindForm&>(d);
+                QCOMPARE(f.windowTitle(), QStringLiteral("商品入出库查找窗口"));
+                for (int i = 0; i < f.fieldBox()->count(); ++i) offered << f.fieldBox()->itemText(i);
+                QVERIFY(f.allButton()->isVisible());
+                if (atOpening == QLatin1String("close")) return QTest::keyClick(&f, Qt::Key_F12);
+                if (atOpening == QLatin1String("all")) return QTest::mouseClick(f.allButton(), Qt::LeftButton);
+                // 单据类别 等于 销售退货, added and confirmed by keys.
+                f.fieldBox()->setFocus();
+                for (QWidget* box : std::initializer_list<QWidget*>{f.fieldBox(), f.relationBox(), f.valueList()}) {
+                    QTest::keyClick(box, Qt::Key_Home);
+                    const int steps = box == f.fieldBox() ? 2 : box == f.relationBox() ? 1 : 3;
+                    for (int i = 0; i < steps; ++i) QTest::keyClick(box, Qt::Key_Down);
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+                QTest::keyClick(f.focusWidget(), Qt::Key_Return);  // the logic word, then "增加"
+                QCOMPARE(f.focusWidget(), f.addButton());
+                QTest::keyClick(f.addButton(), Qt::Key_Return);
+                QTest::keyClick(f.focusWidget(), Qt::Key_F3);
+            });
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.grab().save(QStringLiteral("/tmp/movement.png"));
+            QCOMPARE(s.runs(), 1);
         }
+        QCOMPARE(offered, (QStringList{"单据编号", "单据日期", "单据类别", "采购数量", "金额", "销售数量", "销售金额"}));
+        QCOMPARE(w.Query.recordCount(), rows);
+        QCOMPARE(w.LabelNet->text(), net);
+        QStringList shown;  // the columns as the user sees them, left to right
+        for (int v = 0; v < w.DBGrid->horizontalHeader()->count(); ++v) {
+            const int c = w.DBGrid->horizontalHeader()->logicalIndex(v);
+            if (!w.DBGrid->isColumnHidden(c)) shown << w.DBGrid->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(shown, (QStringList{"单据编号", "单据日期", "单据类别", "采购数量", "金额", "销售数量", "销售金额"}));
+        QVERIFY(w.button_find->isVisible() && w.button_print->isVisible() && w.button_close->isVisible());
+        for (QPushButton* hidden : {w.button_add, w.button_edit, w.button_delete, w.button_save, w.button_cancel, w.button_ok})
+            QVERIFY(!hidden->isVisible());
+        QCOMPARE(w.button_find->text(), QStringLiteral("查找"));
+        // "查找" again: closing it keeps the list; "全部数据" lists every row.
+        {
+            ScopedModalScript s([](QDialog& d) { QTest::keyClick(&d, Qt::Key_F12); });
+            QTest::keyClick(&w, Qt::Key_F10);
+            QCOMPARE(s.runs(), 1);
+        }
+        QCOMPARE(w.Query.recordCount(), rows);
+        {
+            ScopedModalScript s([](QDialog& d) { QTest::mouseClick(dynamic_cast<TFindForm&>(d).allButton(), Qt::LeftButton); });
+            QTest::keyClick(&w, Qt::Key_F10);
+        }
+        QCOMPARE(w.Query.recordCount(), 4);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_ENDPRODUCT_INTO_OUT_TABLE")), 0);
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
+    // Print: the goods movement's templates, and its export "商品入出库明细" with the
+    // list's sums under the quantities and amounts, read back from the workbook.
+    void movementPrintAndExport() {
+        TestDatabase t;
+        stockBill(QStringLiteral("B1"), QStringLiteral("商品采购入库单"), QStringLiteral("已审核"), {}, 10, false);
+        ticket(QStringLiteral("S1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"), 5, false);
+        RecordMessages rec;
+        TShowIntoOutEndproductFindForm w(QStringLiteral("6901"), NAME);
+        {
+            ScopedModalScript s([](QDialog& d) { QTest::mouseClick(dynamic_cast<TFindForm&>(d).allButton(), Qt::LeftButton); });
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        }
+        QCOMPARE(w.Query.recordCount(), 2);
+        if (qEnvironmentVariableIsSet("KV_SHOT")) w.grab().save(QStringLiteral("/tmp/movement.png"));
+        if (!kvtest::CanReadXlsx()) QSKIP("no unzip program here to read the workbook back");
+        QTemporaryDir out;
+        const QString book = out.filePath(QStringLiteral("movement.xlsx"));
+        const auto chooser = std::exchange(TKVExcel::SaveFileChooser(), [&](const QString&) { return book; });
+        const auto opener = std::exchange(TKVExcel::FileOpener(), [](const QString&) { return true; });
+        bool shown = false;
+        w.PrintWindow = [&](TSelectPrintTableForm& f) {
+            shown = true;
+            QCOMPARE(f.windowTitle(), QStringLiteral("设置商品入出库明细(报表模版)"));
+            QCOMPARE(f.PrintIndex, QStringLiteral("ShowIntoOutEndproductForm"));
+            QStringList captions;
+            for (const TPrintFields& p : f.SingleFields) captions << p.Caption;
+            QCOMPARE(captions, (QStringList{"单据编号", "单据日期", "单据类别", "采购数量", "金额", "销售数量", "销售金额"}));
+            QVERIFY(!w.DBGrid->isEnabled());  // the list holds still meanwhile
+            f.show();
+            QTest::mouseClick(f.excelButton, Qt::LeftButton);
+            f.hide();
+        };
+        QTest::keyClick(&w, Qt::Key_F11);
+        TKVExcel::SaveFileChooser() = chooser;
+        TKVExcel::FileOpener() = opener;
+        QVERIFY(shown);
+        QVERIFY(w.DBGrid->isEnabled());
+        QString sheet;
+        const auto cells = kvtest::ReadXlsxSheet(book, &sheet);
+        QCOMPARE(sheet, QStringLiteral("商品入出库明细"));
+        QStringList all;
+        for (const auto& c : cells) all << c.value;
+        for (const char* v : {"单据编号", "销售金额", "商品采购", "商品销售", "10", "80", "5", "45"})
+            QVERIFY2(all.contains(QString::fromUtf8(v)), qPrintable(all.join('|')));
+        QCOMPARE(rec->texts().filter(QStringLiteral("错误")), QStringList());
     }
 
     void filterQuotesAndChecksDates() {

@@ -52,12 +52,12 @@ void typeDocument(TStockBillForm* w, const QString& number, const QList<QStringL
     key(Qt::Key_F3);
     type(w->EditBillId, number);
     type(w->EditProviderId, QStringLiteral("P1"));
-    emit w->EditProviderId->returnPressed();
+    key(Qt::Key_Return);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) key(Qt::Key_F5);
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, lines[i][0]);
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         type(w->EditNumber, lines[i][1]);
         type(w->EditPrice, lines[i][2]);
     }

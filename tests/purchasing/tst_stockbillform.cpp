@@ -10,7 +10,12 @@
 #include "data/Switches.h"
 #include "data/UserRights.h"
 #include "controls/KVDBEdit.h"
+#include "controls/ErrorMsgFormUnit.h"
+#include "controls/FindFormUnit.h"
 #include "controls/ModalRunner.h"
+#include "controls/KVNDBGridUnit.h"
+#include "controls/SelectDataFormUnit.h"
+#include "goods/SelectEndproductFormUnit.h"
 #include "purchasing/CostPriceFormUnit.h"
 #include "purchasing/ProviderPickersUnit.h"
 #include "purchasing/StockBillFormUnit.h"
@@ -54,6 +59,25 @@ void type(QLineEdit* field, const QString& text) {
 QString head(const QString& columns) {
     return QueryString(DB, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM KV_STOCK_MASTER_TABLE"));
 }
+// A document window on its detail page, a new document started with F3.
+template <class Form>
+Form* newDocument() {
+    auto* w = new Form;
+    w->FindDocuments = [](const QString& h, const QString& tail) {
+        return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail);
+    };
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w)) return w;
+    w->PageControl1->setCurrentWidget(w->SheetDetail);
+    key(Qt::Key_F3);
+    return w;
+}
+// Enter, as a person presses it, until the field has the focus.
+void enterTo(QWidget* field) {
+    for (int i = 0; i < 25 && QApplication::focusWidget() != field; ++i) key(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), field);
+}
 QString goods(const QString& id) {
     return QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_NUMBER || '@' || COST_PRICE FROM BOM_ENDPRODUCT_TABLE WHERE "
                                           "ENDPRODUCT_ID = ") + Quoted(id));
@@ -67,6 +91,282 @@ private Q_SLOTS:
         AppUserId = QStringLiteral("U1");
         AppUserName = QStringLiteral("王'小明");
         ForgetUnitDecimals();
+    }
+
+    // Enter looks up what is typed: the provider by its name, the goods by code or name,
+    // the goods picker on an empty name, the list when several codes match. The line
+    // takes unit, category and cost price from the goods, and the document its cost.
+    void enterLooksUp_data() {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");  // the goods code the line takes
+        for (const bool ret : {false, true}) {
+            const QByteArray kind = ret ? "return: " : "stock-in: ";
+            QTest::newRow(kind + "code") << ret << "code" << "6901" << "6901";
+            QTest::newRow(kind + "name") << ret << "name" << "雪碧" << "7702";
+        }
+        QTest::newRow("stock-in: picker on an empty name") << false << "picker" << "" << "";
+        QTest::newRow("stock-in: several codes listed") << false << "list" << "0" << "7702";
+    }
+    void enterLooksUp() {
+        QFETCH(bool, isReturn);
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        TestDatabase t;
+        grant(isReturn ? QStringLiteral("商品采购退货单管理") : QStringLiteral("商品采购入库单管理"));
+        setUp();
+        QVERIFY(ExecSql(DB, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_TYPE_ID = 'T' || ENDPRODUCT_ID")));
+        QVERIFY(SaveAutoNumbered(isReturn ? QStringLiteral("商品采购退货单管理") : QStringLiteral("商品采购入库单管理"), QStringLiteral("是")));
+        RecordMessages rec;
+        std::unique_ptr<TStockBillForm> w(isReturn ? static_cast<TStockBillForm*>(newDocument<TStockReturnForm>())
+                                                   : newDocument<TStockIntoForm>());
+        QVERIFY(w->lineInserting());
+        const StockColumns& c = w->columns();
+        // The provider by part of its name; Enter then walks the head to the goods code.
+        QCOMPARE(QApplication::focusWidget(), w->EditProviderName);
+        kvtest::TypeText(w->EditProviderName, QStringLiteral("记批"));
+        key(Qt::Key_Return);
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_ID")).asString(), QStringLiteral("P1"));
+        QCOMPARE(QApplication::focusWidget(), w->EditBillDate);
+        enterTo(w->EditGoodsId);
+
+        if (how == QLatin1String("code")) {
+            kvtest::TypeText(w->EditGoodsId, typed);
+            key(Qt::Key_Return);
+        } else if (how == QLatin1String("list")) {
+            ScopedModalScript s([](QDialog& d) {
+                auto& list = dynamic_cast<TSelectDataForm&>(d);
+                QCOMPARE(list.query().recordCount(), 2);
+                QTest::keyClick(list.grid(), Qt::Key_Down);
+                QTest::keyClick(list.grid(), Qt::Key_Return);
+            });
+            kvtest::TypeText(w->EditGoodsId, typed);
+            key(Qt::Key_Return);
+            QCOMPARE(s.runs(), 1);
+        } else {
+            key(Qt::Key_Return);  // an empty code moves to the name
+            QCOMPARE(QApplication::focusWidget(), w->EditGoodsName);
+            if (how == QLatin1String("picker")) {
+                ScopedModalScript s([&expected](QDialog& d) {
+                    auto& picker = dynamic_cast<TSelectEndproductEditForm&>(d);
+                    QVERIFY(!picker.Query.isEmpty());
+                    expected = picker.Query.fieldByName(QStringLiteral("ENDPRODUCT_ID")).asString();
+                    QTest::keyClick(&picker, Qt::Key_F3);
+                });
+                key(Qt::Key_Return);
+                QCOMPARE(s.runs(), 1);
+            } else {
+                kvtest::TypeText(w->EditGoodsName, typed);
+                key(Qt::Key_Return);
+            }
+        }
+        QCOMPARE(QApplication::focusWidget(), w->EditPrice);
+        key(Qt::Key_Return);
+        kvtest::TypeText(QApplication::focusWidget(), QStringLiteral("10"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing() && !w->QyDetail.editing(), qPrintable(rec->texts().join('|')));
+        const QString cost = goods(expected).section(QLatin1Char('@'), 1);
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_ID || '|' || ENDPRODUCT_UNIT || '|' || ENDPRODUCT_TYPE_ID || '|' || ") +
+                                     c.costPrice + QStringLiteral(" || '|' || ") + c.number + QStringLiteral(" FROM KV_STOCK_DETAIL_TABLE")),
+                 expected + QLatin1Char('|') + QueryString(DB, QStringLiteral("SELECT ENDPRODUCT_UNIT FROM BOM_ENDPRODUCT_TABLE WHERE "
+                                                                              "ENDPRODUCT_ID = ") + Quoted(expected)) +
+                     QStringLiteral("|T") + expected + QLatin1Char('|') + cost + QStringLiteral("|10.0"));
+        QCOMPARE(head(c.headCost).toDouble(), cost.toDouble() * 10);
+        QVERIFY(head(c.headCost).toDouble() > 0);
+        w->close();
+    }
+
+    // A code nobody has is refused and the focus stays for another try.
+    void unknownCodeKeepsTheFocus() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        RecordMessages rec;
+        std::unique_ptr<TStockIntoForm> w(newDocument<TStockIntoForm>());
+        w->EditGoodsId->setFocus();
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("999"));
+        key(Qt::Key_Return);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品物料数据库中没有此编码的商品物料记录")});
+        QCOMPARE(QApplication::focusWidget(), w->EditGoodsId);
+        QVERIFY(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString().isEmpty());
+        key(Qt::Key_F9);
+    }
+
+    // Verifying refuses a line whose cost is empty (a return's cost price, a stock-in's
+    // price), naming the line; nothing moves. With the cost the goods' cost stays right.
+    void verifyNeedsTheLineCost_data() {
+        QTest::addColumn<bool>("isReturn");
+        QTest::addColumn<bool>("clearCost");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("goodsAfter");
+        QTest::newRow("return without cost price") << true << true << "序号1的商品没有成本价格，不能审核该单据" << "60.0@14.88";
+        QTest::newRow("stock-in without price") << false << true << "序号1的商品没有商品单价，不能审核该单据" << "60.0@14.88";
+        QTest::newRow("return at cost") << true << false << "" << "50.0@14.88";
+    }
+    void verifyNeedsTheLineCost() {
+        QFETCH(bool, isReturn);
+        QFETCH(bool, clearCost);
+        QFETCH(QString, refusal);
+        QFETCH(QString, goodsAfter);
+        TestDatabase t;
+        const QString program = isReturn ? QStringLiteral("商品采购退货单管理") : QStringLiteral("商品采购入库单管理");
+        grant(program);
+        setUp();
+        QVERIFY(SaveAutoNumbered(program, QStringLiteral("是")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                           "ENDPRODUCT_UNIT,ENDPRODUCT_NUMBER,COST_PRICE,SELL_PRICE) VALUES('R3','8801','茶','盒',60,14.88,20)")));
+        RecordMessages rec;
+        std::unique_ptr<TStockBillForm> w(isReturn ? static_cast<TStockBillForm*>(newDocument<TStockReturnForm>())
+                                                   : newDocument<TStockIntoForm>());
+        kvtest::TypeText(w->EditProviderName, QStringLiteral("王"));
+        key(Qt::Key_Return);
+        enterTo(w->EditGoodsId);
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("8801"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->EditPrice);
+        if (clearCost && !isReturn) {  // the price typed away
+            QTest::keyClick(w->EditPrice, Qt::Key_A, Qt::ControlModifier);
+            key(Qt::Key_Backspace);
+        }
+        key(Qt::Key_Return);
+        kvtest::TypeText(QApplication::focusWidget(), QStringLiteral("10"));
+        if (clearCost && isReturn) {  // the cost price window, its field emptied
+            ScopedModalScript s([](QDialog& d) {
+                auto& form = dynamic_cast<TCostPriceForm&>(d);
+                QTest::keyClick(form.EditCost, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(form.EditCost, Qt::Key_Backspace);
+                QTest::keyClick(form.EditCost, Qt::Key_Return);
+            });
+            QTest::mouseClick(w->ButtonCostPrice, Qt::LeftButton);
+            QCOMPARE(s.runs(), 1);
+        }
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing() && !w->QyDetail.editing(), qPrintable(rec->texts().join('|')));
+        QStringList shown;
+        {
+            ScopedModalScript s([&shown](QDialog& d) {
+                shown = dynamic_cast<TErrorMsgForm&>(d).lines();
+                QTest::keyClick(&d, Qt::Key_F12);
+            });
+            QTest::mouseClick(w->button_check, Qt::LeftButton);
+        }
+        QCOMPARE(goods(QStringLiteral("8801")), goodsAfter);
+        QCOMPARE(head(QStringLiteral("STATUS")), refusal.isEmpty() ? QStringLiteral("已审核") : QStringLiteral("未审核"));
+        if (!refusal.isEmpty()) {
+            QVERIFY2(shown.contains(QStringLiteral("商品编码:8801")) && shown.contains(refusal), qPrintable(shown.join('|')));
+        } else {
+            QVERIFY(shown.isEmpty());
+        }
+        w->close();
+    }
+
+    // On the payments page the account name and the pay mode are picked from their
+    // lists with the field's key (Alt+Down), and saved with the payment.
+    void paymentFieldsArePicked_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("付款方式") << "PAY_MODE" << "KV_STOCK_PAY_MODE_TABLE";
+        QTest::newRow("帐款名称") << "BILL_TYPE" << "KV_STOCK_BILL_TYPE_TABLE";
+    }
+    void paymentFieldsArePicked() {
+        QFETCH(QString, column);
+        QFETCH(QString, table);
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO %1(%2) VALUES('现金'),('转帐''支票')").arg(table, column)));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,BILL_ID,BILL_TYPE,PLAN_TYPE,STATUS,PROVIDER_ID,"
+                                           "PROVIDER_NAME) VALUES('B1','JH-1','商品采购入库单','应付帐款','未审核','P1','王''记批发')")));
+        RecordMessages rec;
+        auto* w = new TStockIntoForm;
+        w->FindDocuments = [](const QString& h, const QString& tail) { return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail); };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->PageControl1->setCurrentWidget(w->SheetMoney);
+        key(Qt::Key_F5);
+        QVERIFY(w->QyMoney.state() == DataSetState::Insert);
+        QCOMPARE(QApplication::focusWidget(), w->EditPayMoney);
+        kvtest::TypeText(w->EditPayMoney, QStringLiteral("30"));
+        TKVDBComboEdit* field = column == QLatin1String("PAY_MODE") ? w->EditPayMode : w->EditMoneyName;
+        field->setFocus();
+        // The picker lists what the field's text matches: the proposed name typed away first.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QString chosen;
+        {
+            ScopedModalScript s([&chosen](QDialog& d) {
+                auto& list = dynamic_cast<TSelectDataForm&>(d);
+                QCOMPARE(list.query().recordCount(), 2);
+                QTest::keyClick(list.grid(), Qt::Key_Down);
+                chosen = list.currentRow().value(0);
+                QTest::keyClick(list.grid(), Qt::Key_Return);
+            });
+            QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+            QCOMPARE(s.runs(), 1);
+        }
+        QVERIFY(!chosen.isEmpty());
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMoney.editing(), qPrintable(rec->texts().join('|')));
+        const QString stored = column == QLatin1String("PAY_MODE") ? QStringLiteral("PAY_MODE") : QStringLiteral("MONEY_NAME");
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT ") + stored + QStringLiteral(" || '|' || PAY_MONEY FROM KV_STOCK_MONEY_TABLE")),
+                 chosen + QStringLiteral("|30.0"));
+        w->close();
+        delete w;
+    }
+
+    // Saved documents are found again: the window opens on its find dialog, a number
+    // typed finds its document, F10 and "全部数据" list them all, a closed dialog none.
+    void savedDocumentsAreFoundAgain() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        for (const char* id : {"JH-1", "JH-2"})
+            QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,BILL_ID,BILL_TYPE,PLAN_TYPE,STATUS,"
+                                               "PROVIDER_ID,PROVIDER_NAME) VALUES(%1,%1,'商品采购入库单','应付帐款','未审核','P1','王''记批发')")
+                                    .arg(Quoted(QString::fromLatin1(id)))));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,BILL_ID,BILL_TYPE,PLAN_TYPE,STATUS) "
+                                           "VALUES('C1','TH-1','商品采购退货单','应收帐款','未审核')")));
+        RecordMessages rec;
+        auto* w = new TStockIntoForm;
+        {
+            ScopedModalScript s([](QDialog& d) {
+                auto& f = dynamic_cast<TFindForm&>(d);
+                QCOMPARE(f.windowTitle(), QStringLiteral("商品采购入库单查找窗口"));
+                f.fieldBox()->setFocus();
+                QTest::keyClick(f.fieldBox(), Qt::Key_Home);  // 单据编号
+                QTest::keyClick(f.fieldBox(), Qt::Key_Return);
+                QTest::keyClick(f.relationBox(), Qt::Key_Home);  // 相似
+                QTest::keyClick(f.relationBox(), Qt::Key_Return);
+                kvtest::TypeText(f.valueEdit(), QStringLiteral("-2"));
+                QTest::keyClick(f.valueEdit(), Qt::Key_Return);
+                QTest::keyClick(f.focusWidget(), Qt::Key_Return);  // the logic word, then "增加"
+                QTest::keyClick(f.focusWidget(), Qt::Key_Return);
+                QTest::keyClick(f.focusWidget(), Qt::Key_F3);
+            });
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(s.runs(), 1);
+        }
+        QCOMPARE(w->QyMaster.recordCount(), 1);
+        QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("BILL_ID")).asString(), QStringLiteral("JH-2"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        {
+            ScopedModalScript s([](QDialog& d) { QTest::mouseClick(dynamic_cast<TFindForm&>(d).allButton(), Qt::LeftButton); });
+            key(Qt::Key_F10);
+        }
+        QCOMPARE(w->QyMaster.recordCount(), 2);  // the stock-ins, not the return
+        {
+            ScopedModalScript s([](QDialog& d) { QTest::keyClick(&d, Qt::Key_F12); });
+            key(Qt::Key_F10);
+        }
+        QCOMPARE(w->QyMaster.recordCount(), 2);  // closed later: the list stays
+        QCOMPARE(rec->texts(), QStringList());
+        w->close();
+        delete w;
     }
 
     void stockInFromTypingToVerify() {
@@ -92,11 +392,12 @@ private Q_SLOTS:
         QCOMPARE(head(QStringLiteral("LENGTH(BILL_ID)")).toInt(), 11);
 
         type(w->EditProviderName, QStringLiteral("王'记"));
-        emit w->EditProviderName->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->EditProviderName->text(), QStringLiteral("王'记批发"));
+        QCOMPARE(QApplication::focusWidget(), w->EditBillDate);
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString(), QStringLiteral("可乐'听装"));
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("5"));
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_COST_PRICE")).asString(), QStringLiteral("5"));
@@ -109,10 +410,10 @@ private Q_SLOTS:
         type(w->EditDetail, QStringLiteral("79"));
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_TAX_MONEY")).asString(), QStringLiteral("1"));
 
-        key(Qt::Key_F5);
-        w->EditGoodsId->setFocus();
+        key(Qt::Key_F5);  // a new line is typed from its goods code on
+        QCOMPARE(QApplication::focusWidget(), w->EditGoodsId);
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("770"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         type(w->EditNumber, QStringLiteral("3"));
         type(w->EditMoney, QStringLiteral("7.5"));  // the price follows the amount
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("2.5"));
@@ -231,10 +532,10 @@ private Q_SLOTS:
         key(Qt::Key_F3);
         type(w->EditBillId, QStringLiteral("TH-1"));
         type(w->EditProviderName, QStringLiteral("批发"));
-        emit w->EditProviderName->returnPressed();
+        key(Qt::Key_Return);
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("RETURN_COST_PRICE")).asString(), QStringLiteral("6.5"));
         type(w->EditNumber, QStringLiteral("10"));
         type(w->EditPrice, QStringLiteral("3"));  // the provider refunds 3 a piece
@@ -281,14 +582,14 @@ private Q_SLOTS:
                 QVERIFY(picker.Query.locate({QStringLiteral("PROVIDER_ID")}, {QStringLiteral("P12")}));
                 picker.button_ok->click();
             });
-            emit w->EditProviderId->returnPressed();
+            key(Qt::Key_Return);
             QCOMPARE(s.runs(), 1);
         }
         QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_NAME")).asString(), QStringLiteral("李家"));
         QCOMPARE(w->QyMaster.fieldByName(QStringLiteral("PROVIDER_REGION_ID")).asString(), QStringLiteral("02"));
         w->EditGoodsId->setFocus();
         kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         type(w->EditNumber, QStringLiteral("2"));
         {
             ScopedModalScript s([](QDialog& d) {

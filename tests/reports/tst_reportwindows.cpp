@@ -356,6 +356,49 @@ private Q_SLOTS:
         w->close();
     }
 
+    // The page "[B]" of both provider reports, reached by Ctrl+B, sums its amounts in
+    // the list's footers.
+    void providerPageSums_data() {
+        QTest::addColumn<bool>("accounts");
+        QTest::addColumn<QStringList>("sums");  // field=footer
+        QTest::newRow("payments and receipts") << false << QStringList{"PAY_MONEY=130.00", "RETURN_MONEY=20.00"};
+        QTest::newRow("payables and receivables")
+            << true << QStringList{"STOCK_SHOULD_MONEY=150.00", "STOCK_ALREADY_MONEY=30.00", "STOCK_OWE_MONEY=120.00",
+                                   "RETURN_SHOULD_MONEY=40.00"};
+    }
+    void providerPageSums() {
+        QFETCH(bool, accounts);
+        QFETCH(QStringList, sums);
+        TestDatabase t;
+        grantReports();
+        if (accounts) {
+            exec(QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE,PLAN_TYPE,BILL_DATE,PROVIDER_ID,"
+                                "PROVIDER_NAME,STOCK_SHOULD_MONEY,STOCK_ALREADY_MONEY,STOCK_OWE_MONEY,RETURN_SHOULD_MONEY,STATUS) VALUES"
+                                "('B1','B1','商品采购入库单','应付帐款',%1,'P1','甲厂',100,30,70,NULL,'已审核'),"
+                                "('B2','B2','商品采购入库单','应付帐款',%1,'P1','甲厂',50,0,50,NULL,'已审核'),"
+                                "('C3','C3','商品采购退货单','应收帐款',%1,'P1','甲厂',NULL,NULL,NULL,40,'已审核')")
+                     .arg(DateLiteral(QDate(2026, 12, 1))));
+        } else {
+            money("M1", "P1", "甲厂", 100, 0);
+            money("M2", "P1", "甲厂", 30, 0);
+            money("M3", "P1", "甲厂", 0, 20);
+        }
+        RecordMessages rec;
+        TSumReportForm* w = openReport(accounts ? ReportKind::PlanReturn : ReportKind::PayReturn, select("2026-12-01", "2026-12-02", 0));
+        QTRY_VERIFY(w->Query.active());
+        QTest::keyClick(w, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(w->pages->currentWidget(), w->detailPage);
+        QCOMPARE(w->QyMoney.recordCount(), 3);
+        QVERIFY(w->detailGrid->hasFooters());
+        for (const QString& sum : sums) {
+            const QString field = sum.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(w->detailGrid->footerText(w->detailGrid->columnOf(field)), sum.section(QLatin1Char('='), 1));
+        }
+        if (accounts) w->grab().save(QStringLiteral("/tmp/kvrep-plan-b-sums.png"));
+        QCOMPARE(rec->texts(), QStringList());
+        w->close();
+    }
+
     // Without accounts the page "[B]" refuses the money pop-ups.
     void planReportEmptyPage() {
         TestDatabase t;

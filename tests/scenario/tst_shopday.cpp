@@ -363,7 +363,12 @@ private Q_SLOTS:
         QCOMPARE(rec().texts(), QStringList());
         QCOMPARE(QueryString(DB, QStringLiteral("SELECT BUY_MONEY_INTEGRAL FROM KV_SET_INTEGRAL_TABLE")), QStringLiteral("1"));
 
-        QVERIFY(shop_.choose(QStringLiteral("商品采购入库单管理")));
+        {
+            // The window opens on its find dialog: closed, the list starts empty.
+            ScopedModalScript closeFind([](QDialog& d) { QTest::keyClick(&d, Qt::Key_F12); });
+            QVERIFY(shop_.choose(QStringLiteral("商品采购入库单管理")));
+            QCOMPARE(closeFind.runs(), 1);
+        }
         auto* w = shop_.window<TStockIntoForm>();
         QVERIFY2(w, qPrintable(rec().texts().join('|')));
         w->activateWindow();
@@ -372,17 +377,17 @@ private Q_SLOTS:
         key(Qt::Key_F3);
         QVERIFY(w->lineInserting());
         retype(w->EditProviderName, QStringLiteral("可口'可乐"));
-        emit w->EditProviderName->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->EditProviderName->text(), QStringLiteral("可口'可乐华南批发"));
         typeInto(w->EditGoodsId, kFanta);
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_NAME")).asString(), QStringLiteral("芬达无糖汽水 330ml"));
         retype(w->EditNumber, QStringLiteral("24"));
         retype(w->EditPrice, QStringLiteral("2.5"));
         QCOMPARE(w->EditMoney->text(), QStringLiteral("60"));
         key(Qt::Key_F5);
         typeInto(w->EditGoodsId, kMirinda);
-        emit w->EditGoodsId->returnPressed();
+        key(Qt::Key_Return);
         retype(w->EditNumber, QStringLiteral("12"));
         retype(w->EditMoney, QStringLiteral("24"));  // the price follows the amount
         QCOMPARE(w->QyDetail.fieldByName(QStringLiteral("STOCK_PRICE")).asString(), QStringLiteral("2"));
