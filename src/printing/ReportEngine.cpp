@@ -25,6 +25,9 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr double kCellPadMm = 0.8;  // each side of a cell's text
 // Room beyond the measured text: a printer's driver may place glyphs a little wider.
 constexpr double kSlackMm = 0.5;
+// A table too wide for the paper prints in smaller type, down to this size, before the
+// layout gives up.
+constexpr double kSmallestPt = 7;
 
 double LineHeightMm(double pt) { return pt * kMmPerPoint * 1.6; }
 
@@ -41,22 +44,54 @@ QFont ReportFont(double pt, bool bold) {
 
 const QString kBreak = QStringLiteral("\r\n");
 
-// Breaks one line into lines no wider than `widthMm`, between characters (a surrogate
-// pair stays together); a character wider than the width still gets a line.
-QStringList BreakLine(const QString& line, double widthMm, double pt) {
+// Pieces a line is broken between: a run of printable ASCII without blanks (a code,
+// an amount, a word; with its currency sign) stays together, anything else is one
+// character (a surrogate pair stays together).
+QStringList Pieces(const QString& line) {
     QStringList out;
-    if (TextWidthMm(line, pt) <= widthMm) return {line};
-    QString current;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        QString unit(line[i]);
-        if (line[i].isHighSurrogate() && i + 1 < line.size()) unit += line[++i];
-        if (!current.isEmpty() && TextWidthMm(current + unit, pt) > widthMm) {
-            out << current;
-            current.clear();
-        }
-        current += unit;
+    auto run = [](QChar c) { return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == u'￥' || c == u'¥'; };
+    for (qsizetype i = 0; i < line.size();) {
+        qsizetype end = i + 1;
+        if (run(line[i]))
+            while (end < line.size() && run(line[end])) ++end;
+        else if (line[i].isHighSurrogate() && end < line.size())
+            ++end;
+        out << line.mid(i, end - i);
+        i = end;
     }
-    if (!current.isEmpty() || out.isEmpty()) out << current;
+    return out;
+}
+
+// Breaks one line into lines no wider than `widthMm`: between words and characters,
+// inside a word only when the word alone is wider than the line.
+QStringList BreakLine(const QString& line, double widthMm, double pt) {
+    if (TextWidthMm(line, pt) <= widthMm) return {line};
+    QStringList out;
+    QString current;
+    auto flush = [&] {
+        while (current.endsWith(u' ')) current.chop(1);
+        out << current;
+        current.clear();
+    };
+    for (const QString& piece : Pieces(line)) {
+        if (current.isEmpty() && !out.isEmpty() && piece == QStringLiteral(" ")) continue;  // no blank starts a line
+        if (TextWidthMm(current + piece, pt) <= widthMm) {
+            current += piece;
+            continue;
+        }
+        if (!current.trimmed().isEmpty()) flush();
+        else current.clear();
+        if (piece == QStringLiteral(" ")) continue;
+        if (TextWidthMm(piece, pt) <= widthMm) {
+            current = piece;
+            continue;
+        }
+        for (const QChar ch : piece) {  // a word wider than the line
+            if (!current.isEmpty() && TextWidthMm(current + ch, pt) > widthMm) flush();
+            current += ch;
+        }
+    }
+    if (!current.isEmpty() || out.isEmpty()) flush();
     return out;
 }
 
@@ -82,6 +117,7 @@ struct Row {
 
 // The widths of the columns and how each is filled.
 struct Plan {
+    double pt = 10;               // the table's type size
     std::vector<double> widths;   // mm
     std::vector<bool> whole;      // values print whole on one line
     QString problem;
@@ -95,23 +131,25 @@ struct Table {
     std::vector<int> captionAt;  // per row: the column holding a caption, -1 none
 };
 
-double SmallerPt(const TReportDefinition& r, size_t column) {
-    return column < r.columns.size() && r.columns[column].wrappedPointSize > 0 ? r.columns[column].wrappedPointSize : 0;
+double SmallerPt(const TReportDefinition& r, size_t column, double pt) {
+    return column < r.columns.size() && r.columns[column].wrappedPointSize > 0 ? std::min(pt, r.columns[column].wrappedPointSize) : 0;
 }
 
 // A text cell of a wrapping column is first broken every `width` bytes, as declared.
 QString PreWrapped(const TReportColumn& c, const QString& raw) { return c.wrap ? WrapText(raw, c.width) : raw; }
 
-Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm) {
+Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, double pt) {
     const size_t n = r.columns.size();
     Plan plan;
+    plan.pt = pt;
     plan.widths.assign(n, 0);
     plan.whole.assign(n, true);
     std::vector<double> least(n, 0), wish(n, 0), most(n, 0);
     const double pad = 2 * kCellPadMm + kSlackMm;
     for (size_t i = 0; i < n; ++i) {
         const TReportColumn& c = r.columns[i];
-        bool whole = !c.wrap;
+        // By what it holds: a column declared to wrap still prints its codes whole.
+        bool whole = true;
         for (size_t row = 0; row < t.rows.size() && whole; ++row) {
             if (t.captionAt[row] == int(i)) continue;
             const QString v = t.rows[row].value(int(i));
@@ -124,21 +162,21 @@ Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm) {
             if (v.isEmpty()) continue;
             const bool bold = t.kinds[row] != Row::Detail;
             if (t.captionAt[row] == int(i)) {
-                captions = std::max(captions, TextWidthMm(v, r.fontPt, bold));
+                captions = std::max(captions, TextWidthMm(v, pt, bold));
                 continue;
             }
             if (whole) {
-                widest = std::max(widest, TextWidthMm(v, r.fontPt, bold));
+                widest = std::max(widest, TextWidthMm(v, pt, bold));
                 continue;
             }
             const QString wrapped = PreWrapped(c, v);
-            const double smaller = SmallerPt(r, i);
+            const double smaller = SmallerPt(r, i, pt);
             const bool filled = wrapped.contains(kBreak) || GbkLength(v) >= c.width;
-            const double pt = smaller > 0 && filled ? smaller : r.fontPt;
-            for (const QString& line : wrapped.split(kBreak)) widest = std::max(widest, TextWidthMm(line, pt, bold));
+            const double cellPt = smaller > 0 && filled ? smaller : pt;
+            for (const QString& line : wrapped.split(kBreak)) widest = std::max(widest, TextWidthMm(line, cellPt, bold));
         }
-        const double heading = TextWidthMm(c.caption, r.fontPt, true);
-        const double declared = ColumnWidthMm(c.width, r.fontPt);
+        const double heading = TextWidthMm(c.caption, pt, true);
+        const double declared = ColumnWidthMm(c.width, pt);
         least[i] = std::max({heading, captions, whole ? widest : 0.0}) + pad;
         wish[i] = std::max(least[i], declared);
         most[i] = whole ? wish[i] : std::max(wish[i], widest + pad);
@@ -187,6 +225,7 @@ public:
     PageBuilder(const TReportDefinition& r, const Plan& plan) : r_(r), plan_(plan) {
         page_ = r.paper.sizeMm();
         lh_ = LineHeightMm(r.fontPt);
+        rowLh_ = LineHeightMm(plan.pt);
         usable_ = page_.width() - 2 * r.paper.marginMm;
         double total = 0;
         for (double w : plan_.widths) total += w;
@@ -227,8 +266,8 @@ public:
         }
         if (!table) return;
         Row heading;
-        for (const TReportColumn& c : r_.columns) heading.cells.push_back({{c.caption}, r_.fontPt});
-        heading.height = lh_ * 1.2;
+        for (const TReportColumn& c : r_.columns) heading.cells.push_back({{c.caption}, plan_.pt});
+        heading.height = rowLh_ * 1.2;
         std::vector<Qt::Alignment> centred(r_.columns.size(), Qt::AlignCenter);
         row(heading, centred, true);
         firstRowY_ = y_;
@@ -238,7 +277,7 @@ public:
     bool fits(double height) const { return y_ + height <= bottom_ + 0.01; }
     // Whether an empty page holds that much under its heading.
     bool pageHolds(double height) const { return firstRowY_ + height <= bottom_ + 0.01; }
-    double lineHeight() const { return lh_; }
+    double lineHeight() const { return rowLh_; }
     double summaryHeight() const { return lh_ * double(summaryLines_.size()); }
     bool hasSummary() const { return !summaryLines_.isEmpty(); }
 
@@ -253,7 +292,7 @@ public:
             page().items.push_back(box);
             if (i < cells.cells.size()) {
                 const Cell& c = cells.cells[i];
-                const double lineH = c.lines.size() > 1 ? lh_ : cells.height;
+                const double lineH = c.lines.size() > 1 ? rowLh_ : cells.height;
                 for (int l = 0; l < c.lines.size(); ++l) {
                     if (c.lines[l].isEmpty()) continue;
                     text(QRectF(x + kCellPadMm, y_ + l * lineH, std::max(0.0, w - 2 * kCellPadMm), lineH), c.lines[l],
@@ -302,7 +341,8 @@ private:
     const Plan& plan_;
     QSizeF page_;
     QStringList titleLines_, headerLines_, summaryLines_;
-    double lh_ = 5;
+    double lh_ = 5;       // lines above and below the table
+    double rowLh_ = 5;    // lines of the table
     double usable_ = 190;
     double left_ = 10;
     double tableWidth_ = 0;
@@ -373,18 +413,21 @@ Row Prepare(const TReportDefinition& r, const Plan& plan, const QStringList& tex
         const QString raw = texts.value(int(i));
         const double inner = std::max(1.0, plan.widths[i] - 2 * kCellPadMm - kSlackMm / 2);
         Cell cell;
-        cell.pt = r.fontPt;
+        cell.pt = plan.pt;
         if (raw.isEmpty()) {
             cell.lines = QStringList{QString()};
         } else if (plan.whole[i] || kind != Row::Detail) {
-            cell.lines = BreakText(raw, inner, r.fontPt);
+            cell.lines = BreakText(raw, inner, plan.pt);
         } else {
             const TReportColumn& c = r.columns[i];
-            const QString wrapped = PreWrapped(c, raw);
-            const double smaller = SmallerPt(r, i);
+            QString wrapped = PreWrapped(c, raw);
+            const double smaller = SmallerPt(r, i, plan.pt);
             const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width ||
-                                TextWidthMm(wrapped.section(kBreak, 0, 0), r.fontPt) > inner;
+                                TextWidthMm(wrapped.section(kBreak, 0, 0), plan.pt) > inner;
             if (smaller > 0 && filled) cell.pt = smaller;
+            // The declared breaks hold only while their lines fit; a narrower column breaks afresh.
+            for (const QString& line : wrapped.split(kBreak))
+                if (TextWidthMm(line, cell.pt) > inner) wrapped = raw;
             cell.lines = BreakText(wrapped, inner, cell.pt);
         }
         most = std::max(most, cell.lines.size());
@@ -454,7 +497,12 @@ TReportLayout Finish(const TReportDefinition& r, const Gathered& data) {
     bool anyTotal = false;
     const Table table = Rows(r, data, anyTotal);
     const QSizeF page = r.paper.sizeMm();
-    const Plan plan = PlanColumns(r, table, page.width() - 2 * r.paper.marginMm);
+    const double usable = page.width() - 2 * r.paper.marginMm;
+    Plan plan = PlanColumns(r, table, usable, r.fontPt);
+    for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5) {
+        Plan smaller = PlanColumns(r, table, usable, pt);
+        if (smaller.problem.isEmpty()) plan = smaller;
+    }
     PageBuilder b(r, plan);
     b.layout.pageMm = page;
     b.layout.paper = r.paper;
@@ -559,7 +607,8 @@ TReportLayout LayoutReport(const TReportDefinition& r, TDataSet& data) {
             for (data.first(); !data.eof(); data.next()) {
                 ++serial;
                 QStringList cells;
-                for (const TReportColumn& c : r.columns) cells << (r.cellText ? r.cellText(c, data) : DefaultCell(c, data, serial));
+                for (const TReportColumn& c : r.columns)
+                    cells << (r.cellText && !c.field.isEmpty() ? r.cellText(c, data) : DefaultCell(c, data, serial));
                 g.rows.push_back(cells);
                 if (!r.groupField.isEmpty()) {
                     TField* f = data.findField(r.groupField);

@@ -10,8 +10,9 @@
 // A printed value is never cut. Columns whose values are codes, dates, times or
 // numbers are at least as wide as their widest value and heading, measured with the
 // font that draws them; the other columns are text and wrap inside the width that is
-// left. When the paper cannot hold the whole-value columns, the layout says so
-// (`problem`) and its page shows the notice instead of the table.
+// left. A table too wide for the paper prints in smaller type (7 points at least);
+// when even that cannot hold the whole-value columns, the layout says so (`problem`)
+// and its page shows the notice instead of the table.
 
 #include <QRectF>
 #include <QSizeF>
@@ -51,7 +52,7 @@ struct TReportColumn {
     Qt::Alignment alignment = Qt::AlignLeft;
     bool total = false;     // summed on the totals row, printed through FormatMoney
     int decimals = -1;      // numbers shown with this many decimals; -1: as stored
-    bool wrap = false;      // text broken every `width` bytes; any text column wraps when it must
+    bool wrap = false;      // text broken every `width` bytes (codes and numbers never); any text wraps when it must
     double wrappedPointSize = 0;  // a cell that fills its width or wraps prints at this size; 0: the report's
 };
 
@@ -72,7 +73,8 @@ struct TReportDefinition {
     QString footerText;        // left of every page footer ("制表人:...")
     bool pageNumbers = true;   // "共n页 第p页" right of every page footer
     QString reportName;        // export sheet name; empty: the title
-    // Text of a cell; the default shows the field's text (numbers with `decimals`).
+    // Text of a cell of a column with a field; the default shows the field's text
+    // (numbers with `decimals`). Serial columns are numbered by the engine.
     std::function<QString(const TReportColumn&, TDataSet&)> cellText;
 };
 

@@ -96,7 +96,8 @@ QStringList CellTexts(const kv::TReportPage& page, const PdfPage& words) {
         });
         QString text = inside[0].text;
         for (qsizetype i = 1; i < inside.size(); ++i)
-            text += (qAbs(inside[i].box.top() - inside[i - 1].box.top()) > 1 ? QString() : QStringLiteral(" ")) + inside[i].text;
+            text += (qAbs(inside[i].box.top() - inside[i - 1].box.top()) > 1 ? QStringLiteral("\n") : QStringLiteral(" ")) +
+                    inside[i].text;
         out << text;
     }
     return out;
@@ -104,8 +105,10 @@ QStringList CellTexts(const kv::TReportPage& page, const PdfPage& words) {
 
 bool CellShows(const QStringList& cellTexts, const QString& value) {
     const QString wanted = Plain(value);
+    // Codes, numbers and times on one line; a text may run over the lines of its cell.
+    const bool whole = kv::IsWholeValue(value);
     return std::any_of(cellTexts.begin(), cellTexts.end(), [&](const QString& cell) {
-        const QString t = Plain(cell);
+        const QString t = whole ? Plain(cell) : Plain(cell).remove(u'\n');
         for (qsizetype at = 0; at + wanted.size() <= t.size(); ++at)
             if (SameAt(t, at, wanted)) return true;
         return false;

@@ -25,11 +25,12 @@ QList<PdfPage> ReadPdfWords(const QString& file);
 // Words whose middle lies in a cell of the page but which reach beyond the cell: a
 // value drawn wider than its column (clipped on paper, whole in the text layer).
 QStringList WordsOutsideTheirCells(const kv::TReportPage& page, const PdfPage& words);
-// The text each cell shows, line by line: words of a line joined by a blank, the
-// lines of a wrapped cell joined without one.
+// The text each cell shows: words of a line joined by a blank, the lines of a
+// wrapped cell by a line break.
 QStringList CellTexts(const kv::TReportPage& page, const PdfPage& words);
-// Whether one cell of the page shows the value whole; thousands separators and the
-// currency sign are not compared ("￥1,234.50" shows "1234.50").
+// Whether one cell shows the value whole: a code, number or time on one line, a text
+// over the lines of its cell. Thousands separators and the currency sign are not
+// compared ("￥1,234.50" shows "1234.50").
 bool CellShows(const QStringList& cellTexts, const QString& value);
 
 }  // namespace kvtest
