@@ -6,6 +6,7 @@
 // pictures (pdftoppm) to look at.
 #include "../scenario/ShopProgram.h"
 #include "PdfText.h"
+#include "XlsxSheet.h"
 
 #include "app/EnrolLogic.h"
 #include "app/MenuTable.h"
@@ -318,6 +319,31 @@ class TestEveryReport : public QObject {
     RecordMessages rec_;
     QString shots_;
 
+    // Opens the case's window from the menu, does what the person does and presses
+    // F11: the preview that opened, or null.
+    TPrevForm* printFromMenu(const ReportCase& c) {
+        rec_->clear();
+        for (const auto& [name, value] : c.settings) WriteSetting(name, value);
+        const QList<TPrevForm*> before = Previews();
+        const QList<TKVBaseForm*> open = shop_.main().findChildren<TKVBaseForm*>();
+        Answers answers;
+        answers.choices = c.choices;
+        if (!shop_.choose(QString::fromUtf8(c.command))) return nullptr;
+        TKVBaseForm* window = nullptr;
+        for (TKVBaseForm* w : shop_.main().findChildren<TKVBaseForm*>())
+            if (w->isVisible() && !open.contains(w)) window = w;
+        if (!window) return nullptr;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) return nullptr;
+        QTest::qWait(50);  // selection windows come up once the window shows
+        if (c.before) c.before(window);
+        key(Qt::Key_F11);
+        QTest::qWait(20);
+        for (TPrevForm* p : Previews())
+            if (!before.contains(p)) return p;
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         if (!kvtest::CanReadPdf()) QSKIP("pdftotext (poppler-utils) is not installed: the printed pages cannot be read back");
@@ -348,6 +374,34 @@ private Q_SLOTS:
         }
     }
 
+    // The till audit's "导到Excel": its sheet is named after a heading with a colon.
+    void tillAuditExportsToAWorkbook() {
+        if (!kvtest::CanReadXlsx()) QSKIP("unzip is not installed: the written workbook cannot be read back");
+        TPrevForm* preview = printFromMenu({"till audit", "收银操作记录", "", {{"RepTillAudit", "0"}}, {}, {}, {}});
+        QVERIFY(preview);
+        QVERIFY(preview->excelButton->isVisible());
+        const QString file = shop_.path(QStringLiteral("audit.xlsx"));
+        QString opened;
+        auto savedChooser = TKVExcel::SaveFileChooser();
+        auto savedOpener = TKVExcel::FileOpener();
+        TKVExcel::SaveFileChooser() = [&](const QString&) { return file; };
+        TKVExcel::FileOpener() = [&](const QString& f) {
+            opened = f;
+            return true;
+        };
+        QTest::mouseClick(preview->excelButton, Qt::LeftButton);
+        TKVExcel::SaveFileChooser() = savedChooser;
+        TKVExcel::FileOpener() = savedOpener;
+        QCOMPARE(rec_->texts(), QStringList());
+        QCOMPARE(opened, file);
+        QString sheet;
+        const auto cells = kvtest::ReadXlsxSheet(file, &sheet);
+        QVERIFY2(sheet.startsWith(QStringLiteral("收银操作记录： ")), qPrintable(sheet));
+        QVERIFY(sheet.size() <= 31);
+        QCOMPARE(cells.value(QStringLiteral("B2")).value, Stamp());
+        QCOMPARE(cells.value(QStringLiteral("G2")).value, kName);
+    }
+
     void valuesStandWholeInTheirCells_data() {
         QTest::addColumn<int>("index");
         for (size_t i = 0; i < Cases().size(); ++i) QTest::newRow(Cases()[i].name) << int(i);
@@ -356,40 +410,23 @@ private Q_SLOTS:
     void valuesStandWholeInTheirCells() {
         QFETCH(int, index);
         const ReportCase& c = Cases()[size_t(index)];
-        rec_->clear();
-        for (const auto& [name, value] : c.settings) WriteSetting(name, value);
-        const QList<TPrevForm*> before = Previews();
-        const QList<TKVBaseForm*> open = shop_.main().findChildren<TKVBaseForm*>();
-        QPointer<TKVBaseForm> window;
-        {
-            Answers answers;
-            answers.choices = c.choices;
-            QVERIFY2(shop_.choose(QString::fromUtf8(c.command)), c.command);
-            for (TKVBaseForm* w : shop_.main().findChildren<TKVBaseForm*>())
-                if (w->isVisible() && !open.contains(w)) window = w;
-            QVERIFY2(window, qPrintable(rec_->texts().join(u'|')));
-            window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(window));
-            QTest::qWait(50);  // selection windows come up once the window shows
-            if (c.before) c.before(window);
-            key(Qt::Key_F11);
-            QTest::qWait(20);
-        }
-        TPrevForm* preview = nullptr;
-        for (TPrevForm* p : Previews())
-            if (!before.contains(p)) preview = p;
+        TPrevForm* preview = printFromMenu(c);
         QVERIFY2(preview, qPrintable(QStringLiteral("no preview; messages: ") + rec_->texts().join(u'|')));
         const TReportLayout layout = preview->report();
-        preview->close();
-        window->close();
-        QCoreApplication::processEvents();
         QVERIFY2(layout.problem.isEmpty(), qPrintable(layout.problem));
+        // The preview's own PDF copy is what is read back.
+        const QString pdf = QDir(shop_.path(QString())).filePath(QStringLiteral("report-%1.pdf").arg(index));
+        auto savedChooser = TPrevForm::PdfFileChooser();
+        TPrevForm::PdfFileChooser() = [&](const QString&) { return pdf; };
+        QTest::mouseClick(preview->pdfButton, Qt::LeftButton);
+        TPrevForm::PdfFileChooser() = savedChooser;
+        cleanup();
+        QVERIFY(QFileInfo::exists(pdf));
         bool titled = false;
-        for (const TReportItem& it : layout.pages[0].items) titled = titled || it.text.startsWith(QString::fromUtf8(c.title)) || it.text.endsWith(QString::fromUtf8(c.title));
+        for (const TReportItem& it : layout.pages[0].items)
+            titled = titled || it.text.startsWith(QString::fromUtf8(c.title)) || it.text.endsWith(QString::fromUtf8(c.title));
         QVERIFY2(titled, c.title);
 
-        const QString pdf = QDir(shop_.path(QString())).filePath(QStringLiteral("report-%1.pdf").arg(index));
-        QVERIFY(SaveReportPdf(layout, pdf));
         if (!shots_.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
             const QString name = QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
             QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
