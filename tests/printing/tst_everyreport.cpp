@@ -27,9 +27,7 @@
 #include "settlement/ClientSellQueryFormUnit.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -317,7 +315,6 @@ class TestEveryReport : public QObject {
     Q_OBJECT
     ShopProgram shop_;
     RecordMessages rec_;
-    QString shots_;
 
     // Opens the case's window from the menu, does what the person does and presses
     // F11: the preview that opened, or null.
@@ -354,7 +351,6 @@ private Q_SLOTS:
         QVERIFY(RunEnrol(in, {}));
         seedShop();
         QVERIFY(shop_.logOn(kAdmin, kPassword));
-        shots_ = qEnvironmentVariable("KVSHOP_SHOTS");
     }
     void cleanupTestCase() { shop_.stop(); }
     // A failed case leaves nothing open for the next one.
@@ -427,13 +423,7 @@ private Q_SLOTS:
             titled = titled || it.text.startsWith(QString::fromUtf8(c.title)) || it.text.endsWith(QString::fromUtf8(c.title));
         QVERIFY2(titled, c.title);
 
-        if (!shots_.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
-            const QString name = QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
-            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
-                                                           QDir(shots_).filePath(name)});
-            QFile::remove(QDir(shots_).filePath(name + QStringLiteral(".pdf")));
-            QFile::copy(pdf, QDir(shots_).filePath(name + QStringLiteral(".pdf")));
-        }
+        kvtest::ShootPdf(pdf, QString::fromUtf8(c.name));
         const QList<kvtest::PdfPage> pages = kvtest::ReadPdfWords(pdf);
         QCOMPARE(pages.size(), layout.pageCount());
         QStringList cells;

@@ -1,5 +1,7 @@
 #include "PdfText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -113,6 +115,16 @@ bool CellShows(const QStringList& cellTexts, const QString& value) {
             if (SameAt(t, at, wanted)) return true;
         return false;
     });
+}
+
+void ShootPdf(const QString& pdf, QString name) {
+    const QString shots = qEnvironmentVariable("KVSHOP_SHOTS");
+    if (shots.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) return;
+    name = name.replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','));
+    const QString base = QDir(shots).filePath(name);
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf, base});
+    QFile::remove(base + QStringLiteral(".pdf"));
+    QFile::copy(pdf, base + QStringLiteral(".pdf"));
 }
 
 }  // namespace kvtest

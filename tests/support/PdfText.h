@@ -33,4 +33,8 @@ QStringList CellTexts(const kv::TReportPage& page, const PdfPage& words);
 // compared ("￥1,234.50" shows "1234.50").
 bool CellShows(const QStringList& cellTexts, const QString& value);
 
+// With KVSHOP_SHOTS set to a folder: the PDF's pages as pictures there (pdftoppm),
+// NAME-1.png ..., and the PDF itself as NAME.pdf, to look at. Nothing otherwise.
+void ShootPdf(const QString& pdf, QString name);
+
 }  // namespace kvtest
