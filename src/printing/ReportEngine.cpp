@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -537,12 +538,22 @@ double TextWidthMm(const QString& text, double pointSize, bool bold) {
         for (const QChar c : text) em += c.unicode() < 0x2e80 ? 0.6 : (c.isLowSurrogate() ? 0 : 1.0);
         return em * font.pixelSize() / 10.0;
     }
-    // Metrics per size and weight, kept: a long report measures every cell.
-    static std::map<int, QFontMetricsF> metrics;
+    // Each character's advance, kept per size and weight: a long report measures every
+    // cell, and adding advances never comes out narrower than the shaped text (kerning
+    // only tightens).
+    static std::map<int, std::pair<QFontMetricsF, QHash<char32_t, double>>> sizes;
     const int key = font.pixelSize() * 2 + (bold ? 1 : 0);
-    auto it = metrics.find(key);
-    if (it == metrics.end()) it = metrics.emplace(key, QFontMetricsF(font)).first;
-    return it->second.horizontalAdvance(text) / 10.0;
+    auto it = sizes.find(key);
+    if (it == sizes.end()) it = sizes.emplace(key, std::make_pair(QFontMetricsF(font), QHash<char32_t, double>())).first;
+    auto& [metrics, advances] = it->second;
+    double width = 0;
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        auto found = advances.constFind(c);
+        if (found == advances.constEnd())
+            found = advances.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
+        width += *found;
+    }
+    return width / 10.0;
 }
 
 bool IsWholeValue(const QString& text) {
