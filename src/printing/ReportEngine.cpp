@@ -188,7 +188,7 @@ Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, do
         wishSum += wish[i];
     }
     if (leastSum > usableMm + 0.01) {
-        plan.problem = QStringLiteral("报表的列需要%1毫米宽,纸张上只有%2毫米,打印出来的数据会不完整。请在\"打印设置\"里选择横向打印或较宽的纸张")
+        plan.problem = QStringLiteral("报表的列需要%1毫米宽,纸张上只有%2毫米,打印出来的数据会不完整,不能打印。请选择横向打印或较宽的纸张")
                            .arg(std::ceil(leastSum))
                            .arg(std::floor(usableMm));
         plan.widths = least;

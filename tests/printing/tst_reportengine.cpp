@@ -297,7 +297,7 @@ void TestReportEngine::tooWideForThePaperSaysSo() {
     QCOMPARE(l.pageCount(), 1);
     const QStringList texts = pageTexts(l.pages[0]);
     QVERIFY(texts.contains(QStringLiteral("商品销售单据列表")));
-    QVERIFY2(texts.join(QString()).contains(QStringLiteral("打印设置")), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.join(QString()).contains(QStringLiteral("纸张上只有190毫米")), qPrintable(texts.join(u'|')));
     for (const QString& t : texts) QVERIFY2(!t.contains(QStringLiteral("987")) && t != kCode, qPrintable(t));
     // The preview shows the notice and prints nothing.
     RecordMessages messages;
