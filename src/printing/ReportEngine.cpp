@@ -500,10 +500,9 @@ TReportLayout Finish(const TReportDefinition& r, const Gathered& data) {
     const QSizeF page = r.paper.sizeMm();
     const double usable = page.width() - 2 * r.paper.marginMm;
     Plan plan = PlanColumns(r, table, usable, r.fontPt);
-    for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5) {
-        Plan smaller = PlanColumns(r, table, usable, pt);
-        if (smaller.problem.isEmpty()) plan = smaller;
-    }
+    // Too wide: smaller type, until it fits or the smallest size says how wide it is.
+    for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5)
+        plan = PlanColumns(r, table, usable, pt);
     PageBuilder b(r, plan);
     b.layout.pageMm = page;
     b.layout.paper = r.paper;

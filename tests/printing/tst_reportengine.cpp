@@ -294,6 +294,9 @@ void TestReportEngine::tooWideForThePaperSaysSo() {
     }
     const TReportLayout l = LayoutReportRows(r, {row});
     QVERIFY(!l.problem.isEmpty());
+    const QString pdf = QDir::temp().filePath(QStringLiteral("kvshop-too-wide-%1.pdf").arg(QCoreApplication::applicationPid()));
+    if (SaveReportPdf(l, pdf)) kvtest::ShootPdf(pdf, QStringLiteral("too-wide"));  // with KVSHOP_SHOTS: a picture
+    QFile::remove(pdf);
     QCOMPARE(l.pageCount(), 1);
     const QStringList texts = pageTexts(l.pages[0]);
     QVERIFY(texts.contains(QStringLiteral("商品销售单据列表")));
