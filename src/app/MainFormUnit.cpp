@@ -79,13 +79,13 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
     AppInstallDir = AppDataDir.section(QLatin1Char('/'), 0, -2);
     // Leftovers of earlier restores and exports; only in our own marked folder.
     DeleteTableFiles(AppInstallDir);
-    // A shop made before the default templates had bodies gets them now.
-    RestoreDefaultTemplateBodies(AppDataDir);
     kvMain_ = new TKVMain(this, QDate::fromString(AppToday, Qt::ISODate).toString(QStringLiteral("yyyyMM")));
     if (!kvMain_->singleInstanceCheck(QStringLiteral("丰和超市收银管理系统"))) {
         createFailed_ = true;
         return;
     }
+    // A shop made before the default templates had bodies gets them now.
+    RestoreDefaultTemplateBodies(AppDataDir);
     AppStoreName = ReadStoreName();
 
     buildMenu();
