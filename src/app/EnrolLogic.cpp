@@ -9,6 +9,7 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "platform/Settings.h"
+#include "printing/DefaultTemplates.h"
 
 #include <QDate>
 
@@ -28,20 +29,6 @@ struct Grant {
 };
 // Groups in menu order with the number of programs each governs.
 constexpr Grant kGrants[] = {{1, 4}, {2, 4}, {3, 6}, {4, 1}, {5, 7}, {6, 6}, {7, 3}};
-
-struct TemplateRow {
-    const char* id;
-    const char* index;
-    const char* name;
-    const char* type;
-};
-constexpr TemplateRow kTemplates[] = {
-    {"200700000007", "2SumPOSForm", "商品销售单据", "MD"},
-    {"200700000006", "2SumPOSForm", "商品退货单据", "MD"},
-    {"200700000008", "1SumPOSForm", "产品销售单资料", "M"},
-    {"200700000009", "SellPOSPayForm", "商品销售单据", "MD"},
-    {"200700000010", "ReturnPOSPayForm", "商品退货单据", "MD"},
-};
 
 }  // namespace
 
@@ -146,7 +133,7 @@ bool CreateDefaultTemplates(ProgressSink& progress) {
         Transaction tx(DB);
         q.open();
         int row = 0;
-        for (const TemplateRow& t : kTemplates) {
+        for (const TDefaultTemplate& t : DefaultTemplates()) {
             q.append();
             q.fieldByName(QStringLiteral("PRINT_ID")).setValue(QString::fromUtf8(t.id));
             q.fieldByName(QStringLiteral("PRINT_INDEX")).setValue(QString::fromUtf8(t.index));
@@ -158,13 +145,15 @@ bool CreateDefaultTemplates(ProgressSink& progress) {
         }
         tx.commit();
         q.close();
-        return true;
     } catch (const std::exception&) {
         if (q.editing()) q.cancel();
         q.close();
         ShowWarning(QStringLiteral("报表建立过程发生错误"));
         return false;
     }
+    // Each row comes with its body, in the database's folder where the windows look.
+    RestoreDefaultTemplateBodies(Database::main().dataDir());
+    return true;
 }
 
 bool RunEnrol(const EnrolInput& in, const EnrolSteps& steps) {

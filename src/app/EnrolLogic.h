@@ -31,7 +31,8 @@ bool SaveAdministrator(const EnrolInput& in);
 QString EnrolNotice(const EnrolInput& in);
 // Deletes the rights of every user and grants the administrator all 31 programs.
 bool GrantAllRights(const QString& userId);
-// The five default template rows; warns and goes on when they cannot be written.
+// The five default template rows and their bodies; warns and goes on when they
+// cannot be written.
 bool CreateDefaultTemplates(ProgressSink& progress);
 
 struct EnrolSteps {

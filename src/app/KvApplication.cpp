@@ -17,13 +17,31 @@
 #include "platform/Settings.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QTranslator>
 
 namespace kv {
 
 KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("kvshop"));
     setApplicationVersion(QStringLiteral("1.0"));
+    InstallQtTranslations(*this);
+}
+
+bool InstallQtTranslations(QCoreApplication& app) {
+    // The program speaks Chinese whatever the desktop's language.
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool any = false;
+    for (const char* catalogue : {"qtbase", "qtserialport"}) {
+        auto* t = new QTranslator(&app);
+        if (t->load(QString::fromLatin1(catalogue) + QStringLiteral("_zh_CN"), dir) && app.installTranslator(t)) {
+            any = true;
+        } else {
+            delete t;
+        }
+    }
+    return any;
 }
 
 bool KvApplication::notify(QObject* receiver, QEvent* event) {

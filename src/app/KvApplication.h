@@ -12,6 +12,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Qt's own Chinese texts for its standard dialogs (file, print, page set-up, colour)
+// and buttons, from the system's Qt translations; false when they are not installed.
+bool InstallQtTranslations(QCoreApplication& app);
+
 // The program entry: splash, data module, main window, logon or first-run set-up.
 int RunProgram(KvApplication& app);
 

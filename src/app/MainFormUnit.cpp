@@ -19,6 +19,7 @@
 #include "data/UserRights.h"
 #include "forms/KVBaseFormUnit.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "printing/DefaultTemplates.h"
 #include "settlement/SettlementWindows.h"
 
 #include <QApplication>
@@ -83,6 +84,8 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
         createFailed_ = true;
         return;
     }
+    // A shop made before the default templates had bodies gets them now.
+    RestoreDefaultTemplateBodies(AppDataDir);
     AppStoreName = ReadStoreName();
 
     buildMenu();

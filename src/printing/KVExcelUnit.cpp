@@ -13,14 +13,42 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace kv {
 
 namespace {
 
-const QString kCannotWrite = QStringLiteral("必须安装Microsoft Excel才能将数据导出到Excel中 ");
 const QString kWriteFailed = QStringLiteral("Excel打开过程发生错误");
+// Money shows with the sign the printed pages use and still sums.
+const char* const kCurrencyFormat = "\"￥\"#,##0.00;\"￥\"-#,##0.00";
+
+// What a failed workbook says: what failed and where, in the system's words.
+QString WorkbookError(lxw_error e, const QString& path) {
+    const QString where = QDir::toNativeSeparators(path);
+    switch (e) {
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("不能写入Excel文件:") + where;
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("不能建立临时文件,Excel文件没有保存:") + where;
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("内存不足,Excel文件没有保存:") + where;
+    default:
+        return QStringLiteral("Excel文件保存过程发生错误(%1):").arg(QString::fromUtf8(lxw_strerror(e))) + where;
+    }
+}
+
+// A text amount with the currency sign ("￥1,234.50", "-￥3"), as a number.
+std::optional<double> SignedAmount(const QString& v) {
+    static const QRegularExpression amount(QStringLiteral("^(-?)[￥¥](-?[\\d,]+(?:\\.\\d+)?)$"));
+    const auto m = amount.match(v.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const double n = ParseMoney(m.captured(2));
+    return m.captured(1).isEmpty() ? n : -n;
+}
+
+// A money column: a number field named for money or a price.
+bool IsMoneyField(const TField* f) {
+    return f && f->isNumeric() && (f->fieldName().contains(QLatin1String("MONEY")) || f->fieldName().contains(QLatin1String("PRICE")));
+}
 
 struct WorkbookCloser {
     lxw_workbook* wb = nullptr;
@@ -31,9 +59,10 @@ struct WorkbookCloser {
 
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* ws, lxw_format* text) : ws_(ws), text_(text) {}
+    SheetWriter(lxw_worksheet* ws, lxw_format* text, lxw_format* currency) : ws_(ws), text_(text), currency_(currency) {}
     // Rows and columns count from 1, as the layout is described.
     void value(int row, int col, const QString& v) {
+        if (const auto n = SignedAmount(v)) return money(row, col, *n);
         lxw_error e = LXW_NO_ERROR;
         bool isNumber = false;
         double number = v.toDouble(&isNumber);
@@ -56,11 +85,21 @@ public:
     void number(int row, int col, double n) {
         if (worksheet_write_number(ws_, lxw_row_t(row - 1), lxw_col_t(col - 1), n, nullptr) != LXW_NO_ERROR) failed = true;
     }
+    void money(int row, int col, double n) {
+        if (worksheet_write_number(ws_, lxw_row_t(row - 1), lxw_col_t(col - 1), n, currency_) != LXW_NO_ERROR) failed = true;
+    }
+    // A total as money when it reads as an amount ("1,234.50", "￥3"), else as it is.
+    void money(int row, int col, const QString& v) {
+        static const QRegularExpression amount(QStringLiteral("^-?\\d[\\d,]*(?:\\.\\d+)?$"));
+        if (amount.match(v.trimmed()).hasMatch()) money(row, col, ParseMoney(v.trimmed()));
+        else value(row, col, v);
+    }
     bool failed = false;
 
 private:
     lxw_worksheet* ws_;
     lxw_format* text_;
+    lxw_format* currency_;
 };
 
 bool Replace(const QString& from, const QString& to) {
@@ -69,6 +108,23 @@ bool Replace(const QString& from, const QString& to) {
 }
 
 }  // namespace
+
+QString ExcelSheetName(const QString& name) {
+    // Excel refuses : \ / ? * [ ] in a sheet name: their full-width forms read the same.
+    static const std::pair<char16_t, char16_t> kForbidden[] = {{u':', u'：'}, {u'\\', u'＼'}, {u'/', u'／'}, {u'?', u'？'},
+                                                               {u'*', u'＊'}, {u'[', u'［'}, {u']', u'］'}};
+    QString out = name.trimmed();
+    for (const auto& [bad, good] : kForbidden) out.replace(QChar(bad), QChar(good));
+    // At most 31 characters, not beginning or ending with an apostrophe.
+    const QList<uint> chars = out.toUcs4();
+    if (chars.size() > 31) out = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 31);
+    while (out.startsWith(u'\'')) out.remove(0, 1);
+    while (out.endsWith(u'\'')) out.chop(1);
+    out = out.trimmed();
+    if (out.isEmpty()) out = QStringLiteral("Sheet1");
+    if (out.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0) out += QLatin1Char('1');  // reserved by Excel
+    return out;
+}
 
 bool ExcelKeepsAsText(const QString& value) {
     const int bytes = GbkLength(value);
@@ -113,11 +169,15 @@ QString TKVExcel::WriteWorkbook(const QString& fileName, const TExcelFieldArray&
     } cleanup{part};
     WorkbookCloser book;
     book.wb = workbook_new(QFile::encodeName(part).constData());
-    lxw_worksheet* ws = book.wb ? workbook_add_worksheet(book.wb, ReportName.toUtf8().constData()) : nullptr;
-    if (!ws) return refuse(kCannotWrite);
+    if (!book.wb) return refuse(WorkbookError(LXW_ERROR_MEMORY_MALLOC_FAILED, fileName));
+    const QString sheetName = ExcelSheetName(ReportName);
+    lxw_worksheet* ws = workbook_add_worksheet(book.wb, sheetName.toUtf8().constData());
+    if (!ws) return refuse(QStringLiteral("Excel工作表名称不能使用:") + sheetName);
     lxw_format* text = workbook_add_format(book.wb);
     format_set_num_format_index(text, 49);  // the built-in text format "@"
-    SheetWriter out(ws, text);
+    lxw_format* currency = workbook_add_format(book.wb);
+    format_set_num_format(currency, kCurrencyFormat);
+    SheetWriter out(ws, text, currency);
 
     // Titles: label above its value, or the value alone on row 1.
     int heading = 1;
@@ -148,7 +208,9 @@ QString TKVExcel::WriteWorkbook(const QString& fileName, const TExcelFieldArray&
                 if (columns[i].Name.isEmpty()) continue;
                 if (ID) out.number(row, 1, serial);
                 TField* f = DataSet->findField(columns[i].Name);
-                out.value(row, int(i) + 1 + offset, f ? f->asString().trimmed() : QString());
+                const QString v = f ? f->asString().trimmed() : QString();
+                if (IsMoneyField(f) && !f->isNull()) out.money(row, int(i) + 1 + offset, f->asFloat());
+                else out.value(row, int(i) + 1 + offset, v);
             }
         }
     } catch (const std::exception&) {
@@ -161,12 +223,12 @@ QString TKVExcel::WriteWorkbook(const QString& fileName, const TExcelFieldArray&
     const int r = row + 1;
     for (size_t i = 0; i < footer.size(); ++i) {
         if (footer[i].Name.isEmpty()) continue;
-        if (!footer[i].Caption.isEmpty()) {
-            out.value(r, int(i) + 2, footer[i].Caption);
-            out.value(r + 1, int(i) + 2, footer[i].Name);
-        } else {
-            out.value(r, int(i) + 2, footer[i].Name);
-        }
+        // A total under a money column is money, with or without its sign.
+        const bool money = i < columns.size() && IsMoneyField(DataSet->findField(columns[i].Name));
+        const int at = footer[i].Caption.isEmpty() ? r : r + 1;
+        if (!footer[i].Caption.isEmpty()) out.value(r, int(i) + 2, footer[i].Caption);
+        if (money) out.money(at, int(i) + 2, footer[i].Name);
+        else out.value(at, int(i) + 2, footer[i].Name);
     }
     if (out.failed) {
         // What was written stays in the file.
@@ -177,7 +239,8 @@ QString TKVExcel::WriteWorkbook(const QString& fileName, const TExcelFieldArray&
     }
     const lxw_error closed = workbook_close(book.wb);
     book.wb = nullptr;
-    if (closed != LXW_NO_ERROR || !Replace(part, fileName)) return refuse(kCannotWrite);
+    if (closed != LXW_NO_ERROR) return refuse(WorkbookError(closed, fileName));
+    if (!Replace(part, fileName)) return refuse(QStringLiteral("不能写入Excel文件:") + QDir::toNativeSeparators(fileName));
     return {};
 }
 
@@ -234,7 +297,7 @@ TExcelExport ExcelExportFor(const TReportDefinition& report, TDataSet& data) {
     for (const TReportColumn& c : report.columns) {
         if (c.field.isEmpty()) continue;
         if (c.total) {
-            e.Footer.push_back({FormatMoney(report.totalDecimals, false, totals[i]), {}});
+            e.Footer.push_back({FormatMoney(report.totalDecimals, true, totals[i]), {}});
         } else if (!captionPlaced) {
             e.Footer.push_back({report.totalCaption, {}});
             captionPlaced = true;

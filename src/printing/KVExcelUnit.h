@@ -32,6 +32,9 @@ struct TExcelExport {
 // The text rule: written as text (cell format "@") when longer than 10 GBK bytes, 9 or
 // 10 bytes without a ".", or a leading zero without a "." ("00012345" keeps its zeros).
 bool ExcelKeepsAsText(const QString& value);
+// The sheet name a title gives: the characters Excel refuses (: \ / ? * [ ]) in their
+// full-width forms, at most 31 characters, no apostrophe at either end.
+QString ExcelSheetName(const QString& name);
 
 class TKVExcel {
 public:

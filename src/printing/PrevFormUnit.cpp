@@ -126,6 +126,9 @@ void TPrevForm::setReport(const TReportLayout& layout) {
     ApplyPaper(*printer_, layout_.paper);
     settingButton->setVisible(PrintOptionMode);
     excelButton->setVisible(Excel.enabled());
+    // A table the paper cannot hold is not printed cut: its page tells why instead.
+    printButton->setEnabled(layout_.problem.isEmpty());
+    pdfButton->setEnabled(layout_.problem.isEmpty());
     preview->updatePreview();
     preview->setCurrentPage(1);
     preview->fitInView();

@@ -232,9 +232,15 @@ TReportLayout LayoutTemplate(const TPrintTemplate& t, const TTemplateData& data)
             const QRectF rect(x, y, t.columnsMm[size_t(c)], row.heightMm);
             if (row.border) items.push_back({TReportItem::Box, rect, {}, {}, t.fontPt, false});
             const QString text = cells.value(c);
-            if (!text.isEmpty())
-                items.push_back({TReportItem::Text, rect.adjusted(0.8, 0, -0.8, 0), text, Qt::AlignLeft | Qt::AlignVCenter,
+            if (!text.isEmpty()) {
+                // As in a spreadsheet, a text runs on over the empty cells to its right
+                // (not over a bordered row's lines).
+                QRectF room = rect;
+                for (int next = c + 1; !row.border && next < t.columnCount() && cells.value(next).isEmpty(); ++next)
+                    room.setWidth(room.width() + t.columnsMm[size_t(next)]);
+                items.push_back({TReportItem::Text, room.adjusted(0.8, 0, -0.8, 0), text, Qt::AlignLeft | Qt::AlignVCenter,
                                  t.fontPt, false});
+            }
             x += t.columnsMm[size_t(c)];
         }
         y += row.heightMm;

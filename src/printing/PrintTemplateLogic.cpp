@@ -120,7 +120,10 @@ bool SaveTemplateBody(const TTemplateStore& store, const QString& printId, const
     if (!store.dir.isEmpty()) {
         QDir().mkpath(store.dir);
         QSaveFile f(TemplateBodyPath(store.dir, printId));
-        if (f.open(QIODevice::WriteOnly) && f.write(body.toJson()) >= 0 && f.commit()) return true;
+        // Shop data: readable by its owner only, as the database beside it.
+        if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            f.write(body.toJson()) >= 0 && f.commit())
+            return true;
         ShowWarning(QStringLiteral("报表模板保存过程发生错误"));
         return false;
     }

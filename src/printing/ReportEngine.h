@@ -6,6 +6,13 @@
 //
 // Units: positions in millimetres; column widths in GBK bytes (a Chinese character
 // takes 2), so a width of 14 holds 7 Chinese characters or 14 digits.
+//
+// A printed value is never cut. Columns whose values are codes, dates, times or
+// numbers are at least as wide as their widest value and heading, measured with the
+// font that draws them; the other columns are text and wrap inside the width that is
+// left. A table too wide for the paper prints in smaller type (7 points at least);
+// when even that cannot hold the whole-value columns, the layout says so (`problem`)
+// and its page shows the notice instead of the table.
 
 #include <QRectF>
 #include <QSizeF>
@@ -41,11 +48,11 @@ struct TReportPaper {
 struct TReportColumn {
     QString caption;
     QString field;          // the data set column; empty: the row's serial number 1, 2, ...
-    int width = 10;         // GBK bytes
+    int width = 10;         // GBK bytes: the width wished for; values and heading widen it
     Qt::Alignment alignment = Qt::AlignLeft;
     bool total = false;     // summed on the totals row, printed through FormatMoney
     int decimals = -1;      // numbers shown with this many decimals; -1: as stored
-    bool wrap = false;      // long text wraps inside the cell; otherwise it is cut
+    bool wrap = false;      // text broken every `width` bytes (codes and numbers never); any text wraps when it must
     double wrappedPointSize = 0;  // a cell that fills its width or wraps prints at this size; 0: the report's
 };
 
@@ -66,7 +73,8 @@ struct TReportDefinition {
     QString footerText;        // left of every page footer ("制表人:...")
     bool pageNumbers = true;   // "共n页 第p页" right of every page footer
     QString reportName;        // export sheet name; empty: the title
-    // Text of a cell; the default shows the field's text (numbers with `decimals`).
+    // Text of a cell of a column with a field; the default shows the field's text
+    // (numbers with `decimals`). Serial columns are numbered by the engine.
     std::function<QString(const TReportColumn&, TDataSet&)> cellText;
 };
 
@@ -92,6 +100,7 @@ struct TReportLayout {
     QSizeF pageMm;
     TReportPaper paper;
     std::vector<TReportPage> pages;
+    QString problem;        // why the table cannot be printed on this paper; empty when it can
     int pageCount() const { return int(pages.size()); }
 };
 
@@ -109,6 +118,10 @@ TReportLayout LayoutReportRows(const TReportDefinition& report, const std::vecto
 QString PageFooterText(int page, int pageCount);
 // Width in millimetres of a column of `bytes` GBK bytes at the point size.
 double ColumnWidthMm(int bytes, double pointSize);
+// Width in millimetres of the text as the engine draws it at the point size.
+double TextWidthMm(const QString& text, double pointSize, bool bold = false);
+// True for what must print on one line, whole: codes, numbers, amounts, dates, times.
+bool IsWholeValue(const QString& text);
 
 // Paints page `page` (0-based) with the painter's current transform scaled so one
 // unit is `unitsPerMm` device pixels.

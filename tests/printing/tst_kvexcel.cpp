@@ -45,6 +45,9 @@ private slots:
     void layoutWithTitlesSerialAndFooter();
     void layoutWithoutTitlesOrSerial();
     void refusals();
+    void sheetNamedAfterAnyTitle_data();
+    void sheetNamedAfterAnyTitle();
+    void moneyIsANumberInTheCurrencyFormat();
     void exportAsksForTheFileAndOpensIt();
 };
 
@@ -177,14 +180,84 @@ void TestKVExcel::refusals() {
     QCOMPARE(excel.WriteWorkbook(file, cols, {}, {}), QStringLiteral("没有数据"));
     addGoods(QStringLiteral("G1"), QStringLiteral("米"), {}, 3);
     q.refresh();
-    // A sheet name the workbook refuses, and a folder that cannot be written.
-    excel.ReportName = QStringLiteral("a[b]");
-    QCOMPARE(excel.WriteWorkbook(file, cols, {}, {}), QStringLiteral("必须安装Microsoft Excel才能将数据导出到Excel中 "));
+    // A folder that cannot be written: the message says which file, not that Excel is missing.
     excel.ReportName = QStringLiteral("好");
-    QCOMPARE(excel.WriteWorkbook(db.dataDir() + QStringLiteral("/no/such/dir/x.xlsx"), cols, {}, {}),
-             QStringLiteral("必须安装Microsoft Excel才能将数据导出到Excel中 "));
-    QCOMPARE(messages->texts().size(), 6);
+    const QString nowhere = db.dataDir() + QStringLiteral("/no/such/dir/x.xlsx");
+    QCOMPARE(excel.WriteWorkbook(nowhere, cols, {}, {}), QStringLiteral("不能写入Excel文件:") + nowhere);
+    QCOMPARE(messages->texts().size(), 5);
     QVERIFY(!QFile::exists(file));
+    QVERIFY(!QFile::exists(nowhere));
+}
+
+void TestKVExcel::sheetNamedAfterAnyTitle_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("colon") << QStringLiteral("收银操作记录: 2026-12-01 至 2026-12-13")
+                           << QStringLiteral("收银操作记录： 2026-12-01 至 2026-12-13");
+    QTest::newRow("slash and backslash") << QStringLiteral("入库/退货\\明细") << QStringLiteral("入库／退货＼明细");
+    QTest::newRow("question, star, brackets") << QStringLiteral("a[b]?*") << QStringLiteral("a［b］？＊");
+    QTest::newRow("over 31 characters") << QStringLiteral("商品采购数据统计报表商品采购数据统计报表商品采购数据统计报表ABC")
+                                        << QStringLiteral("商品采购数据统计报表商品采购数据统计报表商品采购数据统计报表A");
+    QTest::newRow("apostrophes at the ends") << QStringLiteral("'张三's'") << QStringLiteral("张三's");
+    QTest::newRow("plain") << QStringLiteral("商品资料") << QStringLiteral("商品资料");
+}
+
+void TestKVExcel::sheetNamedAfterAnyTitle() {
+    QFETCH(QString, title);
+    QFETCH(QString, sheet);
+    TestDatabase db;
+    RecordMessages messages;
+    addGoods(QStringLiteral("G1"), QStringLiteral("米"), {}, 3);
+    TQuery q;
+    q.setSql(QStringLiteral("SELECT * FROM BOM_ENDPRODUCT_TABLE"));
+    q.open();
+    TKVExcel excel;
+    excel.DataSet = &q;
+    excel.ReportName = title;
+    const QString file = db.dataDir() + QStringLiteral("/s.xlsx");
+    QCOMPARE(excel.WriteWorkbook(file, {{QStringLiteral("ENDPRODUCT_NAME"), QStringLiteral("名称")}}, {}, {}), QString());
+    QCOMPARE(messages->texts(), QStringList());
+    QString name;
+    const auto cells = readSheet(file, &name);
+    QCOMPARE(name, sheet);
+    QCOMPARE(cells.value(QStringLiteral("A2")).value, QStringLiteral("米"));
+}
+
+// Money columns and totals are numbers shown with the currency sign, so the sheet sums
+// them; a quantity stays a plain number and a code stays text.
+void TestKVExcel::moneyIsANumberInTheCurrencyFormat() {
+    TestDatabase db;
+    RecordMessages messages;
+    addGoods(QStringLiteral("6901234567892"), QStringLiteral("米"), {}, 0);
+    QVERIFY(ExecSql(kDb, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = 1234567890, SELL_PRICE = 123456789012.34")));
+    TQuery q;
+    q.setSql(QStringLiteral("SELECT * FROM BOM_ENDPRODUCT_TABLE"));
+    q.open();
+    TKVExcel excel;
+    excel.DataSet = &q;
+    excel.ReportName = QStringLiteral("商品资料");
+    const QString file = db.dataDir() + QStringLiteral("/m.xlsx");
+    QCOMPARE(excel.WriteWorkbook(file,
+                                 {{QStringLiteral("ENDPRODUCT_ID"), QStringLiteral("编码")},
+                                  {QStringLiteral("SELL_PRICE"), QStringLiteral("售价")},
+                                  {QStringLiteral("ENDPRODUCT_NUMBER"), QStringLiteral("数量")}},
+                                 {}, {{QStringLiteral("￥387.00"), QStringLiteral("金额合计")}, {QStringLiteral("1,234.50"), {}}}),
+             QString());
+    const auto c = readSheet(file);
+    const auto money = [&](const char* ref, double value) {
+        const Cell cell = c.value(QString::fromLatin1(ref));
+        QVERIFY2(!cell.text && !cell.textFormat, ref);
+        QCOMPARE(cell.value.toDouble(), value);
+        QVERIFY2(cell.format.startsWith(QStringLiteral("\"￥\"#,##0.00")), qPrintable(cell.format));
+    };
+    QVERIFY(c.value(QStringLiteral("A2")).text);  // the 13-digit code keeps its digits
+    money("B2", 123456789012.34);
+    QCOMPARE(c.value(QStringLiteral("C2")).value, QStringLiteral("1234567890"));
+    QVERIFY(c.value(QStringLiteral("C2")).format.isEmpty() || !c.value(QStringLiteral("C2")).format.contains(QStringLiteral("￥")));
+    // The footer: a total with its sign, and one under the money column without it.
+    QCOMPARE(c.value(QStringLiteral("B3")).value, QStringLiteral("金额合计"));
+    money("B4", 387);
+    money("C3", 1234.5);
 }
 
 void TestKVExcel::exportAsksForTheFileAndOpensIt() {

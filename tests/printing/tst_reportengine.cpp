@@ -1,6 +1,7 @@
 // Fixed layouts: a list laid out on pages (rows per page, padding, totals on the last
 // page, page footers), read back from a written PDF, cells wrapped in GBK bytes, the
 // paper options, and the preview window with its paper setting.
+#include "PdfText.h"
 #include "TestDatabase.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
@@ -57,35 +58,6 @@ QStringList pageTexts(const TReportPage& p) {
     return out;
 }
 
-// The words of a PDF page with their boxes, from pdftotext -bbox.
-struct PdfWord {
-    QString text;
-    double x, y, right;
-};
-QList<QList<PdfWord>> pdfWords(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    QList<QList<PdfWord>> pages;
-    static const QRegularExpression page(QStringLiteral("<page "));
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
-    for (const QString& chunk : html.split(page).mid(1)) {
-        QList<PdfWord> words;
-        for (auto it = word.globalMatch(chunk); it.hasNext();) {
-            const auto m = it.next();
-            QString t = m.captured(4);
-            t.replace(QStringLiteral("&apos;"), QStringLiteral("'")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-            t.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-            t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-            words.push_back({t, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
-        }
-        pages << words;
-    }
-    return pages;
-}
-
 }  // namespace
 
 class TestReportEngine : public QObject {
@@ -96,6 +68,11 @@ private slots:
     void shortPagesArePadded_data();
     void shortPagesArePadded();
     void cellsWrapInGbkBytes();
+    void longValuesLieWholeInTheirCells_data();
+    void longValuesLieWholeInTheirCells();
+    void totalsKeepTheLastRowsCompany_data();
+    void totalsKeepTheLastRowsCompany();
+    void tooWideForThePaperSaysSo();
     void paperOptions_data();
     void paperOptions();
     void previewPagesAndStatus();
@@ -130,27 +107,29 @@ void TestReportEngine::twoPageListWithTotalsOnTheLastPage() {
     QVERIFY(last.contains(QStringLiteral("67.50")));  // 45 x 1.5 through FormatMoney
     QVERIFY(last.contains(QStringLiteral("商品'45\"<&>")));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed: the PDF pages cannot be read back");
+    if (!kvtest::CanReadPdf()) QSKIP("pdftotext (poppler-utils) is not installed: the PDF pages cannot be read back");
     const QString pdf = db.dataDir() + QStringLiteral("/list.pdf");
     QVERIFY(SaveReportPdf(l, pdf));
-    const auto pages = pdfWords(pdf);
+    const auto pages = kvtest::ReadPdfWords(pdf);
     QCOMPARE(pages.size(), 2);
-    auto find = [](const QList<PdfWord>& words, const QString& t) {
-        for (const PdfWord& w : words)
-            if (w.text == t) return w;
-        return PdfWord{{}, -1, -1, -1};
+    struct Found {
+        double y, right;
+    };
+    auto find = [](const kvtest::PdfPage& words, const QString& t) {
+        for (const kvtest::PdfWord& w : words)
+            if (w.text == t) return Found{w.box.top(), w.box.right()};
+        return Found{-1, -1};
     };
     // Page 1 ends at row 30, page 2 begins with row 31 where row 1 stood. (Names are
     // looked for: the PDF's text map is reliable for them, not for every glyph.)
     auto name = [](int i) { return QStringLiteral("商品'%1\"<&>").arg(i); };
     QVERIFY(find(pages[0], name(30)).y > 0);
     QVERIFY(find(pages[0], name(31)).y < 0);
-    const PdfWord n31 = find(pages[1], name(31)), n45 = find(pages[1], name(45));
+    const Found n31 = find(pages[1], name(31)), n45 = find(pages[1], name(45));
     QVERIFY(n31.y > 0 && n45.y > n31.y);
     QCOMPARE(n31.y, find(pages[0], name(1)).y);
     // The total stands under the price column (both right-aligned), below the last row.
-    const PdfWord total = find(pages[1], QStringLiteral("67.50"));
+    const Found total = find(pages[1], QStringLiteral("67.50"));
     QVERIFY(total.y > n45.y);
     QVERIFY(qAbs(total.right - find(pages[1], QStringLiteral("1.50")).right) < 1);
     QVERIFY(find(pages[0], QStringLiteral("67.50")).y < 0);
@@ -219,8 +198,123 @@ void TestReportEngine::cellsWrapInGbkBytes() {
     QStringList texts = pageTexts(l.pages[0]);
     QVERIFY(texts.contains(QStringLiteral("a中华人民共和")));
     QVERIFY(texts.contains(QStringLiteral("国万岁万岁")));
-    QVERIFY(texts.contains(QStringLiteral("中华")));  // cut, not wrapped: 5 bytes hold two characters
+    QVERIFY(texts.contains(QStringLiteral("中华人民")));  // no longer cut at 5 bytes: the column widens
     for (const QString& t : texts) QVERIFY2(GbkLength(t) <= 14 || t == QStringLiteral("共1页  第1页"), qPrintable(t));
+}
+
+namespace {
+// Values that do not fit the widths windows declare: a 13-digit code, a full time
+// stamp, a 12-digit amount, a 50-byte name.
+const QString kCode = QStringLiteral("6901234567892");
+const QString kStamp = QStringLiteral("2026-12-13 09:41:22");
+const QString kAmount = QStringLiteral("987654321098.76");
+const QString kName = QStringLiteral("五常有机稻花香大米礼盒装特级精选东北黑龙江产地直供");
+}  // namespace
+
+void TestReportEngine::longValuesLieWholeInTheirCells_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<double>("fontPt");
+    QTest::addColumn<bool>("wrapName");
+    QTest::newRow("A4, the name a plain column") << QStringLiteral("A4") << 10.0 << false;
+    QTest::newRow("A5 landscape, the name wraps") << QStringLiteral("A5横向打印") << 10.0 << true;
+    QTest::newRow("9 points, a long name at 8") << QStringLiteral("A4") << 9.0 << true;
+}
+
+void TestReportEngine::longValuesLieWholeInTheirCells() {
+    QFETCH(QString, paper);
+    QFETCH(double, fontPt);
+    QFETCH(bool, wrapName);
+    QCOMPARE(GbkLength(kName), 50);
+    if (!kvtest::CanReadPdf()) QSKIP("pdftotext (poppler-utils) is not installed: the PDF pages cannot be read back");
+    TReportDefinition r;
+    r.title = QStringLiteral("收银操作记录");
+    r.paper = PaperFromOption(paper);
+    r.fontPt = fontPt;
+    r.columns = {{QStringLiteral("序号"), {}, 4, Qt::AlignRight},
+                 {QStringLiteral("时间"), QStringLiteral("T"), 10},
+                 {QStringLiteral("单据编号"), QStringLiteral("S"), 9},
+                 {QStringLiteral("商品编码"), QStringLiteral("C"), 8},
+                 {QStringLiteral("商品名称"), QStringLiteral("N"), 20, Qt::AlignLeft, false, -1, wrapName, fontPt < 10 ? 8.0 : 0.0},
+                 {QStringLiteral("原值"), QStringLiteral("O"), 6},
+                 {QStringLiteral("金额"), QStringLiteral("M"), 8, Qt::AlignRight, true, 2}};
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back({QString::number(i), kStamp, QStringLiteral("20261213000%1").arg(i), kCode, kName, QStringLiteral("12.50"), kAmount});
+    const TReportLayout l = LayoutReportRows(r, rows);
+    QVERIFY(l.problem.isEmpty());
+    const QString pdf = QDir::temp().filePath(QStringLiteral("kvshop-whole-%1.pdf").arg(QCoreApplication::applicationPid()));
+    QVERIFY(SaveReportPdf(l, pdf));
+    const auto pages = kvtest::ReadPdfWords(pdf);
+    QFile::remove(pdf);
+    QCOMPARE(pages.size(), l.pageCount());
+    const QStringList outside = kvtest::WordsOutsideTheirCells(l.pages[0], pages[0]);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+    const QStringList cells = kvtest::CellTexts(l.pages[0], pages[0]);
+    for (const QString& v : {QStringLiteral("序号"), kStamp, QStringLiteral("202612130003"), kCode, kName, kAmount,
+                             QStringLiteral("2962962963296.28")})
+        QVERIFY2(kvtest::CellShows(cells, v), qPrintable(v + QStringLiteral(" not whole in: ") + cells.join(u'|')));
+}
+
+void TestReportEngine::totalsKeepTheLastRowsCompany_data() {
+    QTest::addColumn<bool>("totalsRow");
+    QTest::newRow("totals row") << true;
+    QTest::newRow("summary lines") << false;
+}
+
+void TestReportEngine::totalsKeepTheLastRowsCompany() {
+    QFETCH(bool, totalsRow);
+    TReportDefinition r = goodsList();
+    if (!totalsRow) {
+        r.columns.back().total = false;
+        r.summaryLines = {QStringLiteral("合计: 1.00"), QStringLiteral("制表:      审核:")};
+    }
+    auto rows = [](int n) {
+        std::vector<QStringList> data;
+        for (int i = 0; i < n; ++i) data.push_back({QString::number(i + 1), QStringLiteral("G%1").arg(i), QStringLiteral("x"), QStringLiteral("1")});
+        return data;
+    };
+    // As many rows as the first page holds: the closing lines would stand alone.
+    const int full = LayoutReportRows(r, rows(200)).pages[0].detailRows;
+    const TReportLayout l = LayoutReportRows(r, rows(full));
+    QCOMPARE(l.pageCount(), 2);
+    QVERIFY(l.pages[1].detailRows >= 1);
+    QCOMPARE(l.pages[0].detailRows + l.pages[1].detailRows, full);
+    const QStringList last = pageTexts(l.pages[1]);
+    QVERIFY(last.contains(QString::number(full)));
+    QVERIFY(last.contains(totalsRow ? QStringLiteral("合计") : QStringLiteral("合计: 1.00")));
+}
+
+void TestReportEngine::tooWideForThePaperSaysSo() {
+    TReportDefinition r = goodsList();
+    r.title = QStringLiteral("商品销售单据列表");
+    QStringList row{QStringLiteral("1"), kCode, kName};
+    for (int i = 0; i < 12; ++i) {
+        r.columns.push_back({QStringLiteral("金额%1").arg(i), QStringLiteral("M%1").arg(i), 10, Qt::AlignRight, true, 2});
+        row << kAmount;
+    }
+    const TReportLayout l = LayoutReportRows(r, {row});
+    QVERIFY(!l.problem.isEmpty());
+    const QString pdf = QDir::temp().filePath(QStringLiteral("kvshop-too-wide-%1.pdf").arg(QCoreApplication::applicationPid()));
+    if (SaveReportPdf(l, pdf)) kvtest::ShootPdf(pdf, QStringLiteral("too-wide"));  // with KVSHOP_SHOTS: a picture
+    QFile::remove(pdf);
+    QCOMPARE(l.pageCount(), 1);
+    const QStringList texts = pageTexts(l.pages[0]);
+    QVERIFY(texts.contains(QStringLiteral("商品销售单据列表")));
+    QVERIFY2(texts.join(QString()).contains(QStringLiteral("纸张上只有190毫米")), qPrintable(texts.join(u'|')));
+    for (const QString& t : texts) QVERIFY2(!t.contains(QStringLiteral("987")) && t != kCode, qPrintable(t));
+    // The preview shows the notice and prints nothing.
+    RecordMessages messages;
+    auto* form = new TPrevForm;
+    form->setReport(l);
+    QVERIFY(!form->printButton->isEnabled());
+    QVERIFY(!form->pdfButton->isEnabled());
+    bool dialog = false;
+    auto saved = TPrevForm::PrintDialog();
+    TPrevForm::PrintDialog() = [&](QPrinter&, QWidget*) { return dialog = true; };
+    QTest::keyClick(form, Qt::Key_F11);
+    TPrevForm::PrintDialog() = saved;
+    QVERIFY(!dialog);
+    delete form;
 }
 
 void TestReportEngine::paperOptions_data() {

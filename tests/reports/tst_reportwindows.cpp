@@ -200,7 +200,8 @@ private Q_SLOTS:
             xml += unzip.readAllStandardOutput();
         }
         const QString text = QString::fromUtf8(xml);
-        for (const char* expected : {"商品销售数据统计报表", "可乐", "饼干", "合计:", "￥16", "￥15", "￥9", "￥6"})  // sales, actual, cost, profit
+        // Sales, actual, cost, profit: numbers the sheet sums, shown in the currency format.
+        for (const char* expected : {"商品销售数据统计报表", "可乐", "饼干", "合计:", "<v>16</v>", "<v>15</v>", "<v>9</v>", "<v>6</v>"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     }
 

@@ -682,9 +682,12 @@ private Q_SLOTS:
                  (QStringList{"2", kFanta, "芬达无糖汽水 330ml", "4", "0.2", "11.8", "1", "3"}));
         QVERIFY(cells.value(QStringLiteral("B4")).text && !cells.value(QStringLiteral("H4")).text);
         QCOMPARE(cell("J4"), QStringLiteral("2.72"));  // 11.80 - 9.08, the profit without float noise
-        // The totals under their columns, as the settlement counted them.
+        // The totals under their columns, as the settlement counted them: numbers in the
+        // currency format, so the sheet sums them.
         QCOMPARE((QStringList{cell("B10"), cell("F10"), cell("G10"), cell("H10"), cell("I10"), cell("J10"), cell("N10")}),
-                 (QStringList{"合计:", "￥65", "￥1.4", "￥63.6", "￥49.34", "￥14.26", "￥3"}));
+                 (QStringList{"合计:", "65", "1.4", "63.6", "49.34", "14.26", "3"}));
+        for (const char* ref : {"F10", "G10", "H10", "I10", "J10", "N10"})
+            QVERIFY2(cells.value(QString::fromLatin1(ref)).format.startsWith(QStringLiteral("\"￥\"")), ref);
         preview->close();
         report->close();
     }

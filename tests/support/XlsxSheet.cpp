@@ -24,20 +24,28 @@ QMap<QString, XlsxCell> ReadXlsxSheet(const QString& file, QString* sheetName) {
     QXmlStreamReader s(unzipPart(file, QStringLiteral("xl/sharedStrings.xml")));
     while (!s.atEnd())
         if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("t")) shared << s.readElementText();
-    // Styles whose number format is text (built-in 49, or a format "@").
+    // Styles whose number format is text (built-in 49, or a format "@"), and each
+    // style's own format code.
     QList<bool> textStyle;
+    QStringList styleFormat;
     QStringList textFormats{QStringLiteral("49")};
+    QMap<QString, QString> codes;
     QXmlStreamReader st(unzipPart(file, QStringLiteral("xl/styles.xml")));
     bool inXfs = false;
     while (!st.atEnd()) {
         st.readNext();
-        if (st.isStartElement() && st.name() == QLatin1String("numFmt") &&
-            st.attributes().value(QLatin1String("formatCode")) == QLatin1String("@"))
-            textFormats << st.attributes().value(QLatin1String("numFmtId")).toString();
+        if (st.isStartElement() && st.name() == QLatin1String("numFmt")) {
+            const QString id = st.attributes().value(QLatin1String("numFmtId")).toString();
+            codes.insert(id, st.attributes().value(QLatin1String("formatCode")).toString());
+            if (codes.value(id) == QLatin1String("@")) textFormats << id;
+        }
         if (st.isStartElement() && st.name() == QLatin1String("cellXfs")) inXfs = true;
         if (st.isEndElement() && st.name() == QLatin1String("cellXfs")) inXfs = false;
-        if (inXfs && st.isStartElement() && st.name() == QLatin1String("xf"))
-            textStyle << textFormats.contains(st.attributes().value(QLatin1String("numFmtId")).toString());
+        if (inXfs && st.isStartElement() && st.name() == QLatin1String("xf")) {
+            const QString id = st.attributes().value(QLatin1String("numFmtId")).toString();
+            textStyle << textFormats.contains(id);
+            styleFormat << codes.value(id);
+        }
     }
     if (sheetName) {
         QXmlStreamReader wb(unzipPart(file, QStringLiteral("xl/workbook.xml")));
@@ -54,6 +62,7 @@ QMap<QString, XlsxCell> ReadXlsxSheet(const QString& file, QString* sheetName) {
         c.text = x.attributes().value(QLatin1String("t")) == QLatin1String("s");
         const int style = x.attributes().value(QLatin1String("s")).toInt();
         c.textFormat = style < textStyle.size() && textStyle[style];
+        c.format = styleFormat.value(style);
         while (x.readNextStartElement()) {
             if (x.name() == QLatin1String("v")) {
                 const QString v = x.readElementText();

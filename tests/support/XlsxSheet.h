@@ -11,6 +11,7 @@ struct XlsxCell {
     QString value;
     bool text = false;        // a string cell
     bool textFormat = false;  // with the number format "@"
+    QString format;           // the cell's own number format code, empty for the general one
 };
 
 // False when the unzip program is missing (the caller skips with that reason).
