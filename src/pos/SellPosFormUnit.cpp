@@ -173,7 +173,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         r->MemberName = ticket.memberName;
         PrintReceipt(*r, paid, ParseMoney(a), ParseMoney(b));
     };
-    Devices.openDrawer = [] { OpenDrawer(); };
+    Devices.openDrawer = [] { return OpenDrawer(); };
     Devices.showAmount = [](const QString& amount) { ShowOnCustomerDisplay(amount); };
     Devices.settingsWindow = [](QWidget* owner) { EditPosSettings(owner); };
     Devices.runningTotals = [](QWidget* owner) { ShowRunningTotals(owner); };
@@ -437,7 +437,7 @@ bool TSellPosForm::formKeyDown(QKeyEvent* key) {
     case Qt::Key_F5: return command([this] { changeQuantity(); });
     case Qt::Key_F6: return command([this] { changePrice(); });
     case Qt::Key_F7: return command([this] { settings(); });
-    case Qt::Key_F8: return command([this] { if (Devices.openDrawer) { Ticket.auditDrawer(QStringLiteral("F8")); Devices.openDrawer(); } });
+    case Qt::Key_F8: return command([this] { openDrawer(QStringLiteral("F8")); });
     case Qt::Key_F9: return command([this] { note(); });
     case Qt::Key_F10: return command([this] {
         ForceFocus(this);
@@ -480,10 +480,7 @@ void TSellPosForm::settle(bool credit) {
         ShowWarningOn(this, QStringLiteral("您没有金额权限,不能赊账销售商品"));
         return;
     }
-    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && Devices.openDrawer) {
-        Ticket.auditDrawer(Devices.drawerMode);
-        Devices.openDrawer();
-    }
+    if (Devices.drawerMode == QStringLiteral("自动开启钱箱")) openDrawer(Devices.drawerMode);
     TPosSettleForm dialog(credit ? TPosSettleForm::Mode::Credit : TPosSettleForm::Mode::Pay, Ticket, moneyRight(),
                           !credit && Devices.printMode == QStringLiteral("选择打印"), this);
     if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };
@@ -630,6 +627,11 @@ void TSellPosForm::settings() {
 void TSellPosForm::runningTotals() {
     if (Ticket.refuseWithLines(QString())) return;
     if (Devices.runningTotals) Devices.runningTotals(this);
+}
+
+// The trail records a drawer that opened, not a kick that never went out.
+void TSellPosForm::openDrawer(const QString& how) {
+    if (Devices.openDrawer && Devices.openDrawer()) Ticket.auditDrawer(how);
 }
 
 bool TSellPosForm::formCloseQuery() { return Ticket.mayClose(); }

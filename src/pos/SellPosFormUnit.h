@@ -24,7 +24,7 @@ struct SellPosDevices {
     std::function<void()> loadSettings;                    // also sets printMode, drawerMode, sellType
     // After a payment (paid: tendered, change) or a credit sale (paid part, credit).
     std::function<void(PosTicket&, bool paid, const QString& a, const QString& b)> printReceipt;
-    std::function<void()> openDrawer;
+    std::function<bool()> openDrawer;                       // true when the drawer was kicked
     std::function<void(const QString& amount)> showAmount;  // the customer display
     std::function<void(QWidget*)> settingsWindow;           // F7
     std::function<void(QWidget*)> runningTotals;            // Home
@@ -77,6 +77,7 @@ private:
     void note();
     void settings();
     void runningTotals();
+    void openDrawer(const QString& how);
 
     QString selectedKey() const;
     void refreshAfterSave(const QString& key);

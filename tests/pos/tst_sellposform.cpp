@@ -1,6 +1,7 @@
 // The sales screen driven by keys as a cashier does: scanning, a name with several
 // matches, quantity change, payment with change, refusals without the money right,
 // closing with lines, hold and recall with a member.
+#include "../devices/Pty.h"
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "controls/KVEdit.h"
@@ -10,7 +11,9 @@
 #include "data/AppValues.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/TillAudit.h"
 #include "data/UserRights.h"
+#include "platform/Settings.h"
 #include "pos/POSPayFormUnit.h"
 #include "pos/PosLineDialogs.h"
 #include "pos/SellPosFormUnit.h"
@@ -64,6 +67,14 @@ struct Screen {
 };
 
 QString cell(TSellPosForm* w, int col, int row) { return w->grid()->cell(col, row); }
+
+// The till's audit rows of today as "kind value".
+QStringList auditToday() {
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QStringList rows;
+    for (const TillAuditRow& r : ReadTillAudit(today, today)) rows << r.kind + QLatin1Char(' ') + r.newValue;
+    return rows;
+}
 
 }  // namespace
 
@@ -226,6 +237,57 @@ private Q_SLOTS:
         }
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("该会员卡号已报废，不能再使用")});
         QCOMPARE(cell(s.w, 1, 1), QString());
+    }
+
+    // The trail records the drawer only when the kick went out.
+    void drawerRecordedWhenItOpened_data() {
+        QTest::addColumn<QString>("openMode");   // DATA_STR4
+        QTest::addColumn<QString>("driveMode");  // DATA_STR5
+        QTest::addColumn<QString>("port");       // DATA_STR6
+        QTest::addColumn<QString>("com2");       // where COM2 leads: "pty" or a path
+        QTest::addColumn<int>("press");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("audit");
+        QTest::addColumn<bool>("kicked");
+        const QStringList none;
+        QTest::newRow("F8, no driver set") << "" << "" << "" << "pty" << int(Qt::Key_F8)
+                                           << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
+        QTest::newRow("F8, own serial port") << "" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty" << int(Qt::Key_F8) << none
+                                             << QStringList{"打开钱箱 F8"} << true;
+        QTest::newRow("F8, the port is gone") << "" << "用钱箱驱动指令" << "通过COM2口驱动" << "/nonexistent/ttyS1"
+                                              << int(Qt::Key_F8)
+                                              << QStringList{"没有找到端口COM2对应的设备/nonexistent/ttyS1"} << none << false;
+        QTest::newRow("before payment, no driver set") << "自动开启钱箱" << "" << "" << "pty" << int(Qt::Key_F3)
+                                                       << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
+        QTest::newRow("before payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
+                                                         << int(Qt::Key_F3) << none << QStringList{"打开钱箱 自动开启钱箱"} << true;
+    }
+    void drawerRecordedWhenItOpened() {
+        QFETCH(QString, openMode);
+        QFETCH(QString, driveMode);
+        QFETCH(QString, port);
+        QFETCH(QString, com2);
+        QFETCH(int, press);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, audit);
+        QFETCH(bool, kicked);
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        kvtest::Pty pty;
+        QVERIFY(pty.valid());
+        QVERIFY(WriteSetting("COM2", com2 == "pty" ? pty.slavePath() : com2));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_DATA_TABLE(RECORD_ID,DATA_ID,DATA_STR2,DATA_STR4,DATA_STR5,DATA_STR6) "
+                                           "VALUES('A',1,'不打印单据',%1,%2,%3)")
+                                .arg(Quoted(openMode), Quoted(driveMode), Quoted(port))));
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "6901");
+        ScopedModalScript payment([](QDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_F12); });
+        key(press);
+        QCOMPARE(rec->texts(), messages);
+        QCOMPARE(auditToday(), audit);
+        QCOMPARE(pty.read(), kicked ? QByteArray("\x1bp\x00\x32\xc8", 5) : QByteArray());
     }
 };
 
