@@ -227,8 +227,7 @@ void TSellPosForm::firstShow() {
 
 void TSellPosForm::showEvent(QShowEvent* e) {
     TKVBaseForm::showEvent(e);
-    FormRights = LoadWindowRights(*KVChild, RightGroupName, RightProgramName);
-    Ticket.addRight = FormRights.add();
+    loadRights();
     Ticket.categoryDiscountOn = IsAutoNumbered(QStringLiteral("启用商品类别会员折扣"));
     if (Devices.loadSettings) Devices.loadSettings();
     const QString registryKind = ReadSetting(QStringLiteral("KVSELL_TYPE"));
@@ -241,6 +240,12 @@ void TSellPosForm::showEvent(QShowEvent* e) {
     refreshBottom();
     refreshMember();
     entry_->setFocus();
+}
+
+// The rights of whoever works the till now: read on show and after a cashier change.
+void TSellPosForm::loadRights() {
+    FormRights = LoadWindowRights(*KVChild, RightGroupName, RightProgramName);
+    Ticket.addRight = FormRights.add();
 }
 
 bool TSellPosForm::moneyRight() const { return FormRights.currency(); }
@@ -598,6 +603,7 @@ void TSellPosForm::changeCashier() {
     if (ChangeCashier && ChangeCashier(this)) {
         Ticket.userName = AppUserName;
         Ticket.userId = AppUserId;
+        loadRights();
         Ticket.auditCashierChange(oldId, oldName);
         Ticket.prepare();
         refreshBottom();

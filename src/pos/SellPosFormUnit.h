@@ -78,6 +78,7 @@ private:
     void settings();
     void runningTotals();
     void openDrawer(const QString& how);
+    void loadRights();
 
     QString selectedKey() const;
     void refreshAfterSave(const QString& key);
