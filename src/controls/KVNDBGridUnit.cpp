@@ -208,8 +208,10 @@ void TKVNDBGrid::setDataSet(TDataSet* ds) {
     model_->setAllFields(true);
     setModel(model_);
     connect(model_, &DataSetModel::currentRowChanged, this, &TKVNDBGrid::followCursor);
+    connect(model_, &DataSetModel::columnShown, this, &TKVNDBGrid::followShown);
     connect(model_, &DataSetModel::dataSetReloaded, this, [this] {
         if (model_->columnCount() > 0 && dataSet_->fieldNames() != shapedFor_) columnsFromFields();
+        followShown();
         refreshFooters();
         followCursor(dataSet_->recNo());
     });
@@ -255,6 +257,12 @@ void widenToDigits(QTableView& grid, int column, int chars) {
 }
 }  // namespace
 
+void TKVNDBGrid::setColumnChars(int column, int chars) {
+    setColumnWidth(column, CharsWidth(chars));
+    widenToDigits(*this, column, chars);
+    widenToTitle(*this, column, model_ ? model_->fieldAt(column) : nullptr);
+}
+
 // The toolkit's columns: one per field, its label, width and visibility.
 void TKVNDBGrid::columnsFromFields() {
     const bool tracking = SetColWidthChange;
@@ -263,13 +271,30 @@ void TKVNDBGrid::columnsFromFields() {
         TField* f = model_->fieldAt(c);
         const int chars = f->displayWidth > 0 ? f->displayWidth
                                               : qBound(4, qMax(f->isNumeric() ? 10 : f->size(), int(f->displayLabel.size()) * 2), 40);
-        setColumnWidth(c, CharsWidth(chars));
-        widenToDigits(*this, c, chars);
-        widenToTitle(*this, c, f);
+        setColumnChars(c, chars);
         setColumnHidden(c, !f->visible);
     }
     shapedFor_ = dataSet_->fieldNames();
+    rememberShown();
     SetColWidthChange = tracking;
+}
+
+void TKVNDBGrid::rememberShown() {
+    shown_.assign(size_t(model_->columnCount()), 0);
+    for (int c = 0; c < model_->columnCount(); ++c) shown_[size_t(c)] = model_->fieldAt(c)->visible;
+}
+
+// A field shown or hidden since the columns were shaped: only that column changes, so
+// widths and the hiding done by the field descriptions and the saved layout stay.
+void TKVNDBGrid::followShown() {
+    if (!model_) return;
+    if (shown_.size() != size_t(model_->columnCount())) return rememberShown();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const bool visible = model_->fieldAt(c)->visible;
+        if (bool(shown_[size_t(c)]) == visible) continue;
+        shown_[size_t(c)] = visible;
+        setColumnHidden(c, !visible);
+    }
 }
 
 void TKVNDBGrid::PrepareColumns() {
@@ -327,6 +352,7 @@ void TKVNDBGrid::PrepareColumns() {
         }
         Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
     }
+    rememberShown();
     sumsOn_ = sums;
     prepared_ = true;
     SetColWidthChange = true;

@@ -64,6 +64,9 @@ public:
     QHash<QString, int> savedLayout();  // upper-case field name -> pixels
 
     int columnOf(const QString& fieldName) const;
+    // The column's width for a display width in characters, never narrower than its title
+    // nor than that many digits for a short column (codes, dates, amounts).
+    void setColumnChars(int column, int chars);
     void refreshFooters();
     bool hasFooters() const;
     QString footerText(int column) const;
@@ -89,6 +92,8 @@ private:
     const std::vector<TFieldsData>* fieldsData() const;
     const TFieldsData* entryFor(int column) const;
     void columnsFromFields();
+    void rememberShown();
+    void followShown();
     void widthsChanged();
     void followCursor(int row);
     QString gridName() const;
@@ -105,6 +110,7 @@ private:
     bool following_ = false;
     QColor remembered_;
     QStringList shapedFor_;  // field names the columns were last shaped from
+    std::vector<char> shown_;  // by column: the field's visibility the columns last took
     std::vector<Footer> footers_;  // by column
 };
 

@@ -59,21 +59,25 @@ void TSelectDataForm::showEvent(QShowEvent* e) {
     grid_->setFocus();
 }
 
+// Only the columns a user sees share the width.
 void TSelectDataForm::fitColumns() {
     fitted_ = true;
     if (!query_.active()) return;
     std::vector<int> widths;
+    QList<TField*> shown;
     for (int i = 0; i < query_.fieldCount(); ++i) {
-        const TField* f = query_.field(i);
+        TField* f = query_.field(i);
+        if (!f->visible) continue;
+        shown << f;
         widths.push_back(f->displayWidth > 0 ? f->displayWidth : f->isNumeric() || f->size() <= 0 ? 10 : f->size());
     }
     const std::vector<int> fitted = FitColumnWidths(widths);
     int pixels = 0;
-    for (int i = 0; i < query_.fieldCount(); ++i) {
-        query_.field(i)->displayWidth = fitted[size_t(i)];
-        const int c = grid_->columnOf(query_.field(i)->fieldName());
+    for (int i = 0; i < shown.size(); ++i) {
+        shown[i]->displayWidth = fitted[size_t(i)];
+        const int c = grid_->columnOf(shown[i]->fieldName());
         if (c < 0) continue;
-        grid_->setColumnWidth(c, CharsWidth(fitted[size_t(i)]));
+        grid_->setColumnChars(c, fitted[size_t(i)]);
         pixels += grid_->columnWidth(c);
     }
     Q_EMIT grid_->model()->headerDataChanged(Qt::Horizontal, 0, grid_->model()->columnCount() - 1);
