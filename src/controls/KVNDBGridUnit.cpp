@@ -133,6 +133,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(o, index);
+        o->text = grid_->cellText(index.row(), index.column());
         if (grid_->OnApplyCellAttr)
             if (TField* f = grid_->model_->fieldAt(index.column())) grid_->OnApplyCellAttr(*grid_, *f, *o);
     }
@@ -236,6 +237,16 @@ const TFieldsData* TKVNDBGrid::entryFor(int column) const {
 }
 
 int TKVNDBGrid::columnOf(const QString& fieldName) const { return model_ ? model_->columnOf(fieldName) : -1; }
+
+// A column with a display format shows its numbers through it ("0.00": 5.5 as 5.50).
+QString TKVNDBGrid::cellText(int row, int column) const {
+    const QString text = model_ ? model_->index(row, column).data().toString() : QString();
+    const TFieldsData* d = entryFor(column);
+    TField* f = model_ ? model_->fieldAt(column) : nullptr;
+    if (!d || d->GridFormat.isEmpty() || !f || !f->isNumeric() || row < 0 || row >= dataSet_->recordCount()) return text;
+    const QVariant v = dataSet_->valueAt(row, f->index());
+    return v.isNull() ? text : FormatNumber(d->GridFormat, v.toDouble());
+}
 
 // A column never shows less than its whole title: the width rule counts characters of the
 // values, and a short value under a four-character Chinese title would cut the title off.

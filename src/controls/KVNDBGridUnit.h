@@ -64,6 +64,8 @@ public:
     QHash<QString, int> savedLayout();  // upper-case field name -> pixels
 
     int columnOf(const QString& fieldName) const;
+    // The text a cell shows: the value through the column's display format, if any.
+    QString cellText(int row, int column) const;
     // The column's width for a display width in characters, never narrower than its title
     // nor than that many digits for a short column (codes, dates, amounts).
     void setColumnChars(int column, int chars);

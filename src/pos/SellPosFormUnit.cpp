@@ -24,6 +24,7 @@
 #include "pos/FrontDeskDevices.h"
 #include "pos/POSPayFormUnit.h"
 #include "pos/ScaleBarcode.h"
+#include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/PosLineDialogs.h"
 
 #include <QDateTime>
@@ -571,7 +572,7 @@ void TSellPosForm::holdOrRecall() {
         clearScreen();
         return;
     }
-    const QString id = PickHeldTicket(this);
+    const QString id = PickHeldTicket(Ticket.rounding, this);
     if (id.isEmpty()) return;
     if (!Ticket.recall(id)) return clearScreen();
     refreshGrid();
@@ -641,20 +642,5 @@ void TSellPosForm::openDrawer(const QString& how) {
 }
 
 bool TSellPosForm::formCloseQuery() { return Ticket.mayClose(); }
-
-// ---- held tickets ----
-
-QString PickHeldTicket(QWidget* parent) {
-    TSelectDataForm pick(parent);
-    pick.setWindowTitle(QStringLiteral("挂单的客户消费单据选择窗口"));
-    pick.openData(QStringLiteral("SELECT SELL_ID, SELL_DATE || ' ' || SELL_TIME AS SELL_DATE_TIME, SELL_TYPE, CLIENT_ID, "
-                                 "SELL_RECORD_ID FROM KV_POS_SELL_MASTER_TABLE  WHERE STATUS = '未结帐' ORDER BY SELL_ID"),
-                  {QStringLiteral("单据编号"), QStringLiteral("日期时间"), QStringLiteral("单据类别"), QStringLiteral("会员卡号")});
-    pick.query().field(4)->visible = false;
-    if (RunModal(pick) != QDialog::Accepted) return {};
-    const QString id = pick.currentRow().value(4);
-    if (id.isEmpty()) ShowWarningOn(parent, QStringLiteral("必须选择一个销费单据"));
-    return id;
-}
 
 }  // namespace kv

@@ -103,7 +103,4 @@ private:
     QTimer* clock_;
 };
 
-// The held tickets "挂单的客户消费单据选择窗口"; the chosen ticket's SELL_RECORD_ID.
-QString PickHeldTicket(QWidget* parent);
-
 }  // namespace kv

@@ -29,7 +29,10 @@ const QString kLongCode = QStringLiteral("6943747912345");
 // Per list on screen, the titles of the columns a user sees, joined by ",".
 QStringList seenColumns(QWidget& window) {
     QStringList lists;
-    for (QTableView* v : window.findChildren<QTableView*>()) {
+    QList<QTableView*> views = window.findChildren<QTableView*>();
+    std::sort(views.begin(), views.end(),
+              [&](QWidget* a, QWidget* b) { return a->mapTo(&window, QPoint()).y() < b->mapTo(&window, QPoint()).y(); });
+    for (QTableView* v : views) {
         if (!v->isVisibleTo(&window) || !v->model()) continue;
         QStringList titles;
         for (int visual = 0; visual < v->model()->columnCount(); ++visual) {
@@ -81,7 +84,8 @@ private Q_SLOTS:
             << QStringList{"商品类别,商品编码,商品名称,单位,商品售价,会员售价,现存数量,库存下限,库存上限,备注,建档人员,建档日期,"
                            "修改人员,修改日期,售价金额"};
         QTest::newRow("held tickets") << "" << int(Qt::Key_Alt) << "挂单的客户消费单据选择窗口"
-                                      << QStringList{"单据编号,日期时间,单据类别,会员卡号"};
+                                      << QStringList{"单据编号,日期时间,单据类别,会员卡号",
+                                                     "商品编码,商品名称,单位,数量,单价,金额,折扣金额,实售金额"};
     }
     void tillWindows() {
         QFETCH(QString, typed);

@@ -15,7 +15,9 @@
 #include "data/UserRights.h"
 #include "platform/Settings.h"
 #include "pos/POSPayFormUnit.h"
+#include "controls/KVNDBGridUnit.h"
 #include "pos/PosLineDialogs.h"
+#include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/SellPosFormUnit.h"
 
 #include <QtTest>
@@ -237,6 +239,59 @@ private Q_SLOTS:
         }
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("该会员卡号已报废，不能再使用")});
         QCOMPARE(cell(s.w, 1, 1), QString());
+    }
+
+    // Two baskets on hold are told apart by their lines; the one the cashier moves to
+    // comes back. With none held, Enter warns and the window stays.
+    void heldTicketsShowTheirLines() {
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        addGoods("6902", "可乐", 3.5);
+        RecordMessages rec;
+        Screen s;
+        const auto lines = [](TSelectStopSellEndproductForm& f) {
+            QStringList shown;
+            TKVNDBGrid* g = f.lines();
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                shown << QStringList{g->cellText(r, g->columnOf("ENDPRODUCT_NAME")), g->cellText(r, g->columnOf("ENDPRODUCT_NUMBER")),
+                                     g->cellText(r, g->columnOf("ENDPRODUCT_PRICE")), g->cellText(r, g->columnOf("ENDPRODUCT_REAL_MONEY"))}
+                             .join(QLatin1Char(' '));
+            return shown;
+        };
+        {
+            ScopedModalScript none([&](QDialog& d) {
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+                QVERIFY(d.isVisible());
+                QTest::keyClick(d.focusWidget(), Qt::Key_F12);
+            });
+            key(Qt::Key_Alt);
+            QCOMPARE(none.runs(), 1);
+        }
+        QCOMPARE(rec->texts(), QStringList{"必须选择一个销费单据"});
+        rec->answers = {true, true};
+        scan(s.w, "6901");
+        key(Qt::Key_Alt);
+        scan(s.w, "6902");
+        scan(s.w, "6902");
+        key(Qt::Key_Alt);
+        QStringList first, second;
+        {
+            ScopedModalScript pick([&](QDialog& d) {
+                auto& f = dynamic_cast<TSelectStopSellEndproductForm&>(d);
+                first = lines(f);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+                second = lines(f);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            });
+            key(Qt::Key_Alt);
+        }
+        QCOMPARE(first, QStringList{"矿泉水 1 2.0 2.0"});
+        QCOMPARE(second, (QStringList{"可乐 1 3.5 3.5", "可乐 1 3.5 3.5"}));
+        QCOMPARE(cell(s.w, 2, 1), QStringLiteral("可乐"));
+        QCOMPARE(s.w->totalText(3), QStringLiteral("7.0"));
+        QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'"), QStringLiteral("2"));
+        QCOMPARE(rec->texts(), (QStringList{"必须选择一个销费单据", "是否将此单据挂单 ?", "是否将此单据挂单 ?"}));
     }
 
     // The trail records the drawer only when the kick went out.
