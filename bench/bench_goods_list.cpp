@@ -2,11 +2,14 @@
 // 10,000 hold the typed text; Enter in the sales screen's entry line until the list
 // window is on screen with its rows painted. Prints figures only; run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_goods_list [goods]
+// When the list read every match before showing (13,334 rows): shown median 240 ms,
+// first 425 ms on the shared 2-core machine.
 #include "BenchShop.h"
 #include "controls/KVEdit.h"
 #include "controls/ModalRunner.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
+#include "data/GoodsLookup.h"
 #include "data/UserRights.h"
 #include "pos/SellPosFormUnit.h"
 
@@ -60,6 +63,26 @@ int main(int argc, char** argv) {
     const int program = ProgramId(QStringLiteral("商品销售管理"), group, QStringLiteral("商品销售管理"));
     WriteRight(AppUserId, group, program, QStringLiteral("是"), riAdd);
 
+    // The look-up's own part: counting the matches and reading the first page.
+    {
+        std::vector<double> count, page, narrow;
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer s;
+            s.start();
+            CountGoodsForSale(db, QStringLiteral("可乐"));
+            count.push_back(double(s.nsecsElapsed()) / 1e6);
+            s.restart();
+            GoodsForSalePage(db, QStringLiteral("可乐"), {}, 0, 100);
+            page.push_back(double(s.nsecsElapsed()) / 1e6);
+            s.restart();
+            CountGoodsForSale(db, QStringLiteral("可乐"), QStringLiteral("12"));
+            GoodsForSalePage(db, QStringLiteral("可乐"), QStringLiteral("12"), 0, 100);
+            narrow.push_back(double(s.nsecsElapsed()) / 1e6);
+        }
+        std::printf("count of the matches %.1f ms, first page of 100 rows %.1f ms, narrowed by \"12\" (count and page) %.1f ms\n",
+                    median(count), median(page), median(narrow));
+    }
+
     TSellPosForm screen;
     screen.KVChild->show(90);
     if (!QTest::qWaitForWindowExposed(&screen)) return 2;
@@ -74,7 +97,8 @@ int main(int argc, char** argv) {
         (void)QTest::qWaitForWindowExposed(&d);
         (void)d.grab();
         shown = double(t.nsecsElapsed()) / 1e6;
-        if (auto* view = d.findChild<QAbstractItemView*>()) rows = view->model() ? view->model()->rowCount() : -1;
+        for (auto* view : d.findChildren<QAbstractItemView*>())
+            if (view->isVisible() && view->model()) rows = view->model()->rowCount();
         d.hide();
         return int(QDialog::Rejected);
     });

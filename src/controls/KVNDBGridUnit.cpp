@@ -171,19 +171,8 @@ private:
 
 TKVNDBGrid::TKVNDBGrid(QWidget* parent) : QTableView(parent), LayoutUserId(AppUserId) {
     setItemDelegate(new GridCellDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAttribute(Qt::WA_InputMethodEnabled, false);  // no input method in a grid
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setMinimumSectionSize(0);
+    StyleListView(*this);
     ColorOnFocus = ColorFromBgr(AppFocusColor);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, ColorFromBgr(AppBrowseColor));
-    setPalette(pal);
     footer_ = new GridFooter(this);
     footer_->hide();
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -248,30 +237,46 @@ QString TKVNDBGrid::cellText(int row, int column) const {
     return v.isNull() ? text : FormatNumber(d->GridFormat, v.toDouble());
 }
 
-// A column never shows less than its whole title: the width rule counts characters of the
-// values, and a short value under a four-character Chinese title would cut the title off.
 namespace {
-void widenToTitle(QTableView& grid, int column, const TField* f) {
-    if (!f || grid.columnWidth(column) == 0) return;
-    const int title = grid.horizontalHeader()->fontMetrics().horizontalAdvance(f->displayLabel) + 10;
-    if (grid.columnWidth(column) < title) grid.setColumnWidth(column, title);
-}
-
-// The width rule assumes a font of about six pixels a character; ours is wider. Short
-// columns (codes, dates, amounts, quantities) must show their values whole, so they get
-// the real width of that many digits; long texts may still be cut at their end.
-void widenToDigits(QTableView& grid, int column, int chars) {
-    constexpr int kLongestWhole = 16;
-    if (chars <= 0 || chars > kLongestWhole || grid.columnWidth(column) == 0) return;
-    const int digits = grid.fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 8;
-    if (grid.columnWidth(column) < digits) grid.setColumnWidth(column, digits);
+// A column never shows less than its whole title: a short value under a four-character
+// Chinese title would cut the title off.
+void widenToTitle(QTableView& view, int column, const QString& title) {
+    if (view.columnWidth(column) == 0) return;
+    const int titleWidth = view.horizontalHeader()->fontMetrics().horizontalAdvance(title) + 10;
+    if (view.columnWidth(column) < titleWidth) view.setColumnWidth(column, titleWidth);
 }
 }  // namespace
 
+void SetListColumnChars(QTableView& view, int column, int chars, const QString& title) {
+    view.setColumnWidth(column, CharsWidth(chars));
+    if (view.columnWidth(column) == 0) return;
+    // The width rule assumes a font of about six pixels a character; ours is wider. Short
+    // columns (codes, dates, amounts, quantities) must show their values whole, so they get
+    // the real width of that many digits; long texts may still be cut at their end.
+    constexpr int kLongestWhole = 16;
+    const int digits = view.fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 8;
+    if (chars <= kLongestWhole && view.columnWidth(column) < digits) view.setColumnWidth(column, digits);
+    widenToTitle(view, column, title);
+}
+
+void StyleListView(QTableView& view) {
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setAttribute(Qt::WA_InputMethodEnabled, false);  // no input method in a grid
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+    view.horizontalHeader()->setStretchLastSection(false);
+    view.horizontalHeader()->setMinimumSectionSize(0);
+    QPalette pal = view.palette();
+    pal.setColor(QPalette::Base, ColorFromBgr(AppBrowseColor));
+    view.setPalette(pal);
+}
+
 void TKVNDBGrid::setColumnChars(int column, int chars) {
-    setColumnWidth(column, CharsWidth(chars));
-    widenToDigits(*this, column, chars);
-    widenToTitle(*this, column, model_ ? model_->fieldAt(column) : nullptr);
+    const TField* f = model_ ? model_->fieldAt(column) : nullptr;
+    SetListColumnChars(*this, column, chars, f ? f->displayLabel : QString());
 }
 
 // The toolkit's columns: one per field, its label, width and visibility.
@@ -326,7 +331,7 @@ void TKVNDBGrid::PrepareColumns() {
             const int c = columnOf(d.FieldName);
             if (c < 0) continue;
             if (!d.DisplayLabel.isEmpty()) model_->fieldAt(c)->displayLabel = d.DisplayLabel;
-            widenToTitle(*this, c, model_->fieldAt(c));
+            widenToTitle(*this, c, model_->fieldAt(c)->displayLabel);
             if (d.DisplayWidth == -1) setColumnWidth(c, 0);  // shown with width 0
             setColumnHidden(c, d.DisplayWidth == -2 || (d.DisplayWidth != -1 && !d.Visible));
             Footer& f = footers_[size_t(c)];

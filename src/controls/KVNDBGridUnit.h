@@ -25,6 +25,13 @@ QStringList DigitBoxTexts(const QVariant& value, int boxCount);
 // A number through a display format of the "#,##0.00" kind; literals in quotes are kept.
 QString FormatNumber(const QString& format, double value);
 
+// The look and keys of every list: whole rows selected, read only, no input method, the
+// browse colour.
+void StyleListView(QTableView& view);
+// A column's width for a display width in characters, never narrower than its title nor
+// than that many digits for a short column (codes, dates, amounts).
+void SetListColumnChars(QTableView& view, int column, int chars, const QString& title);
+
 class TKVNDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -66,8 +73,7 @@ public:
     int columnOf(const QString& fieldName) const;
     // The text a cell shows: the value through the column's display format, if any.
     QString cellText(int row, int column) const;
-    // The column's width for a display width in characters, never narrower than its title
-    // nor than that many digits for a short column (codes, dates, amounts).
+    // SetListColumnChars with the field's label.
     void setColumnChars(int column, int chars);
     void refreshFooters();
     bool hasFooters() const;

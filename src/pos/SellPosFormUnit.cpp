@@ -23,6 +23,7 @@
 #include "platform/Settings.h"
 #include "pos/FrontDeskDevices.h"
 #include "pos/POSPayFormUnit.h"
+#include "pos/PosGoodsList.h"
 #include "pos/ScaleBarcode.h"
 #include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/PosLineDialogs.h"
@@ -272,38 +273,27 @@ void TSellPosForm::entered() {
         entry_->setFocus();
         return;
     }
-    const QList<GoodsForSale> rows = LookupGoodsForSale(Database::main(), text);
-    if (rows.isEmpty() && PosSettings.ScaleBarcodeOn && addWeighed(text)) {
+    Database& db = Database::main();
+    const int found = CountGoodsForSale(db, text);
+    if (found == 0 && PosSettings.ScaleBarcodeOn && addWeighed(text)) {
         entry_->setFocus();
         return;
     }
-    if (rows.isEmpty()) {
+    if (found == 0) {
         ShowWarningOn(this, QStringLiteral("商品数据库中找不到符合查找条件的商品"));
         entry_->setFocus();
         return;
     }
-    if (rows.size() == 1) {
-        addGoods(rows.first());
+    if (found == 1) {
+        const QList<GoodsForSale> one = GoodsForSalePage(db, text, {}, 0, 1);
+        if (!one.isEmpty()) addGoods(one.first());
     } else {
-        // Several goods: the cashier chooses in the data selection window.
-        QStringList ids;
-        for (const GoodsForSale& g : rows) ids << Quoted(g.recordId);
+        // Several goods: the cashier chooses in the data selection window, which reads
+        // the rows as it shows them however many there are.
         TSelectDataForm pick(this);
-        pick.openData(QStringLiteral("SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SELL_PRICE,CLIENT_SELL_PRICE,"
-                                     "ENDPRODUCT_TYPE_ID,COST_PRICE,ENDPRODUCT_RECORD_ID FROM BOM_ENDPRODUCT_TABLE WHERE "
-                                     "ENDPRODUCT_RECORD_ID IN (") +
-                          ids.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY ENDPRODUCT_NAME"),
-                      {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("商品售价"),
-                       QStringLiteral("会员售价")});
-        for (int i = 5; i < pick.query().fieldCount(); ++i) pick.query().field(i)->visible = false;
-        if (RunModal(pick) == QDialog::Accepted) {
-            const QStringList r = pick.currentRow();
-            for (const GoodsForSale& g : rows)
-                if (g.recordId == r.value(7)) {
-                    addGoods(g);
-                    break;
-                }
-        }
+        pick.openRows(GoodsForSaleRows(db, text, Ticket.rounding.decimals, found), GoodsListTitles(), GoodsListWidths(),
+                      GoodsListNumbers());
+        if (RunModal(pick) == QDialog::Accepted && !pick.currentRow().isEmpty()) addGoods(GoodsFromListRow(pick.currentRow()));
     }
     entry_->setFocus();
 }

@@ -16,10 +16,13 @@
 #include "platform/Settings.h"
 #include "pos/POSPayFormUnit.h"
 #include "controls/KVNDBGridUnit.h"
+#include "data/Database.h"
 #include "pos/PosLineDialogs.h"
 #include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/SellPosFormUnit.h"
 
+#include <QLabel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace kv;
@@ -105,7 +108,7 @@ private Q_SLOTS:
             // Two names hold the text: the cashier picks the first, "可乐".
             ScopedModalScript pick([](QDialog& d) {
                 QVERIFY(qobject_cast<TSelectDataForm*>(&d));
-                QCOMPARE(static_cast<TSelectDataForm&>(d).query().recordCount(), 2);
+                QCOMPARE(static_cast<TSelectDataForm&>(d).rowsModel()->rowCount(), 2);
                 d.accept();
             });
             scan(s.w, "可乐");
@@ -239,6 +242,65 @@ private Q_SLOTS:
         }
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("该会员卡号已报废，不能再使用")});
         QCOMPARE(cell(s.w, 1, 1), QString());
+    }
+
+    // A name many goods hold: the list shows how many it found, reads its rows as they
+    // come into view, and narrows as the cashier types in it or in its box.
+    void longListNarrowedByTyping_data() {
+        QTest::addColumn<QString>("narrow");
+        QTest::addColumn<bool>("inTheList");  // typed with the list focused, not the box
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("added");   // after Down and Enter
+        QTest::newRow("digits in the box") << "24" << false << "共 13 条记录" << "可乐224号";
+        QTest::newRow("digits inside the list") << "24" << true << "共 13 条记录" << "可乐224号";
+        QTest::newRow("Chinese in the box") << "百事" << false << "共 1 条记录" << "百事可乐";
+        QTest::newRow("nothing left") << "xyz" << false << "共 0 条记录" << "";
+    }
+    void longListNarrowedByTyping() {
+        QFETCH(QString, narrow);
+        QFETCH(bool, inTheList);
+        QFETCH(QString, found);
+        QFETCH(QString, added);
+        TestDatabase t;
+        grant(true);
+        {
+            Transaction tx(Database::main());
+            for (int i = 0; i < 250; ++i)
+                addGoods(QStringLiteral("6900000000%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("可乐%1号").arg(i), 3);
+            addGoods("6901234567890", "百事可乐", 3.5);
+            tx.commit();
+        }
+        RecordMessages rec;
+        Screen s;
+        QString foundFirst, foundNarrowed;
+        int read = -1, rows = -1;
+        {
+            ScopedModalScript pick([&](QDialog& d) {
+                auto& f = dynamic_cast<TSelectDataForm&>(d);
+                QVERIFY(QTest::qWaitForWindowExposed(&d));
+                foundFirst = f.foundLabel()->text();
+                read = f.rowsModel()->rowsRead();
+                rows = f.rowsModel()->rowCount();
+                if (inTheList) {
+                    QTableView* list = f.rowsView();
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 1)).center());
+                    QCOMPARE(d.focusWidget(), list);
+                }
+                kvtest::TypeText(d.focusWidget(), narrow);
+                foundNarrowed = f.foundLabel()->text();
+                QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+                if (added.isEmpty()) QTest::keyClick(d.focusWidget(), Qt::Key_F12);
+            });
+            scan(s.w, "可乐");
+            QCOMPARE(pick.runs(), 1);
+        }
+        QCOMPARE(foundFirst, QStringLiteral("共 251 条记录"));
+        QCOMPARE(rows, 251);
+        QVERIFY2(read > 0 && read <= 2 * PagedRowsModel::kPageRows, qPrintable(QString::number(read)));
+        QCOMPARE(foundNarrowed, found);
+        QCOMPARE(cell(s.w, 2, 1), added);
+        QCOMPARE(rec->texts(), QStringList());
     }
 
     // Two baskets on hold are told apart by their lines; the one the cashier moves to

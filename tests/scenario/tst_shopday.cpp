@@ -447,9 +447,11 @@ private Q_SLOTS:
             ScopedModalScript pick([](QDialog& d) {
                 auto* f = qobject_cast<TSelectDataForm*>(&d);
                 QVERIFY(f);
-                QCOMPARE(f->query().recordCount(), 2);
-                QVERIFY(f->query().locate({QStringLiteral("ENDPRODUCT_NAME")}, {QStringLiteral("汇源葡萄汁 1L")}));
-                d.accept();
+                QCOMPARE(f->rowsModel()->rowCount(), 2);
+                // Typing in the list keeps the grape juice only.
+                kvtest::TypeText(d.focusWidget(), QStringLiteral("葡萄"));
+                QCOMPARE(f->rowsModel()->rowCount(), 1);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
             });
             scan(till, QStringLiteral("汇源"));
             QCOMPARE(pick.runs(), 1);
