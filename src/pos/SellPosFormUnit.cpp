@@ -404,10 +404,13 @@ void TSellPosForm::refreshHints() {
     grid_->viewport()->update();
 }
 
+// The customer display follows the emptied boxes: the next customer sees 0.00, not
+// the amount of the one before.
 void TSellPosForm::clearScreen() {
     Ticket.clear();
     refreshGrid();
     for (QLabel* t : totals_) t->clear();
+    if (Devices.showAmount) Devices.showAmount(totals_[3]->text());
     entry_->clear();
     status_->clear();
     refreshMember();
@@ -631,6 +634,10 @@ void TSellPosForm::openDrawer(const QString& how) {
     if (Devices.openDrawer && Devices.openDrawer()) Ticket.auditDrawer(how);
 }
 
-bool TSellPosForm::formCloseQuery() { return Ticket.mayClose(); }
+bool TSellPosForm::formCloseQuery() {
+    if (!Ticket.mayClose()) return false;
+    if (Devices.showAmount) Devices.showAmount(QString());
+    return true;
+}
 
 }  // namespace kv

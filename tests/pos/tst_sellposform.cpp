@@ -17,6 +17,7 @@
 #include "pos/POSPayFormUnit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "data/Database.h"
+#include "data/GbkText.h"
 #include "pos/PosLineDialogs.h"
 #include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/SellPosFormUnit.h"
@@ -354,6 +355,53 @@ private Q_SLOTS:
         QCOMPARE(s.w->totalText(3), QStringLiteral("7.0"));
         QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'"), QStringLiteral("2"));
         QCOMPARE(rec->texts(), (QStringList{"必须选择一个销费单据", "是否将此单据挂单 ?", "是否将此单据挂单 ?"}));
+    }
+
+    // When the ticket leaves the screen (paid, held, deleted, the screen closed) the
+    // customer display goes back to 0.00.
+    void customerDisplayBackToZero_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("paid") << "F3";
+        QTest::newRow("held") << "Alt";
+        QTest::newRow("all lines deleted") << "Del";
+        QTest::newRow("screen closed after paying") << "F3 Esc";
+    }
+    void customerDisplayBackToZero() {
+        QFETCH(QString, action);
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        kvtest::Pty pty;
+        QVERIFY(pty.valid());
+        QVERIFY(WriteSetting("COM3", pty.slavePath()));
+        QVERIFY(ExecSql(DB, "INSERT INTO KV_DATA_TABLE(RECORD_ID,DATA_ID,DATA_STR2,DATA_NUMBER7) VALUES('A',1,'不打印单据',3)"));
+        const auto frame = [](const char* amount) { return QByteArray("\x0c\x1bQA") + ToGbk(QStringLiteral("金额: ") + QString::fromUtf8(amount)) + "\r"; };
+        RecordMessages rec;
+        rec->answers = {true};
+        Screen s;
+        scan(s.w, "6901");
+        QVERIFY(pty.read().endsWith(frame("2.00")));
+        // Payment: 5 tendered; deletion: the second choice, all lines.
+        ScopedModalScript dialogs([](QDialog& d) {
+            if (auto* pay = qobject_cast<TPosSettleForm*>(&d)) {
+                kvtest::TypeText(pay->secondEdit(), "5");
+                QTest::keyClick(pay->secondEdit(), Qt::Key_Return);
+                return;
+            }
+            QApplication::setActiveWindow(&d);  // the arrows move between the items of the active window
+            QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        });
+        for (const QString& k : action.split(QLatin1Char(' '))) {
+            if (k == "Esc") {
+                s.w->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(s.w));
+            }
+            key(k == "F3" ? Qt::Key_F3 : k == "Alt" ? Qt::Key_Alt : k == "Del" ? Qt::Key_Delete : Qt::Key_Escape);
+        }
+        QVERIFY2(pty.read().endsWith(frame("0.00")), qPrintable(rec->texts().join('|')));
+        QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE") + QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE"),
+                 action == "Del" ? "00" : "11");
     }
 
     // The trail records the drawer only when the kick went out.
