@@ -546,6 +546,10 @@ void TSellPosForm::deleteCommand() {
         if (choice == 1) {
             Ticket.deleteLine(key);
             refreshGrid();
+            // The selection stays on a line: the one that moved up, or the new last one.
+            const int row = qMin(grid_->currentRow(), Ticket.lineCount());
+            if (row > 0) grid_->setCurrentCell(row, 1);
+            else grid_->setCurrentCell(-1, -1);
             refreshTotals();
             refreshStatus();
         } else if (choice == 2 && Ticket.deleteAllLines()) {

@@ -357,6 +357,53 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), (QStringList{"必须选择一个销费单据", "是否将此单据挂单 ?", "是否将此单据挂单 ?"}));
     }
 
+    // After one line is deleted the selection rests on a line (the one that moved up, or
+    // the new last one), so the next key works on it; with none left nothing is selected.
+    void deletedLineLeavesALineSelected_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("downs");      // Down presses from the entry line: 1 selects row 1
+        QTest::addColumn<QString>("selected");  // the name on the selected row afterwards
+        QTest::newRow("the last of three") << 3 << 3 << "可乐";
+        QTest::newRow("the middle of three") << 3 << 2 << "矿泉水";
+        QTest::newRow("the first of three") << 3 << 1 << "可乐";
+        QTest::newRow("the only one") << 1 << 1 << "";
+    }
+    void deletedLineLeavesALineSelected() {
+        QFETCH(int, lines);
+        QFETCH(int, downs);
+        QFETCH(QString, selected);
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        addGoods("6902", "可乐", 3.5);
+        addGoods("6903", "面包", 5);
+        RecordMessages rec;
+        Screen s;
+        // Rows newest first: 面包, 可乐, 矿泉水 for three lines.
+        for (const char* code : {"6901", "6902", "6903"})
+            if (lines-- > 0) scan(s.w, code);
+        for (int i = 0; i < downs; ++i) key(Qt::Key_Down);
+        ScopedModalScript dialogs([](QDialog& d) {
+            if (auto* q = qobject_cast<TPosChangeForm*>(&d)) {
+                QTest::keyClick(q->edit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(q->edit(), "4");
+                QTest::keyClick(q->edit(), Qt::Key_Return);
+                return;
+            }
+            QTest::keyClick(d.focusWidget(), Qt::Key_F3);  // the first choice: this line
+        });
+        key(Qt::Key_Delete);
+        const int row = s.w->grid()->currentRow();
+        QCOMPARE(row > 0 ? cell(s.w, 2, row) : QString(), selected);
+        QCOMPARE(s.w->statusLine().isEmpty(), selected.isEmpty());
+        // The quantity key changes the selected line.
+        key(Qt::Key_F5);
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_NUMBER = 4 AND ENDPRODUCT_NAME = ") +
+                                     Quoted(selected)),
+                 selected.isEmpty() ? "0" : "1");
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
     // When the ticket leaves the screen (paid, held, deleted, the screen closed) the
     // customer display goes back to 0.00.
     void customerDisplayBackToZero_data() {
