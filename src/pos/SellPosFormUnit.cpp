@@ -26,6 +26,7 @@
 #include "pos/PosGoodsList.h"
 #include "pos/ScaleBarcode.h"
 #include "pos/SelectStopSellEndproductFormUnit.h"
+#include "pos/TillMoney.h"
 #include "pos/PosLineDialogs.h"
 
 #include <QDateTime>
@@ -352,7 +353,8 @@ void TSellPosForm::refreshGrid() {
     for (int i = 0; i < used; ++i) {
         const PosLineView& v = lines[i];
         const int row = i + 1;
-        const QString cells[] = {QString::number(row), v.code, v.name, v.unit, shortest(v.number), shortest(v.price),
+        const QString cells[] = {QString::number(row), v.code, v.name, v.unit, shortest(v.number),
+                                 TillMoney(v.price, Ticket.rounding.decimals),
                                  RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.money),
                                  RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.kickback),
                                  RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.realMoney), v.key};
@@ -485,11 +487,13 @@ void TSellPosForm::settle(bool credit) {
     if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };
     if (RunModal(dialog) != QDialog::Accepted) return entry_->setFocus();
     const PosPayment& p = dialog.payment();
-    last_[0]->setText(shortest(ParseMoney(p.boxes.due)));
+    // The last ticket's money in the same form as every other amount on the screen.
+    const int d = Ticket.rounding.decimals;
+    last_[0]->setText(TillMoney(ParseMoney(p.boxes.due), d));
     lastCaption_[1]->setText(credit ? QStringLiteral("赊帐金额") : QStringLiteral("预收金额"));
     lastCaption_[2]->setText(credit ? QStringLiteral("实付金额") : QStringLiteral("找零金额"));
-    last_[1]->setText(shortest(ParseMoney(credit ? p.credit : p.tendered)));
-    last_[2]->setText(shortest(ParseMoney(dialog.resultText())));
+    last_[1]->setText(TillMoney(ParseMoney(credit ? p.credit : p.tendered), d));
+    last_[2]->setText(TillMoney(ParseMoney(dialog.resultText()), d));
     // The sale is saved; a printer fault must not undo or stop it.
     const bool print = Devices.printMode == QStringLiteral("打印单据") || dialog.printWanted();
     if (print && Devices.printReceipt) {
@@ -529,7 +533,8 @@ void TSellPosForm::changePrice() {
     if (key.isEmpty()) return;
     if (Ticket.selling() && !moneyRight()) return ShowWarningOn(this, QStringLiteral("您没有金额权限,不能修改商品价格"));
     const PosLineView v = Ticket.line(key);
-    TPosChangeForm d(QStringLiteral("商品价格修改窗口"), QStringLiteral("修改前价格"), QStringLiteral("修改后价格"), shortest(v.price), this);
+    TPosChangeForm d(QStringLiteral("商品价格修改窗口"), QStringLiteral("修改前价格"), QStringLiteral("修改后价格"),
+                     TillMoney(v.price, Ticket.rounding.decimals), this);
     if (RunModal(d) == QDialog::Accepted) Ticket.changePrice(key, d.value());
     refreshAfterSave(key);
 }

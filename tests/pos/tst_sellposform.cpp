@@ -141,7 +141,7 @@ private Q_SLOTS:
         }
         QCOMPARE(QueryString(DB, "SELECT STATUS || '|' || SELL_TOTAL_REAL_MONEY FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("已结帐|12.5"));
         QCOMPARE(s.w->lastSettled(0), QStringLiteral("12.5"));
-        QCOMPARE(s.w->lastSettled(1), QStringLiteral("20"));
+        QCOMPARE(s.w->lastSettled(1), QStringLiteral("20.0"));  // money with the document's decimals
         QCOMPARE(s.w->lastSettled(2), QStringLiteral("7.5"));
         QCOMPARE(cell(s.w, 1, 1), QString());
         QCOMPARE(s.w->totalText(3), QString());
@@ -355,6 +355,42 @@ private Q_SLOTS:
         QCOMPARE(s.w->totalText(3), QStringLiteral("7.0"));
         QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'"), QStringLiteral("2"));
         QCOMPARE(rec->texts(), (QStringList{"必须选择一个销费单据", "是否将此单据挂单 ?", "是否将此单据挂单 ?"}));
+    }
+
+    // Money reads with the sales document's decimals everywhere on the screen; a code too
+    // long for its column ends in an ellipsis instead of passing for a shorter code.
+    void moneyAndCodesAsShown_data() {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<QString>("codeShown");
+        QTest::newRow("wide") << 1280 << "6943747912345";
+        QTest::newRow("narrow") << 800 << "…";
+    }
+    void moneyAndCodesAsShown() {
+        QFETCH(int, screenWidth);
+        QFETCH(QString, codeShown);
+        TestDatabase t;
+        grant(true);
+        QVERIFY(ExecSql(DB, "UPDATE KV_DECIMAL_TABLE SET DECIMAL_NUMBER = 2 WHERE FORM_NAME = '商品销售单'"));
+        addGoods("6943747912345", "康师傅冰红茶", 5.5);
+        AppScreenWidth = screenWidth;
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "6943747912345");
+        scan(s.w, "6943747912345");
+        QCOMPARE((QStringList{cell(s.w, 4, 1), cell(s.w, 5, 1), cell(s.w, 6, 1), cell(s.w, 8, 1)}),
+                 (QStringList{"1", "5.50", "5.50", "5.50"}));
+        QCOMPARE(s.w->totalText(3), QStringLiteral("11.00"));
+        const QString code = s.w->grid()->shownText(1, 1);
+        QVERIFY2(codeShown == "…" ? code.endsWith(codeShown) && code.size() < 14 : code == codeShown, qPrintable(code));
+        ScopedModalScript pay([](QDialog& d) {
+            auto& f = static_cast<TPosSettleForm&>(d);
+            kvtest::TypeText(f.secondEdit(), "20");
+            QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+        });
+        key(Qt::Key_F3);
+        QCOMPARE((QStringList{s.w->lastSettled(0), s.w->lastSettled(1), s.w->lastSettled(2)}),
+                 (QStringList{"11.00", "20.00", "9.00"}));
+        QCOMPARE(rec->texts(), QStringList());
     }
 
     // After one line is deleted the selection rests on a line (the one that moved up, or

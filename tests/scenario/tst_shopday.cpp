@@ -437,7 +437,7 @@ private Q_SLOTS:
         scan(till, kMirinda);
         QCOMPARE(till->totalText(3), QStringLiteral("6.00"));
         pay(QStringLiteral("10"));
-        QCOMPARE(till->lastSettled(2), QStringLiteral("4"));
+        QCOMPARE(till->lastSettled(2), QStringLiteral("4.00"));
         expectReceipt(1, {"-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.00         3.00", "美年达无糖汽水 330ml",
                           " 3        1       0.00         3.00", "-", "合计金额：6.00", "合计折扣：0.00        应付金额: 6.00",
                           "预收金额：10.00       找零金额: 4.00", "-"});

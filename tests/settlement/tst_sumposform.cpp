@@ -141,6 +141,39 @@ private Q_SLOTS:
         QCOMPARE(value(t.db(), "SELECT NOTE FROM KV_SUM_POS_MASTER_TABLE").toString(), QStringLiteral("晚班"));
     }
 
+    // The two query windows open large enough for their lists, the ticket time whole.
+    void queryWindowsOpenReadable_data() {
+        QTest::addColumn<bool>("tickets");  // the settled tickets, else the settlements
+        QTest::newRow("settled tickets") << true;
+        QTest::newRow("settlements") << false;
+    }
+    void queryWindowsOpenReadable() {
+        QFETCH(bool, tickets);
+        TestDatabase t;
+        addTicket(t.db(), QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        t.db().execute(QStringLiteral("UPDATE KV_POS_SELL_MASTER_TABLE SET SELL_TIME = '10:30'"));
+        NoProgress p;
+        QCOMPARE(int(RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("张三"), {}}, p).outcome),
+                 int(SettlementOutcome::Settled));
+        RecordMessages rec;
+        TKVBillForm* w = tickets ? static_cast<TKVBillForm*>(new TPOSQueryForm) : new TSumPOSQueryForm;
+        const QString table = tickets ? QStringLiteral("KV_POS_MASTER_TABLE") : QStringLiteral("KV_SUM_POS_MASTER_TABLE");
+        w->FindDocuments = [table](const QString&, const QString& tail) {
+            return std::optional<QString>(QStringLiteral("SELECT * FROM ") + table + QStringLiteral("  ") + tail);
+        };
+        w->KVChild->show(90);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(w->width() >= 900 && w->height() >= 560, qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
+        if (tickets) {
+            const int c = w->DBGrid1->columnOf(QStringLiteral("BILL_DATE_TIME"));
+            QCOMPARE(w->DBGrid1->cellText(0, c), QStringLiteral("2026-12-12 10:30"));
+            QVERIFY(!w->DBGrid1->isColumnHidden(c));
+            QVERIFY(w->DBGrid1->columnWidth(c) >= w->DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-12 10:30")) + 8);
+        }
+        w->close();
+        delete w;
+    }
+
     // What was settled shows in the two query windows, with its profits.
     void settledInQueryWindows() {
         TestDatabase t;
