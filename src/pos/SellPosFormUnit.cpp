@@ -89,6 +89,9 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         grid_->setColumnWidth(c, wide ? kWide[c] : kNarrow[c]);
         grid_->setCell(c, 0, QString::fromUtf8(kTitles[c]));
     }
+    // The wide layout has the room for a whole 13-digit code in this font; the compact one
+    // shows an ellipsis instead.
+    if (wide) grid_->setColumnWidth(1, qMax(kWide[1], QFontMetrics(twelve).horizontalAdvance(QString(13, QLatin1Char('0'))) + 8));
     grid_->OnGetCellColor = [this](int row, int col, int, TCellAlignment& a, bool&, QBrush&, QFont&, QColor& colour) {
         if (row == 0) return;
         a = col == 0 || col >= 4 ? TCellAlignment::caMiddleRight : TCellAlignment::caMiddleLeft;
@@ -363,6 +366,11 @@ void TSellPosForm::refreshGrid() {
     // Rows below the ticket are empty.
     for (int row = used + 1; row < kGridRows && !grid_->cell(kKeyColumn, row).isEmpty(); ++row)
         for (int c = 0; c < 10; ++c) grid_->setCell(c, row, QString());
+    // The selection stays on a line (the new last one after a deletion), never on an empty row.
+    if (grid_->currentRow() > used) {
+        if (used > 0) grid_->setCurrentCell(used, 1);
+        else grid_->setCurrentCell(-1, -1);
+    }
     grid_->viewport()->update();
 }
 
@@ -551,10 +559,6 @@ void TSellPosForm::deleteCommand() {
         if (choice == 1) {
             Ticket.deleteLine(key);
             refreshGrid();
-            // The selection stays on a line: the one that moved up, or the new last one.
-            const int row = qMin(grid_->currentRow(), Ticket.lineCount());
-            if (row > 0) grid_->setCurrentCell(row, 1);
-            else grid_->setCurrentCell(-1, -1);
             refreshTotals();
             refreshStatus();
         } else if (choice == 2 && Ticket.deleteAllLines()) {

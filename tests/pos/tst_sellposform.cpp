@@ -441,15 +441,15 @@ private Q_SLOTS:
     }
 
     // When the ticket leaves the screen (paid, held, deleted, the screen closed) the
-    // customer display goes back to 0.00.
-    void customerDisplayBackToZero_data() {
+    // customer display goes back to 0.00 and no empty row stays selected.
+    void ticketLeavesTheScreen_data() {
         QTest::addColumn<QString>("action");
         QTest::newRow("paid") << "F3";
         QTest::newRow("held") << "Alt";
         QTest::newRow("all lines deleted") << "Del";
         QTest::newRow("screen closed after paying") << "F3 Esc";
     }
-    void customerDisplayBackToZero() {
+    void ticketLeavesTheScreen() {
         QFETCH(QString, action);
         TestDatabase t;
         grant(true);
@@ -483,6 +483,7 @@ private Q_SLOTS:
             key(k == "F3" ? Qt::Key_F3 : k == "Alt" ? Qt::Key_Alt : k == "Del" ? Qt::Key_Delete : Qt::Key_Escape);
         }
         QVERIFY2(pty.read().endsWith(frame("0.00")), qPrintable(rec->texts().join('|')));
+        QVERIFY(s.w->grid()->currentRow() < 1);
         QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE") + QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE"),
                  action == "Del" ? "00" : "11");
     }
