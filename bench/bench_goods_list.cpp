@@ -2,8 +2,9 @@
 // 10,000 hold the typed text; Enter in the sales screen's entry line until the list
 // window is on screen with its rows painted. Prints figures only; run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_goods_list [goods]
-// When the list read every match before showing (13,334 rows): shown median 240 ms,
-// first 425 ms on the shared 2-core machine.
+// When the list read every match before showing (13,334 rows), measured beside the paged
+// list on the same shared 2-core machine: shown median 224 ms (first 267 ms), against a
+// median of 24 ms for the paged list.
 #include "BenchShop.h"
 #include "controls/KVEdit.h"
 #include "controls/ModalRunner.h"
