@@ -1,5 +1,7 @@
 #include "app/SetAutoIDFormUnit.h"
 
+#include "controls/Colors.h"
+#include "data/AppValues.h"
 #include "data/Switches.h"
 
 #include <QCheckBox>
@@ -34,6 +36,11 @@ TSetAutoIDForm::TSetAutoIDForm(QWidget* parent) : TKVDialog(parent) {
     ok_ = new QPushButton(QStringLiteral("确定"), this);
     layout->addWidget(ok_, 0, Qt::AlignRight);
     bindKey(Qt::Key_F3, ok_);
+    // Space ticks a box, the arrows and Tab move, Enter confirms the five at once.
+    bindKey(Qt::Key_Return, ok_);
+    bindKey(Qt::Key_Enter, ok_);
+    // The box with the focus wears the focus colour, as the edits of every window do.
+    setStyleSheet(QStringLiteral("QCheckBox:focus { background-color: %1; }").arg(ColorFromBgr(AppFocusColor).name()));
     connect(ok_, &QPushButton::clicked, this, [this] {
         save();
         accept();
@@ -43,6 +50,7 @@ TSetAutoIDForm::TSetAutoIDForm(QWidget* parent) : TKVDialog(parent) {
 void TSetAutoIDForm::showEvent(QShowEvent* e) {
     load();
     TKVDialog::showEvent(e);
+    boxes_[0]->setFocus();
 }
 
 void TSetAutoIDForm::load() {

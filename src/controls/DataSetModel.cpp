@@ -100,4 +100,12 @@ void DataSetModel::recordChanged(TDataSet&, int row) {
 
 void DataSetModel::scrolled(TDataSet& ds) { Q_EMIT currentRowChanged(ds.recNo()); }
 
+// A model of the visible fields gains or loses the column; a model of every field keeps
+// it and tells its view to show or hide it.
+void DataSetModel::fieldShown(TDataSet& ds, TField& f) {
+    if (!allFields_) return dataSetChanged(ds);
+    const int c = int(columns_.indexOf(f.index()));
+    if (c >= 0) Q_EMIT columnShown(c, f.visible);
+}
+
 }  // namespace kv

@@ -27,12 +27,15 @@ Q_SIGNALS:
     void currentRowChanged(int row);
     // The data set opened, closed or gained or lost rows.
     void dataSetReloaded();
+    // A field of this column was shown or hidden (models of every field only).
+    void columnShown(int column, bool shown);
 
 private:
     void dataSetChanged(TDataSet&) override;
     void recordChanged(TDataSet&, int row) override;
     void scrolled(TDataSet&) override;
     void dataSetDestroyed(TDataSet&) override;
+    void fieldShown(TDataSet&, TField& f) override;
     QList<int> wantedColumns() const;
 
     TDataSet* dataSet_;

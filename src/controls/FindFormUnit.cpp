@@ -399,6 +399,12 @@ QWidget* TFindForm::valueFocus() const {
 }
 
 bool TFindForm::enterPressed(QWidget* field) {
+    // Enter on a logic word takes it and goes to "增加".
+    if (auto* radio = qobject_cast<QRadioButton*>(field)) {
+        radio->setChecked(true);
+        add_->setFocus();
+        return true;
+    }
     if (field == dateEdit_) {
         // A typed date moves on; otherwise the calendar helps, and moves on once chosen.
         if (isoDate(dateEdit_->text().trimmed())) return false;
@@ -421,18 +427,6 @@ void TFindForm::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F3) {
         confirm();
         return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        QWidget* w = focusWidget();
-        if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-            radio->setChecked(true);
-            add_->setFocus();
-            return;
-        }
-        if (auto* button = qobject_cast<QPushButton*>(w)) {
-            if (button->isEnabled()) button->click();
-            return;
-        }
     }
     TKVDialog::keyPressEvent(e);
 }

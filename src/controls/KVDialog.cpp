@@ -41,10 +41,18 @@ bool TKVDialog::eventFilter(QObject* watched, QEvent* e) {
         if (!enterPressed(field)) focusNextChild();
         return true;
     }
-    // Radio items and check boxes keep their own Enter unless the dialog takes it.
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QAbstractButton*>(w) &&
-        !qobject_cast<QPushButton*>(w))
-        return enterPressed(w);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // Enter on a button presses that button, never another one the dialog holds as its
+    // default (a "设计报表" beside the last field).
+    if (enter && qobject_cast<QPushButton*>(w)) {
+        if (w->isEnabled()) static_cast<QPushButton*>(w)->click();
+        return true;
+    }
+    // Radio items and check boxes: the dialog may take Enter; otherwise it moves on.
+    if (enter && qobject_cast<QAbstractButton*>(w)) {
+        if (!enterPressed(w)) focusNextChild();
+        return true;
+    }
     return false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A modal dialog with the system's keys: Enter moves to the next field, function
-// keys click the button that carries them.
+// A modal dialog with the system's keys: Enter moves to the next field and presses the
+// focused button, function keys click the button that carries them.
 
 #include <QDialog>
 #include "controls/ButtonKeys.h"

@@ -133,6 +133,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(o, index);
+        o->text = grid_->cellText(index.row(), index.column());
         if (grid_->OnApplyCellAttr)
             if (TField* f = grid_->model_->fieldAt(index.column())) grid_->OnApplyCellAttr(*grid_, *f, *o);
     }
@@ -170,19 +171,8 @@ private:
 
 TKVNDBGrid::TKVNDBGrid(QWidget* parent) : QTableView(parent), LayoutUserId(AppUserId) {
     setItemDelegate(new GridCellDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAttribute(Qt::WA_InputMethodEnabled, false);  // no input method in a grid
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setMinimumSectionSize(0);
+    StyleListView(*this);
     ColorOnFocus = ColorFromBgr(AppFocusColor);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, ColorFromBgr(AppBrowseColor));
-    setPalette(pal);
     footer_ = new GridFooter(this);
     footer_->hide();
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -208,8 +198,10 @@ void TKVNDBGrid::setDataSet(TDataSet* ds) {
     model_->setAllFields(true);
     setModel(model_);
     connect(model_, &DataSetModel::currentRowChanged, this, &TKVNDBGrid::followCursor);
+    connect(model_, &DataSetModel::columnShown, this, &TKVNDBGrid::followShown);
     connect(model_, &DataSetModel::dataSetReloaded, this, [this] {
         if (model_->columnCount() > 0 && dataSet_->fieldNames() != shapedFor_) columnsFromFields();
+        followShown();
         refreshFooters();
         followCursor(dataSet_->recNo());
     });
@@ -235,25 +227,57 @@ const TFieldsData* TKVNDBGrid::entryFor(int column) const {
 
 int TKVNDBGrid::columnOf(const QString& fieldName) const { return model_ ? model_->columnOf(fieldName) : -1; }
 
-// A column never shows less than its whole title: the width rule counts characters of the
-// values, and a short value under a four-character Chinese title would cut the title off.
-namespace {
-void widenToTitle(QTableView& grid, int column, const TField* f) {
-    if (!f || grid.columnWidth(column) == 0) return;
-    const int title = grid.horizontalHeader()->fontMetrics().horizontalAdvance(f->displayLabel) + 10;
-    if (grid.columnWidth(column) < title) grid.setColumnWidth(column, title);
+// A column with a display format shows its numbers through it ("0.00": 5.5 as 5.50).
+QString TKVNDBGrid::cellText(int row, int column) const {
+    const QString text = model_ ? model_->index(row, column).data().toString() : QString();
+    const TFieldsData* d = entryFor(column);
+    TField* f = model_ ? model_->fieldAt(column) : nullptr;
+    if (!d || d->GridFormat.isEmpty() || !f || !f->isNumeric() || row < 0 || row >= dataSet_->recordCount()) return text;
+    const QVariant v = dataSet_->valueAt(row, f->index());
+    return v.isNull() ? text : FormatNumber(d->GridFormat, v.toDouble());
 }
 
-// The width rule assumes a font of about six pixels a character; ours is wider. Short
-// columns (codes, dates, amounts, quantities) must show their values whole, so they get
-// the real width of that many digits; long texts may still be cut at their end.
-void widenToDigits(QTableView& grid, int column, int chars) {
-    constexpr int kLongestWhole = 16;
-    if (chars <= 0 || chars > kLongestWhole || grid.columnWidth(column) == 0) return;
-    const int digits = grid.fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 8;
-    if (grid.columnWidth(column) < digits) grid.setColumnWidth(column, digits);
+namespace {
+// A column never shows less than its whole title: a short value under a four-character
+// Chinese title would cut the title off.
+void widenToTitle(QTableView& view, int column, const QString& title) {
+    if (view.columnWidth(column) == 0) return;
+    const int titleWidth = view.horizontalHeader()->fontMetrics().horizontalAdvance(title) + 10;
+    if (view.columnWidth(column) < titleWidth) view.setColumnWidth(column, titleWidth);
 }
 }  // namespace
+
+void SetListColumnChars(QTableView& view, int column, int chars, const QString& title) {
+    view.setColumnWidth(column, CharsWidth(chars));
+    if (view.columnWidth(column) == 0) return;
+    // The width rule assumes a font of about six pixels a character; ours is wider. Short
+    // columns (codes, dates, amounts, quantities) must show their values whole, so they get
+    // the real width of that many digits; long texts may still be cut at their end.
+    constexpr int kLongestWhole = 16;
+    const int digits = view.fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 8;
+    if (chars <= kLongestWhole && view.columnWidth(column) < digits) view.setColumnWidth(column, digits);
+    widenToTitle(view, column, title);
+}
+
+void StyleListView(QTableView& view) {
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setAttribute(Qt::WA_InputMethodEnabled, false);  // no input method in a grid
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+    view.horizontalHeader()->setStretchLastSection(false);
+    view.horizontalHeader()->setMinimumSectionSize(0);
+    QPalette pal = view.palette();
+    pal.setColor(QPalette::Base, ColorFromBgr(AppBrowseColor));
+    view.setPalette(pal);
+}
+
+void TKVNDBGrid::setColumnChars(int column, int chars) {
+    const TField* f = model_ ? model_->fieldAt(column) : nullptr;
+    SetListColumnChars(*this, column, chars, f ? f->displayLabel : QString());
+}
 
 // The toolkit's columns: one per field, its label, width and visibility.
 void TKVNDBGrid::columnsFromFields() {
@@ -263,13 +287,30 @@ void TKVNDBGrid::columnsFromFields() {
         TField* f = model_->fieldAt(c);
         const int chars = f->displayWidth > 0 ? f->displayWidth
                                               : qBound(4, qMax(f->isNumeric() ? 10 : f->size(), int(f->displayLabel.size()) * 2), 40);
-        setColumnWidth(c, CharsWidth(chars));
-        widenToDigits(*this, c, chars);
-        widenToTitle(*this, c, f);
+        setColumnChars(c, chars);
         setColumnHidden(c, !f->visible);
     }
     shapedFor_ = dataSet_->fieldNames();
+    rememberShown();
     SetColWidthChange = tracking;
+}
+
+void TKVNDBGrid::rememberShown() {
+    shown_.assign(size_t(model_->columnCount()), 0);
+    for (int c = 0; c < model_->columnCount(); ++c) shown_[size_t(c)] = model_->fieldAt(c)->visible;
+}
+
+// A field shown or hidden since the columns were shaped: only that column changes, so
+// widths and the hiding done by the field descriptions and the saved layout stay.
+void TKVNDBGrid::followShown() {
+    if (!model_) return;
+    if (shown_.size() != size_t(model_->columnCount())) return rememberShown();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const bool visible = model_->fieldAt(c)->visible;
+        if (bool(shown_[size_t(c)]) == visible) continue;
+        shown_[size_t(c)] = visible;
+        setColumnHidden(c, !visible);
+    }
 }
 
 void TKVNDBGrid::PrepareColumns() {
@@ -290,7 +331,7 @@ void TKVNDBGrid::PrepareColumns() {
             const int c = columnOf(d.FieldName);
             if (c < 0) continue;
             if (!d.DisplayLabel.isEmpty()) model_->fieldAt(c)->displayLabel = d.DisplayLabel;
-            widenToTitle(*this, c, model_->fieldAt(c));
+            widenToTitle(*this, c, model_->fieldAt(c)->displayLabel);
             if (d.DisplayWidth == -1) setColumnWidth(c, 0);  // shown with width 0
             setColumnHidden(c, d.DisplayWidth == -2 || (d.DisplayWidth != -1 && !d.Visible));
             Footer& f = footers_[size_t(c)];
@@ -327,6 +368,7 @@ void TKVNDBGrid::PrepareColumns() {
         }
         Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
     }
+    rememberShown();
     sumsOn_ = sums;
     prepared_ = true;
     SetColWidthChange = true;

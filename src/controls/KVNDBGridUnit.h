@@ -25,6 +25,13 @@ QStringList DigitBoxTexts(const QVariant& value, int boxCount);
 // A number through a display format of the "#,##0.00" kind; literals in quotes are kept.
 QString FormatNumber(const QString& format, double value);
 
+// The look and keys of every list: whole rows selected, read only, no input method, the
+// browse colour.
+void StyleListView(QTableView& view);
+// A column's width for a display width in characters, never narrower than its title nor
+// than that many digits for a short column (codes, dates, amounts).
+void SetListColumnChars(QTableView& view, int column, int chars, const QString& title);
+
 class TKVNDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -64,6 +71,10 @@ public:
     QHash<QString, int> savedLayout();  // upper-case field name -> pixels
 
     int columnOf(const QString& fieldName) const;
+    // The text a cell shows: the value through the column's display format, if any.
+    QString cellText(int row, int column) const;
+    // SetListColumnChars with the field's label.
+    void setColumnChars(int column, int chars);
     void refreshFooters();
     bool hasFooters() const;
     QString footerText(int column) const;
@@ -89,6 +100,8 @@ private:
     const std::vector<TFieldsData>* fieldsData() const;
     const TFieldsData* entryFor(int column) const;
     void columnsFromFields();
+    void rememberShown();
+    void followShown();
     void widthsChanged();
     void followCursor(int row);
     QString gridName() const;
@@ -105,6 +118,7 @@ private:
     bool following_ = false;
     QColor remembered_;
     QStringList shapedFor_;  // field names the columns were last shaped from
+    std::vector<char> shown_;  // by column: the field's visibility the columns last took
     std::vector<Footer> footers_;  // by column
 };
 

@@ -187,7 +187,9 @@ public:
         p->setFont(font);
         p->setPen(fontColor);
         const int flags = int(TKVStrGrid::qtAlignment(alignment)) | (multiLine ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p->drawText(option.rect.adjusted(2, 2, -2, -2), flags, index.data(Qt::DisplayRole).toString());
+        const QRect text = option.rect.adjusted(2, 2, -2, -2);
+        const QString value = index.data(Qt::DisplayRole).toString();
+        p->drawText(text, flags, multiLine ? value : ElidedCellText(value, font, text.width()));
         p->restore();
     }
 
@@ -198,6 +200,22 @@ private:
 }  // namespace
 
 TKVStrGrid::TKVStrGrid(QWidget* parent) : QTableWidget(parent) { init(); }
+
+// A text cut by its cell ends in an ellipsis, so a cut code is never read as a whole one.
+QString ElidedCellText(const QString& text, const QFont& font, int width) {
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
+QString TKVStrGrid::shownText(int col, int row) const {
+    TCellAlignment alignment = alignment_;
+    bool multiLine = multiLine_;
+    QBrush brush;
+    QFont f = font();
+    QColor colour;
+    if (OnGetCellColor) OnGetCellColor(row, col, 0, alignment, multiLine, brush, f, colour);
+    const QString value = cell(col, row);
+    return multiLine && isTop(alignment) ? value : ElidedCellText(value, f, columnWidth(col) - 4);
+}
 
 TKVStrGrid::TKVStrGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) { init(); }
 

@@ -75,6 +75,9 @@ enum TGridDrawState { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 
 // The sales screen's ticket: cells addressed column first, drawn by alignment and
 // multi-line settings that a window may change per cell.
+// A single line of text cut to a width in pixels, ending in an ellipsis when cut.
+QString ElidedCellText(const QString& text, const QFont& font, int width);
+
 class TKVStrGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -103,6 +106,8 @@ public:
 
     QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
+    // The cell's text as drawn: cut to its width with an ellipsis.
+    QString shownText(int col, int row) const;
 
     static Qt::Alignment qtAlignment(TCellAlignment a);
 

@@ -565,9 +565,13 @@ void TDataSet::removeObserver(DataSetObserver* o) { observers_.removeAll(o); }
 void TDataSet::enableControls() {
     if (disableCount_ > 0) --disableCount_;
     if (disableCount_ == 0 && scrollPending_) {
-        scrollPending_ = false;
+        scrollPending_ = fieldsPending_ = false;
         notifyData();
         notifyScrolled();
+    }
+    if (disableCount_ == 0 && fieldsPending_) {
+        fieldsPending_ = false;
+        notifyData();
     }
 }
 
@@ -586,6 +590,22 @@ void TDataSet::notifyData() {
         return;
     }
     for (DataSetObserver* o : observers_) o->dataSetChanged(*this);
+}
+
+FieldVisibility& FieldVisibility::operator=(bool on) {
+    if (on_ == on) return *this;
+    on_ = on;
+    field_.dataSet().notifyFieldShown(field_);
+    return *this;
+}
+
+// While the controls are off the views hear of it as a reload when they come back on.
+void TDataSet::notifyFieldShown(TField& f) {
+    if (disableCount_ > 0) {
+        fieldsPending_ = true;
+        return;
+    }
+    for (DataSetObserver* o : observers_) o->fieldShown(*this, f);
 }
 
 void TDataSet::notifyRecord(int row) {

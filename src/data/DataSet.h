@@ -15,6 +15,22 @@
 namespace kv {
 
 class TDataSet;
+class TField;
+
+// Whether a field is shown: reads and assigns like a bool, and a change is told to the
+// data set's views at once, so a column hidden after the data set opened disappears.
+class FieldVisibility {
+public:
+    explicit FieldVisibility(TField& field) : field_(field) {}
+    FieldVisibility(const FieldVisibility&) = delete;
+    FieldVisibility& operator=(const FieldVisibility& other) { return *this = bool(other); }
+    FieldVisibility& operator=(bool on);
+    operator bool() const { return on_; }
+
+private:
+    TField& field_;
+    bool on_ = true;
+};
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 enum class UpdateStatus { Unmodified, Modified, Inserted };
@@ -32,7 +48,7 @@ public:
     // Display settings a window or the rule arrays give.
     QString displayLabel;
     int displayWidth = 0;
-    bool visible = true;
+    FieldVisibility visible{*this};
     int tag = 0;
     bool required = false;
     bool readOnly = false;
@@ -81,6 +97,8 @@ public:
     virtual void updateData(TDataSet&) {}
     // The data set goes away (a window's query may die before its grids).
     virtual void dataSetDestroyed(TDataSet&) {}
+    // A field was shown or hidden.
+    virtual void fieldShown(TDataSet&, TField&) {}
 };
 
 struct DataRecord {
@@ -168,6 +186,7 @@ public:
 
 protected:
     friend class TField;
+    friend class FieldVisibility;
     virtual QVariant currentValue(int column) const;
     virtual void setCurrentValue(int column, const QVariant& v);
     QVariant originalValue(int column) const;
@@ -201,6 +220,7 @@ protected:
     void notifyScrolled();
     void notifyData();
     void notifyRecord(int row);
+    void notifyFieldShown(TField& f);
     // Binds :COL / :OLD_COL of a statement from a record.
     void runStatement(const QString& sql, const DataRecord& rec);
 
@@ -232,6 +252,7 @@ private:
     QList<DataSetObserver*> observers_;
     int disableCount_ = 0;
     bool scrollPending_ = false;
+    bool fieldsPending_ = false;
 };
 
 }  // namespace kv

@@ -34,39 +34,58 @@ QString phrase(const QString& text) {
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The goods the look-up finds. On the file the index finds names by three characters
+// and more; one or two characters (the most typed: 可乐, 牛奶) are matched over the names
+// alone. On the server its trigram index serves LIKE. Either way instr() keeps exactly
+// the rows that contain the text, as typed (it may hold % or _).
+QString lookupWhere(Database& db, const QString& text, const QString& narrow) {
+    QString where;
+    if (db.engine().kind() == EngineKind::Postgres)
+        where = QStringLiteral("(ENDPRODUCT_ID = :T OR (ENDPRODUCT_NAME LIKE :P AND instr(ENDPRODUCT_NAME, :T) > 0))");
+    else {
+        if (text.toUcs4().size() >= 3)
+            where = QStringLiteral("rowid IN (SELECT rowid FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = :T "
+                                   "UNION SELECT rowid FROM GOODS_NAME_INDEX WHERE GOODS_NAME_INDEX MATCH :P) AND ");
+        where += QStringLiteral("(ENDPRODUCT_ID = :T OR instr(ENDPRODUCT_NAME, :T) > 0)");
+    }
+    if (!narrow.isEmpty()) where += QStringLiteral(" AND (instr(ENDPRODUCT_ID, :N) > 0 OR instr(ENDPRODUCT_NAME, :N) > 0)");
+    return where;
+}
+
+Statement lookupStatement(Database& db, const QString& sql, const QString& text, const QString& narrow) {
+    Statement st = db.prepare(sql);
+    st.bind(QStringLiteral("T"), text);
+    if (st.parameters().contains(QStringLiteral("P")))
+        st.bind(QStringLiteral("P"), db.engine().kind() == EngineKind::Postgres ? QLatin1Char('%') + text + QLatin1Char('%')
+                                                                                 : phrase(text));
+    if (st.parameters().contains(QStringLiteral("N"))) st.bind(QStringLiteral("N"), narrow);
+    return st;
+}
+
 }  // namespace
 
 QList<GoodsForSale> LookupGoodsForSale(Database& db, const QString& text) {
-    // The index finds names by three characters and more; one or two characters (the
-    // most typed: 可乐, 牛奶) are matched over the names alone. Either way instr() keeps
-    // exactly the rows that contain the text, as typed.
-    QString sql;
-    if (db.engine().kind() == EngineKind::Postgres) {
-        // The server's trigram index serves LIKE; instr() keeps exactly the rows that
-        // contain the text (the typed text may hold % or _).
-        sql = QStringLiteral("SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = :T OR (ENDPRODUCT_NAME LIKE :P AND "
-                             "instr(ENDPRODUCT_NAME, :T) > 0) ORDER BY ENDPRODUCT_NAME")
-                  .arg(QLatin1String(kColumns));
-        Statement st = db.prepare(sql);
-        st.bind(QStringLiteral("T"), text);
-        st.bind(QStringLiteral("P"), QLatin1Char('%') + text + QLatin1Char('%'));
-        return readRows(st);
-    }
-    if (text.toUcs4().size() >= 3) {
-        sql = QStringLiteral(
-                  "SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE rowid IN ("
-                  "SELECT rowid FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = :T "
-                  "UNION SELECT rowid FROM GOODS_NAME_INDEX WHERE GOODS_NAME_INDEX MATCH :P) "
-                  "AND (ENDPRODUCT_ID = :T OR instr(ENDPRODUCT_NAME, :T) > 0) ORDER BY ENDPRODUCT_NAME")
-                  .arg(QLatin1String(kColumns));
-    } else {
-        sql = QStringLiteral("SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = :T OR instr(ENDPRODUCT_NAME, :T) > 0 "
-                             "ORDER BY ENDPRODUCT_NAME")
-                  .arg(QLatin1String(kColumns));
-    }
-    Statement st = db.prepare(sql);
-    st.bind(QStringLiteral("T"), text);
-    if (st.parameters().contains(QStringLiteral("P"))) st.bind(QStringLiteral("P"), phrase(text));
+    Statement st = lookupStatement(db, QStringLiteral("SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE %2 ORDER BY ENDPRODUCT_NAME")
+                                           .arg(QLatin1String(kColumns), lookupWhere(db, text, {})),
+                                   text, {});
+    return readRows(st);
+}
+
+int CountGoodsForSale(Database& db, const QString& text, const QString& narrow) {
+    Statement st = lookupStatement(db, QStringLiteral("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ") + lookupWhere(db, text, narrow),
+                                   text, narrow);
+    return st.next() ? st.value(0).toInt() : 0;
+}
+
+// The code and record id break ties between equal names, so pages neither repeat nor skip a row.
+QList<GoodsForSale> GoodsForSalePage(Database& db, const QString& text, const QString& narrow, int offset, int count) {
+    Statement st = lookupStatement(db,
+                                   QStringLiteral("SELECT %1 FROM BOM_ENDPRODUCT_TABLE WHERE %2 ORDER BY ENDPRODUCT_NAME, ENDPRODUCT_ID, ENDPRODUCT_RECORD_ID "
+                                                  "LIMIT %3 OFFSET %4")
+                                       .arg(QLatin1String(kColumns), lookupWhere(db, text, narrow))
+                                       .arg(qMax(0, count))
+                                       .arg(qMax(0, offset)),
+                                   text, narrow);
     return readRows(st);
 }
 

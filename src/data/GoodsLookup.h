@@ -20,6 +20,12 @@ struct GoodsForSale {
 
 QList<GoodsForSale> LookupGoodsForSale(Database& db, const QString& text);
 
+// The same look-up read a page at a time, for a list that shows its rows as they come
+// into view: how many goods it finds, and `count` of them from `offset` on, in its
+// order (by name). A narrowing text keeps only goods whose code or name also holds it.
+int CountGoodsForSale(Database& db, const QString& text, const QString& narrow = {});
+QList<GoodsForSale> GoodsForSalePage(Database& db, const QString& text, const QString& narrow, int offset, int count);
+
 // Goods whose code is one of the codes, ordered by code (a scale's PLU as printed and
 // without its leading zeros).
 QList<GoodsForSale> LookupGoodsByCodes(Database& db, const QStringList& codes);

@@ -23,7 +23,10 @@
 #include "platform/Settings.h"
 #include "pos/FrontDeskDevices.h"
 #include "pos/POSPayFormUnit.h"
+#include "pos/PosGoodsList.h"
 #include "pos/ScaleBarcode.h"
+#include "pos/SelectStopSellEndproductFormUnit.h"
+#include "pos/TillMoney.h"
 #include "pos/PosLineDialogs.h"
 
 #include <QDateTime>
@@ -86,6 +89,9 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         grid_->setColumnWidth(c, wide ? kWide[c] : kNarrow[c]);
         grid_->setCell(c, 0, QString::fromUtf8(kTitles[c]));
     }
+    // The wide layout has the room for a whole 13-digit code in this font; the compact one
+    // shows an ellipsis instead.
+    if (wide) grid_->setColumnWidth(1, qMax(kWide[1], QFontMetrics(twelve).horizontalAdvance(QString(13, QLatin1Char('0'))) + 8));
     grid_->OnGetCellColor = [this](int row, int col, int, TCellAlignment& a, bool&, QBrush&, QFont&, QColor& colour) {
         if (row == 0) return;
         a = col == 0 || col >= 4 ? TCellAlignment::caMiddleRight : TCellAlignment::caMiddleLeft;
@@ -173,7 +179,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         r->MemberName = ticket.memberName;
         PrintReceipt(*r, paid, ParseMoney(a), ParseMoney(b));
     };
-    Devices.openDrawer = [] { OpenDrawer(); };
+    Devices.openDrawer = [] { return OpenDrawer(); };
     Devices.showAmount = [](const QString& amount) { ShowOnCustomerDisplay(amount); };
     Devices.settingsWindow = [](QWidget* owner) { EditPosSettings(owner); };
     Devices.runningTotals = [](QWidget* owner) { ShowRunningTotals(owner); };
@@ -227,8 +233,7 @@ void TSellPosForm::firstShow() {
 
 void TSellPosForm::showEvent(QShowEvent* e) {
     TKVBaseForm::showEvent(e);
-    FormRights = LoadWindowRights(*KVChild, RightGroupName, RightProgramName);
-    Ticket.addRight = FormRights.add();
+    loadRights();
     Ticket.categoryDiscountOn = IsAutoNumbered(QStringLiteral("启用商品类别会员折扣"));
     if (Devices.loadSettings) Devices.loadSettings();
     const QString registryKind = ReadSetting(QStringLiteral("KVSELL_TYPE"));
@@ -241,6 +246,12 @@ void TSellPosForm::showEvent(QShowEvent* e) {
     refreshBottom();
     refreshMember();
     entry_->setFocus();
+}
+
+// The rights of whoever works the till now: read on show and after a cashier change.
+void TSellPosForm::loadRights() {
+    FormRights = LoadWindowRights(*KVChild, RightGroupName, RightProgramName);
+    Ticket.addRight = FormRights.add();
 }
 
 bool TSellPosForm::moneyRight() const { return FormRights.currency(); }
@@ -266,38 +277,27 @@ void TSellPosForm::entered() {
         entry_->setFocus();
         return;
     }
-    const QList<GoodsForSale> rows = LookupGoodsForSale(Database::main(), text);
-    if (rows.isEmpty() && PosSettings.ScaleBarcodeOn && addWeighed(text)) {
+    Database& db = Database::main();
+    const int found = CountGoodsForSale(db, text);
+    if (found == 0 && PosSettings.ScaleBarcodeOn && addWeighed(text)) {
         entry_->setFocus();
         return;
     }
-    if (rows.isEmpty()) {
+    if (found == 0) {
         ShowWarningOn(this, QStringLiteral("商品数据库中找不到符合查找条件的商品"));
         entry_->setFocus();
         return;
     }
-    if (rows.size() == 1) {
-        addGoods(rows.first());
+    if (found == 1) {
+        const QList<GoodsForSale> one = GoodsForSalePage(db, text, {}, 0, 1);
+        if (!one.isEmpty()) addGoods(one.first());
     } else {
-        // Several goods: the cashier chooses in the data selection window.
-        QStringList ids;
-        for (const GoodsForSale& g : rows) ids << Quoted(g.recordId);
+        // Several goods: the cashier chooses in the data selection window, which reads
+        // the rows as it shows them however many there are.
         TSelectDataForm pick(this);
-        pick.openData(QStringLiteral("SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SELL_PRICE,CLIENT_SELL_PRICE,"
-                                     "ENDPRODUCT_TYPE_ID,COST_PRICE,ENDPRODUCT_RECORD_ID FROM BOM_ENDPRODUCT_TABLE WHERE "
-                                     "ENDPRODUCT_RECORD_ID IN (") +
-                          ids.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY ENDPRODUCT_NAME"),
-                      {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("商品售价"),
-                       QStringLiteral("会员售价")});
-        for (int i = 5; i < pick.query().fieldCount(); ++i) pick.query().field(i)->visible = false;
-        if (RunModal(pick) == QDialog::Accepted) {
-            const QStringList r = pick.currentRow();
-            for (const GoodsForSale& g : rows)
-                if (g.recordId == r.value(7)) {
-                    addGoods(g);
-                    break;
-                }
-        }
+        pick.openRows(GoodsForSaleRows(db, text, Ticket.rounding.decimals, found), GoodsListTitles(), GoodsListWidths(),
+                      GoodsListNumbers());
+        if (RunModal(pick) == QDialog::Accepted && !pick.currentRow().isEmpty()) addGoods(GoodsFromListRow(pick.currentRow()));
     }
     entry_->setFocus();
 }
@@ -356,7 +356,8 @@ void TSellPosForm::refreshGrid() {
     for (int i = 0; i < used; ++i) {
         const PosLineView& v = lines[i];
         const int row = i + 1;
-        const QString cells[] = {QString::number(row), v.code, v.name, v.unit, shortest(v.number), shortest(v.price),
+        const QString cells[] = {QString::number(row), v.code, v.name, v.unit, shortest(v.number),
+                                 TillMoney(v.price, Ticket.rounding.decimals),
                                  RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.money),
                                  RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.kickback),
                                  RoundText(Ticket.rounding.decimals, Ticket.rounding.mode, v.realMoney), v.key};
@@ -365,6 +366,11 @@ void TSellPosForm::refreshGrid() {
     // Rows below the ticket are empty.
     for (int row = used + 1; row < kGridRows && !grid_->cell(kKeyColumn, row).isEmpty(); ++row)
         for (int c = 0; c < 10; ++c) grid_->setCell(c, row, QString());
+    // The selection stays on a line (the new last one after a deletion), never on an empty row.
+    if (grid_->currentRow() > used) {
+        if (used > 0) grid_->setCurrentCell(used, 1);
+        else grid_->setCurrentCell(-1, -1);
+    }
     grid_->viewport()->update();
 }
 
@@ -408,10 +414,13 @@ void TSellPosForm::refreshHints() {
     grid_->viewport()->update();
 }
 
+// The customer display follows the emptied boxes: the next customer sees 0.00, not
+// the amount of the one before.
 void TSellPosForm::clearScreen() {
     Ticket.clear();
     refreshGrid();
     for (QLabel* t : totals_) t->clear();
+    if (Devices.showAmount) Devices.showAmount(totals_[3]->text());
     entry_->clear();
     status_->clear();
     refreshMember();
@@ -437,7 +446,7 @@ bool TSellPosForm::formKeyDown(QKeyEvent* key) {
     case Qt::Key_F5: return command([this] { changeQuantity(); });
     case Qt::Key_F6: return command([this] { changePrice(); });
     case Qt::Key_F7: return command([this] { settings(); });
-    case Qt::Key_F8: return command([this] { if (Devices.openDrawer) { Ticket.auditDrawer(QStringLiteral("F8")); Devices.openDrawer(); } });
+    case Qt::Key_F8: return command([this] { openDrawer(QStringLiteral("F8")); });
     case Qt::Key_F9: return command([this] { note(); });
     case Qt::Key_F10: return command([this] {
         ForceFocus(this);
@@ -480,20 +489,19 @@ void TSellPosForm::settle(bool credit) {
         ShowWarningOn(this, QStringLiteral("您没有金额权限,不能赊账销售商品"));
         return;
     }
-    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && Devices.openDrawer) {
-        Ticket.auditDrawer(Devices.drawerMode);
-        Devices.openDrawer();
-    }
+    if (Devices.drawerMode == QStringLiteral("自动开启钱箱")) openDrawer(Devices.drawerMode);
     TPosSettleForm dialog(credit ? TPosSettleForm::Mode::Credit : TPosSettleForm::Mode::Pay, Ticket, moneyRight(),
                           !credit && Devices.printMode == QStringLiteral("选择打印"), this);
     if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };
     if (RunModal(dialog) != QDialog::Accepted) return entry_->setFocus();
     const PosPayment& p = dialog.payment();
-    last_[0]->setText(shortest(ParseMoney(p.boxes.due)));
+    // The last ticket's money in the same form as every other amount on the screen.
+    const int d = Ticket.rounding.decimals;
+    last_[0]->setText(TillMoney(ParseMoney(p.boxes.due), d));
     lastCaption_[1]->setText(credit ? QStringLiteral("赊帐金额") : QStringLiteral("预收金额"));
     lastCaption_[2]->setText(credit ? QStringLiteral("实付金额") : QStringLiteral("找零金额"));
-    last_[1]->setText(shortest(ParseMoney(credit ? p.credit : p.tendered)));
-    last_[2]->setText(shortest(ParseMoney(dialog.resultText())));
+    last_[1]->setText(TillMoney(ParseMoney(credit ? p.credit : p.tendered), d));
+    last_[2]->setText(TillMoney(ParseMoney(dialog.resultText()), d));
     // The sale is saved; a printer fault must not undo or stop it.
     const bool print = Devices.printMode == QStringLiteral("打印单据") || dialog.printWanted();
     if (print && Devices.printReceipt) {
@@ -533,7 +541,8 @@ void TSellPosForm::changePrice() {
     if (key.isEmpty()) return;
     if (Ticket.selling() && !moneyRight()) return ShowWarningOn(this, QStringLiteral("您没有金额权限,不能修改商品价格"));
     const PosLineView v = Ticket.line(key);
-    TPosChangeForm d(QStringLiteral("商品价格修改窗口"), QStringLiteral("修改前价格"), QStringLiteral("修改后价格"), shortest(v.price), this);
+    TPosChangeForm d(QStringLiteral("商品价格修改窗口"), QStringLiteral("修改前价格"), QStringLiteral("修改后价格"),
+                     TillMoney(v.price, Ticket.rounding.decimals), this);
     if (RunModal(d) == QDialog::Accepted) Ticket.changePrice(key, d.value());
     refreshAfterSave(key);
 }
@@ -569,7 +578,7 @@ void TSellPosForm::holdOrRecall() {
         clearScreen();
         return;
     }
-    const QString id = PickHeldTicket(this);
+    const QString id = PickHeldTicket(Ticket.rounding, this);
     if (id.isEmpty()) return;
     if (!Ticket.recall(id)) return clearScreen();
     refreshGrid();
@@ -601,6 +610,7 @@ void TSellPosForm::changeCashier() {
     if (ChangeCashier && ChangeCashier(this)) {
         Ticket.userName = AppUserName;
         Ticket.userId = AppUserId;
+        loadRights();
         Ticket.auditCashierChange(oldId, oldName);
         Ticket.prepare();
         refreshBottom();
@@ -632,21 +642,15 @@ void TSellPosForm::runningTotals() {
     if (Devices.runningTotals) Devices.runningTotals(this);
 }
 
-bool TSellPosForm::formCloseQuery() { return Ticket.mayClose(); }
+// The trail records a drawer that opened, not a kick that never went out.
+void TSellPosForm::openDrawer(const QString& how) {
+    if (Devices.openDrawer && Devices.openDrawer()) Ticket.auditDrawer(how);
+}
 
-// ---- held tickets ----
-
-QString PickHeldTicket(QWidget* parent) {
-    TSelectDataForm pick(parent);
-    pick.setWindowTitle(QStringLiteral("挂单的客户消费单据选择窗口"));
-    pick.openData(QStringLiteral("SELECT SELL_ID, SELL_DATE || ' ' || SELL_TIME AS SELL_DATE_TIME, SELL_TYPE, CLIENT_ID, "
-                                 "SELL_RECORD_ID FROM KV_POS_SELL_MASTER_TABLE  WHERE STATUS = '未结帐' ORDER BY SELL_ID"),
-                  {QStringLiteral("单据编号"), QStringLiteral("日期时间"), QStringLiteral("单据类别"), QStringLiteral("会员卡号")});
-    pick.query().field(4)->visible = false;
-    if (RunModal(pick) != QDialog::Accepted) return {};
-    const QString id = pick.currentRow().value(4);
-    if (id.isEmpty()) ShowWarningOn(parent, QStringLiteral("必须选择一个销费单据"));
-    return id;
+bool TSellPosForm::formCloseQuery() {
+    if (!Ticket.mayClose()) return false;
+    if (Devices.showAmount) Devices.showAmount(QString());
+    return true;
 }
 
 }  // namespace kv

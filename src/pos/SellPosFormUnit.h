@@ -24,7 +24,7 @@ struct SellPosDevices {
     std::function<void()> loadSettings;                    // also sets printMode, drawerMode, sellType
     // After a payment (paid: tendered, change) or a credit sale (paid part, credit).
     std::function<void(PosTicket&, bool paid, const QString& a, const QString& b)> printReceipt;
-    std::function<void()> openDrawer;
+    std::function<bool()> openDrawer;                       // true when the drawer was kicked
     std::function<void(const QString& amount)> showAmount;  // the customer display
     std::function<void(QWidget*)> settingsWindow;           // F7
     std::function<void(QWidget*)> runningTotals;            // Home
@@ -77,6 +77,8 @@ private:
     void note();
     void settings();
     void runningTotals();
+    void openDrawer(const QString& how);
+    void loadRights();
 
     QString selectedKey() const;
     void refreshAfterSave(const QString& key);
@@ -100,8 +102,5 @@ private:
     QLabel* cashierLine_;
     QTimer* clock_;
 };
-
-// The held tickets "挂单的客户消费单据选择窗口"; the chosen ticket's SELL_RECORD_ID.
-QString PickHeldTicket(QWidget* parent);
 
 }  // namespace kv

@@ -102,6 +102,7 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     DBGrid2->LayoutTable = QStringLiteral("SYS_POS_QUERY_TABLE");
     KeepColumnsInFieldsOrder(DBGrid1);
     KeepColumnsInFieldsOrder(DBGrid2);
+    resize(1000, 620);  // the list's columns, 单据时间 whole among them, from the start
     PageControl1->setTabText(0, QStringLiteral("已日结销售单浏览[Ctrl+A]"));
     PageControl1->setTabText(1, QStringLiteral("销售单商品名细[B]"));
     readOnly(*this);
@@ -178,6 +179,7 @@ TSumPOSQueryForm::TSumPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     DBGrid2->LayoutTable = QStringLiteral("SYS_SUM_POS_QUERY_TABLE");
     KeepColumnsInFieldsOrder(DBGrid1);
     KeepColumnsInFieldsOrder(DBGrid2);
+    resize(1000, 620);
     PageControl1->setTabText(0, QStringLiteral("日结浏览[Ctrl+A]"));
     PageControl1->setTabText(1, QStringLiteral("日结商品名细[B]"));
     readOnly(*this);

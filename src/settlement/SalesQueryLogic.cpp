@@ -104,6 +104,11 @@ TFieldsData F(const char* name, const char* label, const char* kind = "C", const
     return f;
 }
 TFieldsData M(const char* name, const char* label) { return F(name, label, "N", "@Sum"); }
+// A column whose values are longer than its title ("2026-12-12 10:30").
+TFieldsData Wide(TFieldsData f, int chars) {
+    f.DisplayWidth = chars;
+    return f;
+}
 
 }  // namespace
 
@@ -121,7 +126,7 @@ std::vector<TFieldsData> KeptTicketFields() {
             F("SUM_DATE", "日结日期", "D"), F("SUM_RECORD_ID", "日结编号"), F("VERIFY_NAME", "收款人"),
             F("VERIFY_DATE", "收款日期", "D"), F("CREATE_NAME", "建档人员"), F("CREATE_DATE", "建档日期", "D"),
             F("EDIT_NAME", "修改人员"), F("EDIT_DATE", "修改日期", "D"), F("SELL_RECORD_ID", "纪录编号"),
-            F("BILL_DATE_TIME", "单据时间"), F("SELL_TIME", "销售时间"), M("BILL_GAIN_MONEY", "利润"),
+            Wide(F("BILL_DATE_TIME", "单据时间"), 16), F("SELL_TIME", "销售时间"), M("BILL_GAIN_MONEY", "利润"),
             M("SELL_GAIN_MONEY", "销售利润"), M("RETURN_GAIN_MONEY", "退货利润"),
             F("BILL_TOTAL_MONEY", "单据金额", "N"), F("BILL_KICKBACK_PERCENT", "扣率", "N"),
             F("BILL_KICKBACK_MONEY", "折扣金额", "N"), F("BILL_TOTAL_REAL_MONEY", "需付金额", "N"),

@@ -36,12 +36,15 @@ TSumDayNoteForm::TSumDayNoteForm(QWidget* parent) : TKVDialog(parent) {
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     bindKey(Qt::Key_Escape, ok);
+    bindKey(Qt::Key_Return, ok);  // one field: Enter is done with it
+    bindKey(Qt::Key_Enter, ok);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("备注"), NoteEdit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(ok, 0, Qt::AlignRight);
     resize(420, sizeHint().height());
+    NoteEdit->setFocus();
 }
 
 namespace {

@@ -208,6 +208,33 @@ private Q_SLOTS:
         QVERIFY(!IsAutoNumbered(QStringLiteral("员工编号")));
         QVERIFY(IsAutoNumbered(QStringLiteral("不自动数据备份")));
     }
+
+    // By keys: the first box has the focus and shows it in the focus colour; Space ticks,
+    // Tab moves on, Enter confirms.
+    void numberingWindowByKeys() {
+        TestDatabase t;
+        TSetAutoIDForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.focusWidget(), form.box(0));
+        const auto shade = [&form](int i) {
+            QCheckBox* b = form.box(i);
+            return form.grab().toImage().pixelColor(b->mapTo(&form, QPoint(b->width() - 3, b->height() / 2)));
+        };
+        QCOMPARE(shade(0), QColor(0xC7, 0xF7, 0xF8));  // AppFocusColor $F8F7C7
+        QVERIFY(shade(1) != shade(0));
+        QTest::keyClick(form.focusWidget(), Qt::Key_Space);
+        for (int i = 0; i < 4; ++i) QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(form.focusWidget(), form.box(4));
+        QCOMPARE(shade(4), QColor(0xC7, 0xF7, 0xF8));
+        QTest::keyClick(form.focusWidget(), Qt::Key_Space);
+        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(IsAutoNumbered(QStringLiteral("商品资料录入编辑")));
+        QVERIFY(!IsAutoNumbered(QStringLiteral("员工编号")));
+        QVERIFY(IsAutoNumbered(QStringLiteral("不自动数据备份")));
+    }
 };
 
 QTEST_MAIN(TestEnrol)

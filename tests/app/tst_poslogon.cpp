@@ -1,7 +1,15 @@
-// The operator change at the front desk: the logon window's rules, plus the sales right.
+// The operator change at the front desk: the logon window's rules, plus the sales right,
+// and the sales screen working with the new operator's rights after End.
 #include "TestDatabase.h"
+#include "Typing.h"
 #include "app/PosLogonFormUnit.h"
+#include "app/WindowCatalog.h"
+#include "controls/KVComboEdit.h"
 #include "controls/KVEdit.h"
+#include "controls/ModalRunner.h"
+#include "data/TillAudit.h"
+#include "pos/PosLineDialogs.h"
+#include "pos/SellPosFormUnit.h"
 #include "data/AppValues.h"
 #include "data/SchemaUpgrade.h"
 #include "data/SqlFunctions.h"
@@ -104,6 +112,77 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), (QStringList{wrong, wrong, wrong, QStringLiteral("您可能是非法的用户,不能登陆系统")}));
         QCOMPARE(AppUserId, QStringLiteral("A1"));
         QVERIFY(AppIsAdmin);
+    }
+
+    // End hands the till to another operator: what F6, F4 and F10 allow follows the new
+    // operator's money right, and the trail names whoever changed a price.
+    void endTakesTheNewOperatorsRights_data() {
+        QTest::addColumn<QString>("first");  // logged on before End
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("price");  // of the line after F6
+        QTest::addColumn<QStringList>("audit");
+        QTest::newRow("to a cashier without the money right")
+            << "A1" << "B2" << "b'2"
+            << QStringList{"您没有金额权限,不能修改商品价格", "您没有金额权限,不能打折销售商品", "您没有金额权限,不能赊账销售商品"}
+            << "2" << QStringList{"更换收银员 A1 张三 B2 李四"};
+        QTest::newRow("to a manager with it") << "B2" << "A1" << "pw" << QStringList{} << "9"
+                                              << QStringList{"更换收银员 B2 李四 A1 张三", "修改价格 A1 2 9"};
+    }
+    void endTakesTheNewOperatorsRights() {
+        QFETCH(QString, first);
+        QFETCH(QString, next);
+        QFETCH(QString, password);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, price);
+        QFETCH(QStringList, audit);
+        Desk d;
+        QVERIFY(WriteRight(QStringLiteral("A1"), 1, 1, QStringLiteral("是"), riAdd));
+        QVERIFY(WriteRight(QStringLiteral("A1"), 1, 1, QStringLiteral("是"), riCurrency));
+        QVERIFY(ExecSql(kDb, "INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+                             "SELL_PRICE) VALUES('C1','6901','矿泉水','瓶',2)"));
+        AppUserId = first;
+        AppUserName = first == QLatin1String("A1") ? QStringLiteral("张三") : QStringLiteral("李四");
+        AppToday = QDate::currentDate().toString(Qt::ISODate);
+        RecordMessages rec;
+        std::unique_ptr<TSellPosForm> till(static_cast<TSellPosForm*>(WindowCatalog::instance().window("SellPosForm")(nullptr)));
+        till->KVChild->show(90);
+        QVERIFY(QTest::qWaitForWindowExposed(till.get()));
+        const auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); };
+        // The operator logs on by keys: user, Enter, password, F3. A price dialog gets 9.
+        ScopedModalScript dialogs([&](QDialog& dialog) {
+            if (auto* price = qobject_cast<TPosChangeForm*>(&dialog)) {
+                QTest::keyClick(price->edit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(price->edit(), "9");
+                QTest::keyClick(price->edit(), Qt::Key_Return);
+                return;
+            }
+            if (!qobject_cast<TPosLogonForm*>(&dialog)) return;
+            kvtest::TypeText(dialog.focusWidget(), next);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            kvtest::TypeText(dialog.focusWidget(), password);
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_F3);
+        });
+        key(Qt::Key_End);
+        QCOMPARE(AppUserId, next);
+        kvtest::TypeText(till->entry(), QStringLiteral("6901"));
+        key(Qt::Key_Return);
+        rec->clear();
+        for (int k : {Qt::Key_F6, Qt::Key_F4, Qt::Key_F10}) key(k);
+        QCOMPARE(rec->texts(), warnings);
+        QCOMPARE(QueryString(kDb, "SELECT SELL_PRICE FROM KV_POS_SELL_DETAIL_TABLE"), price);
+        QStringList trail;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        for (const TillAuditRow& r : ReadTillAudit(today, today)) {
+            const bool price = r.kind == QString::fromUtf8(kAuditPrice);
+            trail << QStringList{r.kind, price ? r.userId : r.oldValue, price ? r.oldValue : QString(), r.newValue}
+                         .join(QLatin1Char(' '))
+                         .replace(QStringLiteral("  "), QStringLiteral(" "));
+        }
+        QCOMPARE(trail, audit);
+        till->Ticket.deleteAllLines();
+        till->close();
     }
 };
 

@@ -201,6 +201,45 @@ private Q_SLOTS:
         QVERIFY(rec->texts().isEmpty());
     }
 
+    // A field hidden or shown after the query opened, on screen or not yet: its column
+    // follows at once; a column the saved layout hid stays hidden meanwhile.
+    void visibilitySetAfterOpening_data() {
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("before the grid shows") << false;
+        QTest::newRow("while it shows") << true;
+    }
+    void visibilitySetAfterOpening() {
+        QFETCH(bool, onScreen);
+        TestDatabase t;
+        addSale("S1", "正常", "10");
+        saveWidth("A", "SELL_ID", 120);
+        saveWidth("A", "STATUS", 80);
+        saveWidth("A", "SELL_TOTAL_MONEY", 80);
+        SalesWindow w(QStringLiteral("A"));
+        w.open();
+        if (onScreen) {
+            w.grid.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w.grid));
+        }
+        QVERIFY(w.grid.isColumnHidden(w.column("RETURN_TOTAL_MONEY")));  // no saved row
+        w.query.fieldByName(QStringLiteral("SELL_TOTAL_MONEY")).visible = false;
+        QVERIFY(w.grid.isColumnHidden(w.column("SELL_TOTAL_MONEY")));
+        QVERIFY(!w.grid.isColumnHidden(w.column("STATUS")));
+        QVERIFY(w.grid.isColumnHidden(w.column("RETURN_TOTAL_MONEY")));
+        w.query.fieldByName(QStringLiteral("SELL_TOTAL_MONEY")).visible = true;
+        QVERIFY(!w.grid.isColumnHidden(w.column("SELL_TOTAL_MONEY")));
+        QCOMPARE(w.grid.columnWidth(w.column("SELL_TOTAL_MONEY")), 80);
+        // A plain query without descriptions: the same.
+        TQuery plain;
+        plain.setSql(QStringLiteral("SELECT SELL_ID,STATUS FROM KV_POS_SELL_TABLE"));
+        TKVNDBGrid grid;
+        grid.setDataSet(&plain);
+        plain.open();
+        plain.field(1)->visible = false;
+        QVERIFY(grid.isColumnHidden(1));
+        QVERIFY(!grid.isColumnHidden(0));
+    }
+
     void smallChangesOnWideColumnsAreNotWritten_data() {
         QTest::addColumn<int>("saved");
         QTest::addColumn<int>("dragged");

@@ -74,6 +74,43 @@ private Q_SLOTS:
         QCOMPARE(found.size(), rows);
     }
 
+    // Read a page at a time, the look-up gives the same rows in the same order, each once,
+    // names repeated across pages included; the count agrees; narrowing keeps the rows
+    // whose code or name also holds the second text, as typed.
+    void pagesAndCounts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("narrow");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("two characters") << "可乐" << "" << 23;
+        QTest::newRow("three characters") << "可口可" << "" << 21;
+        QTest::newRow("narrowed by a code") << "可乐" << "69012" << 2;
+        QTest::newRow("narrowed by a name") << "可乐" << "百事" << 1;
+        QTest::newRow("narrowed by a quote") << "可乐" << "'" << 20;
+        QTest::newRow("narrowed to nothing") << "可乐" << "%" << 0;
+    }
+    void pagesAndCounts() {
+        QFETCH(QString, text);
+        QFETCH(QString, narrow);
+        QFETCH(int, rows);
+        TestDatabase t;
+        fill(t.db());
+        for (int i = 0; i < 20; ++i) addGoods(t.db(), QStringLiteral("77%1").arg(i), QStringLiteral("可口可乐'同名"));
+        QStringList all = keys(LookupGoodsForSale(t.db(), text));
+        if (!narrow.isEmpty())
+            all.erase(std::remove_if(all.begin(), all.end(), [&](const QString& k) { return !k.contains(narrow); }), all.end());
+        QCOMPARE(CountGoodsForSale(t.db(), text, narrow), rows);
+        QStringList paged;
+        for (int offset = 0; offset < rows + 7; offset += 7) paged += keys(GoodsForSalePage(t.db(), text, narrow, offset, 7));
+        QCOMPARE(paged.size(), rows);
+        QCOMPARE(QSet<QString>(paged.begin(), paged.end()).size(), rows);  // no row twice
+        std::sort(all.begin(), all.end());
+        QStringList sorted = paged;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, all);
+        // In the look-up's order: by name.
+        for (int i = 1; i < paged.size(); ++i) QVERIFY(paged[i - 1].section('|', 1) <= paged[i].section('|', 1));
+    }
+
     void typedWildcardsAndQuotesAreLiteral_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");

@@ -227,6 +227,44 @@ private Q_SLOTS:
         QCOMPARE(PosSettings.PrintMode, QString());
     }
 
+    // Enter walks the fields to "确定[F3]" and confirms there; the last field's Enter
+    // never reaches "设计报表".
+    void enterWalksToConfirm_data() {
+        QTest::addColumn<bool>("scaleOn");  // the scale's value field is the last one then
+        QTest::newRow("scale off") << false;
+        QTest::newRow("scale on") << true;
+    }
+    void enterWalksToConfirm() {
+        QFETCH(bool, scaleOn);
+        TestDatabase db;
+        RecordMessages rec;
+        bool designed = false;
+        SetReceiptTemplateDesigner([&designed](QWidget*, const ReceiptTemplateDesign&) { designed = true; });
+        PosSettings.PrintMode = QStringLiteral("打印单据");
+        PosSettings.ScaleBarcodeOn = scaleOn;
+        int runs = 0;
+        ScopedModalScript anyWindow([&runs](QDialog& d) {
+            ++runs;
+            QTest::keyClick(d.focusWidget(), Qt::Key_F12);
+        });
+        TPOSPayDefaultForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QStringList walked;
+        for (int i = 0; i < 40 && form.isVisible(); ++i) {
+            walked << form.focusWidget()->metaObject()->className();
+            QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        }
+        SetReceiptTemplateDesigner({});
+        QVERIFY2(!form.isVisible(), qPrintable(walked.join(' ')));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!designed);
+        QCOMPARE(runs, 0);
+        QCOMPARE(walked.last(), QStringLiteral("QPushButton"));
+        QCOMPARE(Texts(Row()).value(1), QStringLiteral("打印单据"));
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
     // A new till set up in the window, then one paid ticket: the receipt and the
     // drawer kick reach the parallel printer, the amount reaches the display.
     void settingsDriveTheDevices() {

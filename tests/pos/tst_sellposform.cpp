@@ -1,6 +1,7 @@
 // The sales screen driven by keys as a cashier does: scanning, a name with several
 // matches, quantity change, payment with change, refusals without the money right,
 // closing with lines, hold and recall with a member.
+#include "../devices/Pty.h"
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "controls/KVEdit.h"
@@ -10,11 +11,19 @@
 #include "data/AppValues.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/TillAudit.h"
 #include "data/UserRights.h"
+#include "platform/Settings.h"
 #include "pos/POSPayFormUnit.h"
+#include "controls/KVNDBGridUnit.h"
+#include "data/Database.h"
+#include "data/GbkText.h"
 #include "pos/PosLineDialogs.h"
+#include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/SellPosFormUnit.h"
 
+#include <QLabel>
+#include <QTableView>
 #include <QtTest>
 
 using namespace kv;
@@ -65,6 +74,14 @@ struct Screen {
 
 QString cell(TSellPosForm* w, int col, int row) { return w->grid()->cell(col, row); }
 
+// The till's audit rows of today as "kind value".
+QStringList auditToday() {
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QStringList rows;
+    for (const TillAuditRow& r : ReadTillAudit(today, today)) rows << r.kind + QLatin1Char(' ') + r.newValue;
+    return rows;
+}
+
 }  // namespace
 
 class TestSellPosForm : public QObject {
@@ -92,7 +109,7 @@ private Q_SLOTS:
             // Two names hold the text: the cashier picks the first, "可乐".
             ScopedModalScript pick([](QDialog& d) {
                 QVERIFY(qobject_cast<TSelectDataForm*>(&d));
-                QCOMPARE(static_cast<TSelectDataForm&>(d).query().recordCount(), 2);
+                QCOMPARE(static_cast<TSelectDataForm&>(d).rowsModel()->rowCount(), 2);
                 d.accept();
             });
             scan(s.w, "可乐");
@@ -124,7 +141,7 @@ private Q_SLOTS:
         }
         QCOMPARE(QueryString(DB, "SELECT STATUS || '|' || SELL_TOTAL_REAL_MONEY FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("已结帐|12.5"));
         QCOMPARE(s.w->lastSettled(0), QStringLiteral("12.5"));
-        QCOMPARE(s.w->lastSettled(1), QStringLiteral("20"));
+        QCOMPARE(s.w->lastSettled(1), QStringLiteral("20.0"));  // money with the document's decimals
         QCOMPARE(s.w->lastSettled(2), QStringLiteral("7.5"));
         QCOMPARE(cell(s.w, 1, 1), QString());
         QCOMPARE(s.w->totalText(3), QString());
@@ -226,6 +243,300 @@ private Q_SLOTS:
         }
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("该会员卡号已报废，不能再使用")});
         QCOMPARE(cell(s.w, 1, 1), QString());
+    }
+
+    // A name many goods hold: the list shows how many it found, reads its rows as they
+    // come into view, and narrows as the cashier types in it or in its box.
+    void longListNarrowedByTyping_data() {
+        QTest::addColumn<QString>("narrow");
+        QTest::addColumn<bool>("inTheList");  // typed with the list focused, not the box
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("added");   // after Down and Enter
+        QTest::newRow("digits in the box") << "24" << false << "共 13 条记录" << "可乐224号";
+        QTest::newRow("digits inside the list") << "24" << true << "共 13 条记录" << "可乐224号";
+        QTest::newRow("Chinese in the box") << "百事" << false << "共 1 条记录" << "百事可乐";
+        QTest::newRow("nothing left") << "xyz" << false << "共 0 条记录" << "";
+    }
+    void longListNarrowedByTyping() {
+        QFETCH(QString, narrow);
+        QFETCH(bool, inTheList);
+        QFETCH(QString, found);
+        QFETCH(QString, added);
+        TestDatabase t;
+        grant(true);
+        {
+            Transaction tx(Database::main());
+            for (int i = 0; i < 250; ++i)
+                addGoods(QStringLiteral("6900000000%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("可乐%1号").arg(i), 3);
+            addGoods("6901234567890", "百事可乐", 3.5);
+            tx.commit();
+        }
+        RecordMessages rec;
+        Screen s;
+        QString foundFirst, foundNarrowed;
+        int read = -1, rows = -1;
+        {
+            ScopedModalScript pick([&](QDialog& d) {
+                auto& f = dynamic_cast<TSelectDataForm&>(d);
+                QVERIFY(QTest::qWaitForWindowExposed(&d));
+                foundFirst = f.foundLabel()->text();
+                read = f.rowsModel()->rowsRead();
+                rows = f.rowsModel()->rowCount();
+                if (inTheList) {
+                    QTableView* list = f.rowsView();
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 1)).center());
+                    QCOMPARE(d.focusWidget(), list);
+                }
+                kvtest::TypeText(d.focusWidget(), narrow);
+                foundNarrowed = f.foundLabel()->text();
+                QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+                if (added.isEmpty()) QTest::keyClick(d.focusWidget(), Qt::Key_F12);
+            });
+            scan(s.w, "可乐");
+            QCOMPARE(pick.runs(), 1);
+        }
+        QCOMPARE(foundFirst, QStringLiteral("共 251 条记录"));
+        QCOMPARE(rows, 251);
+        QVERIFY2(read > 0 && read <= 2 * PagedRowsModel::kPageRows, qPrintable(QString::number(read)));
+        QCOMPARE(foundNarrowed, found);
+        QCOMPARE(cell(s.w, 2, 1), added);
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
+    // Two baskets on hold are told apart by their lines; the one the cashier moves to
+    // comes back. With none held, Enter warns and the window stays.
+    void heldTicketsShowTheirLines() {
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        addGoods("6902", "可乐", 3.5);
+        RecordMessages rec;
+        Screen s;
+        const auto lines = [](TSelectStopSellEndproductForm& f) {
+            QStringList shown;
+            TKVNDBGrid* g = f.lines();
+            for (int r = 0; r < g->model()->rowCount(); ++r)
+                shown << QStringList{g->cellText(r, g->columnOf("ENDPRODUCT_NAME")), g->cellText(r, g->columnOf("ENDPRODUCT_NUMBER")),
+                                     g->cellText(r, g->columnOf("ENDPRODUCT_PRICE")), g->cellText(r, g->columnOf("ENDPRODUCT_REAL_MONEY"))}
+                             .join(QLatin1Char(' '));
+            return shown;
+        };
+        {
+            ScopedModalScript none([&](QDialog& d) {
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+                QVERIFY(d.isVisible());
+                QTest::keyClick(d.focusWidget(), Qt::Key_F12);
+            });
+            key(Qt::Key_Alt);
+            QCOMPARE(none.runs(), 1);
+        }
+        QCOMPARE(rec->texts(), QStringList{"必须选择一个销费单据"});
+        rec->answers = {true, true};
+        scan(s.w, "6901");
+        key(Qt::Key_Alt);
+        scan(s.w, "6902");
+        scan(s.w, "6902");
+        key(Qt::Key_Alt);
+        QStringList first, second;
+        {
+            ScopedModalScript pick([&](QDialog& d) {
+                auto& f = dynamic_cast<TSelectStopSellEndproductForm&>(d);
+                first = lines(f);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+                second = lines(f);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            });
+            key(Qt::Key_Alt);
+        }
+        QCOMPARE(first, QStringList{"矿泉水 1 2.0 2.0"});
+        QCOMPARE(second, (QStringList{"可乐 1 3.5 3.5", "可乐 1 3.5 3.5"}));
+        QCOMPARE(cell(s.w, 2, 1), QStringLiteral("可乐"));
+        QCOMPARE(s.w->totalText(3), QStringLiteral("7.0"));
+        QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'"), QStringLiteral("2"));
+        QCOMPARE(rec->texts(), (QStringList{"必须选择一个销费单据", "是否将此单据挂单 ?", "是否将此单据挂单 ?"}));
+    }
+
+    // Money reads with the sales document's decimals everywhere on the screen; a code too
+    // long for its column ends in an ellipsis instead of passing for a shorter code.
+    void moneyAndCodesAsShown_data() {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<QString>("codeShown");
+        QTest::newRow("wide") << 1280 << "6943747912345";
+        QTest::newRow("narrow") << 800 << "…";
+    }
+    void moneyAndCodesAsShown() {
+        QFETCH(int, screenWidth);
+        QFETCH(QString, codeShown);
+        TestDatabase t;
+        grant(true);
+        QVERIFY(ExecSql(DB, "UPDATE KV_DECIMAL_TABLE SET DECIMAL_NUMBER = 2 WHERE FORM_NAME = '商品销售单'"));
+        addGoods("6943747912345", "康师傅冰红茶", 5.5);
+        AppScreenWidth = screenWidth;
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "6943747912345");
+        scan(s.w, "6943747912345");
+        QCOMPARE((QStringList{cell(s.w, 4, 1), cell(s.w, 5, 1), cell(s.w, 6, 1), cell(s.w, 8, 1)}),
+                 (QStringList{"1", "5.50", "5.50", "5.50"}));
+        QCOMPARE(s.w->totalText(3), QStringLiteral("11.00"));
+        const QString code = s.w->grid()->shownText(1, 1);
+        QVERIFY2(codeShown == "…" ? code.endsWith(codeShown) && code.size() < 14 : code == codeShown, qPrintable(code));
+        ScopedModalScript pay([](QDialog& d) {
+            auto& f = static_cast<TPosSettleForm&>(d);
+            kvtest::TypeText(f.secondEdit(), "20");
+            QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+        });
+        key(Qt::Key_F3);
+        QCOMPARE((QStringList{s.w->lastSettled(0), s.w->lastSettled(1), s.w->lastSettled(2)}),
+                 (QStringList{"11.00", "20.00", "9.00"}));
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
+    // After one line is deleted the selection rests on a line (the one that moved up, or
+    // the new last one), so the next key works on it; with none left nothing is selected.
+    void deletedLineLeavesALineSelected_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("downs");      // Down presses from the entry line: 1 selects row 1
+        QTest::addColumn<QString>("selected");  // the name on the selected row afterwards
+        QTest::newRow("the last of three") << 3 << 3 << "可乐";
+        QTest::newRow("the middle of three") << 3 << 2 << "矿泉水";
+        QTest::newRow("the first of three") << 3 << 1 << "可乐";
+        QTest::newRow("the only one") << 1 << 1 << "";
+    }
+    void deletedLineLeavesALineSelected() {
+        QFETCH(int, lines);
+        QFETCH(int, downs);
+        QFETCH(QString, selected);
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        addGoods("6902", "可乐", 3.5);
+        addGoods("6903", "面包", 5);
+        RecordMessages rec;
+        Screen s;
+        // Rows newest first: 面包, 可乐, 矿泉水 for three lines.
+        for (const char* code : {"6901", "6902", "6903"})
+            if (lines-- > 0) scan(s.w, code);
+        for (int i = 0; i < downs; ++i) key(Qt::Key_Down);
+        ScopedModalScript dialogs([](QDialog& d) {
+            if (auto* q = qobject_cast<TPosChangeForm*>(&d)) {
+                QTest::keyClick(q->edit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(q->edit(), "4");
+                QTest::keyClick(q->edit(), Qt::Key_Return);
+                return;
+            }
+            QTest::keyClick(d.focusWidget(), Qt::Key_F3);  // the first choice: this line
+        });
+        key(Qt::Key_Delete);
+        const int row = s.w->grid()->currentRow();
+        QCOMPARE(row > 0 ? cell(s.w, 2, row) : QString(), selected);
+        QCOMPARE(s.w->statusLine().isEmpty(), selected.isEmpty());
+        // The quantity key changes the selected line.
+        key(Qt::Key_F5);
+        QCOMPARE(QueryString(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_NUMBER = 4 AND ENDPRODUCT_NAME = ") +
+                                     Quoted(selected)),
+                 selected.isEmpty() ? "0" : "1");
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
+    // When the ticket leaves the screen (paid, held, deleted, the screen closed) the
+    // customer display goes back to 0.00 and no empty row stays selected.
+    void ticketLeavesTheScreen_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("paid") << "F3";
+        QTest::newRow("held") << "Alt";
+        QTest::newRow("all lines deleted") << "Del";
+        QTest::newRow("screen closed after paying") << "F3 Esc";
+    }
+    void ticketLeavesTheScreen() {
+        QFETCH(QString, action);
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        kvtest::Pty pty;
+        QVERIFY(pty.valid());
+        QVERIFY(WriteSetting("COM3", pty.slavePath()));
+        QVERIFY(ExecSql(DB, "INSERT INTO KV_DATA_TABLE(RECORD_ID,DATA_ID,DATA_STR2,DATA_NUMBER7) VALUES('A',1,'不打印单据',3)"));
+        const auto frame = [](const char* amount) { return QByteArray("\x0c\x1bQA") + ToGbk(QStringLiteral("金额: ") + QString::fromUtf8(amount)) + "\r"; };
+        RecordMessages rec;
+        rec->answers = {true};
+        Screen s;
+        scan(s.w, "6901");
+        QVERIFY(pty.read().endsWith(frame("2.00")));
+        // Payment: 5 tendered; deletion: the second choice, all lines.
+        ScopedModalScript dialogs([](QDialog& d) {
+            if (auto* pay = qobject_cast<TPosSettleForm*>(&d)) {
+                kvtest::TypeText(pay->secondEdit(), "5");
+                QTest::keyClick(pay->secondEdit(), Qt::Key_Return);
+                return;
+            }
+            QApplication::setActiveWindow(&d);  // the arrows move between the items of the active window
+            QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        });
+        for (const QString& k : action.split(QLatin1Char(' '))) {
+            if (k == "Esc") {
+                s.w->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(s.w));
+            }
+            key(k == "F3" ? Qt::Key_F3 : k == "Alt" ? Qt::Key_Alt : k == "Del" ? Qt::Key_Delete : Qt::Key_Escape);
+        }
+        QVERIFY2(pty.read().endsWith(frame("0.00")), qPrintable(rec->texts().join('|')));
+        QVERIFY(s.w->grid()->currentRow() < 1);
+        QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE") + QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE"),
+                 action == "Del" ? "00" : "11");
+    }
+
+    // The trail records the drawer only when the kick went out.
+    void drawerRecordedWhenItOpened_data() {
+        QTest::addColumn<QString>("openMode");   // DATA_STR4
+        QTest::addColumn<QString>("driveMode");  // DATA_STR5
+        QTest::addColumn<QString>("port");       // DATA_STR6
+        QTest::addColumn<QString>("com2");       // where COM2 leads: "pty" or a path
+        QTest::addColumn<int>("press");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("audit");
+        QTest::addColumn<bool>("kicked");
+        const QStringList none;
+        QTest::newRow("F8, no driver set") << "" << "" << "" << "pty" << int(Qt::Key_F8)
+                                           << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
+        QTest::newRow("F8, own serial port") << "" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty" << int(Qt::Key_F8) << none
+                                             << QStringList{"打开钱箱 F8"} << true;
+        QTest::newRow("F8, the port is gone") << "" << "用钱箱驱动指令" << "通过COM2口驱动" << "/nonexistent/ttyS1"
+                                              << int(Qt::Key_F8)
+                                              << QStringList{"没有找到端口COM2对应的设备/nonexistent/ttyS1"} << none << false;
+        QTest::newRow("before payment, no driver set") << "自动开启钱箱" << "" << "" << "pty" << int(Qt::Key_F3)
+                                                       << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
+        QTest::newRow("before payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
+                                                         << int(Qt::Key_F3) << none << QStringList{"打开钱箱 自动开启钱箱"} << true;
+    }
+    void drawerRecordedWhenItOpened() {
+        QFETCH(QString, openMode);
+        QFETCH(QString, driveMode);
+        QFETCH(QString, port);
+        QFETCH(QString, com2);
+        QFETCH(int, press);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, audit);
+        QFETCH(bool, kicked);
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        kvtest::Pty pty;
+        QVERIFY(pty.valid());
+        QVERIFY(WriteSetting("COM2", com2 == "pty" ? pty.slavePath() : com2));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_DATA_TABLE(RECORD_ID,DATA_ID,DATA_STR2,DATA_STR4,DATA_STR5,DATA_STR6) "
+                                           "VALUES('A',1,'不打印单据',%1,%2,%3)")
+                                .arg(Quoted(openMode), Quoted(driveMode), Quoted(port))));
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "6901");
+        ScopedModalScript payment([](QDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_F12); });
+        key(press);
+        QCOMPARE(rec->texts(), messages);
+        QCOMPARE(auditToday(), audit);
+        QCOMPARE(pty.read(), kicked ? QByteArray("\x1bp\x00\x32\xc8", 5) : QByteArray());
     }
 };
 

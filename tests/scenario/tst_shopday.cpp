@@ -442,7 +442,7 @@ private Q_SLOTS:
         scan(till, kMirinda);
         QCOMPARE(till->totalText(3), QStringLiteral("6.00"));
         pay(QStringLiteral("10"));
-        QCOMPARE(till->lastSettled(2), QStringLiteral("4"));
+        QCOMPARE(till->lastSettled(2), QStringLiteral("4.00"));
         expectReceipt(1, {"-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.00         3.00", "美年达无糖汽水 330ml",
                           " 3        1       0.00         3.00", "-", "合计金额：6.00", "合计折扣：0.00        应付金额: 6.00",
                           "预收金额：10.00       找零金额: 4.00", "-"});
@@ -452,9 +452,11 @@ private Q_SLOTS:
             ScopedModalScript pick([](QDialog& d) {
                 auto* f = qobject_cast<TSelectDataForm*>(&d);
                 QVERIFY(f);
-                QCOMPARE(f->query().recordCount(), 2);
-                QVERIFY(f->query().locate({QStringLiteral("ENDPRODUCT_NAME")}, {QStringLiteral("汇源葡萄汁 1L")}));
-                d.accept();
+                QCOMPARE(f->rowsModel()->rowCount(), 2);
+                // Typing in the list keeps the grape juice only.
+                kvtest::TypeText(d.focusWidget(), QStringLiteral("葡萄"));
+                QCOMPARE(f->rowsModel()->rowCount(), 1);
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
             });
             scan(till, QStringLiteral("汇源"));
             QCOMPARE(pick.runs(), 1);

@@ -2,6 +2,8 @@
 // the window with the date, the question and the note; the credit correction and its
 // refusal above the amount due.
 #include "TestDatabase.h"
+#include "Typing.h"
+#include "controls/ModalRunner.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
 #include "pos/SellOweMoneyFormUnit.h"
@@ -46,14 +48,14 @@ QVariant value(Database& db, const QString& sql) {
 struct Window {
     TSumPOSForm* w = new TSumPOSForm;
     bool salesOpen = false;
-    Window() {
+    explicit Window(bool realNote = false) {
         w->FindDocuments = [](const QString& head, const QString& tail) {
             return std::optional<QString>(QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE  ") + tail);
             Q_UNUSED(head);
         };
         w->SalesScreenOpen = [this] { return salesOpen; };
         w->AskDate = [] { return QStringLiteral("2026-12-12"); };
-        w->AskNote = [] { return QStringLiteral("早班"); };
+        if (!realNote) w->AskNote = [] { return QStringLiteral("早班"); };
         w->KVChild->show(90);
         if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
     }
@@ -116,6 +118,60 @@ private Q_SLOTS:
         rec->answers = {true};
         win.w->settle();
         QCOMPARE(rec->texts().last(), QStringLiteral("没有找到未日结的商品销售单"));
+    }
+
+    // The settlement's note window: the note typed and Enter closes it; the note is kept.
+    void noteConfirmedByEnter() {
+        TestDatabase t;
+        addTicket(t.db(), QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        QVERIFY(kvtest::GrantProgram(AppUserId, QStringLiteral("商品销售管理"), QStringLiteral("商品销售日结管理")));
+        RecordMessages rec;
+        rec->answers = {true};
+        Window win(true);
+        bool closedByEnter = false;
+        ScopedModalScript note([&](QDialog& d) {
+            if (!qobject_cast<TSumDayNoteForm*>(&d)) return;  // the list of goods not found follows
+            QVERIFY(d.focusWidget());  // the note field, ready for typing
+            kvtest::TypeText(d.focusWidget(), QStringLiteral("晚班"));
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            closedByEnter = !d.isVisible() && d.result() == QDialog::Accepted;
+        });
+        QTest::mouseClick(win.w->button_check, Qt::LeftButton);
+        QVERIFY(closedByEnter);
+        QCOMPARE(value(t.db(), "SELECT NOTE FROM KV_SUM_POS_MASTER_TABLE").toString(), QStringLiteral("晚班"));
+    }
+
+    // The two query windows open large enough for their lists, the ticket time whole.
+    void queryWindowsOpenReadable_data() {
+        QTest::addColumn<bool>("tickets");  // the settled tickets, else the settlements
+        QTest::newRow("settled tickets") << true;
+        QTest::newRow("settlements") << false;
+    }
+    void queryWindowsOpenReadable() {
+        QFETCH(bool, tickets);
+        TestDatabase t;
+        addTicket(t.db(), QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        t.db().execute(QStringLiteral("UPDATE KV_POS_SELL_MASTER_TABLE SET SELL_TIME = '10:30'"));
+        NoProgress p;
+        QCOMPARE(int(RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("张三"), {}}, p).outcome),
+                 int(SettlementOutcome::Settled));
+        RecordMessages rec;
+        TKVBillForm* w = tickets ? static_cast<TKVBillForm*>(new TPOSQueryForm) : new TSumPOSQueryForm;
+        const QString table = tickets ? QStringLiteral("KV_POS_MASTER_TABLE") : QStringLiteral("KV_SUM_POS_MASTER_TABLE");
+        w->FindDocuments = [table](const QString&, const QString& tail) {
+            return std::optional<QString>(QStringLiteral("SELECT * FROM ") + table + QStringLiteral("  ") + tail);
+        };
+        w->KVChild->show(90);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(w->width() >= 900 && w->height() >= 560, qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
+        if (tickets) {
+            const int c = w->DBGrid1->columnOf(QStringLiteral("BILL_DATE_TIME"));
+            QCOMPARE(w->DBGrid1->cellText(0, c), QStringLiteral("2026-12-12 10:30"));
+            QVERIFY(!w->DBGrid1->isColumnHidden(c));
+            QVERIFY(w->DBGrid1->columnWidth(c) >= w->DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-12 10:30")) + 8);
+        }
+        w->close();
+        delete w;
     }
 
     // What was settled shows in the two query windows, with its profits.
