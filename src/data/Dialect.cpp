@@ -425,22 +425,25 @@ private:
             if (t_[i].kind == Tok::Word) columns << t_[i].text;
         i = nextSolid(i + 1);
         if (i >= t_.size() || !isWord(t_[i], "VALUES")) return;
-        i = nextSolid(i + 1);
-        if (i >= t_.size() || !isPunct(t_[i], "(")) return;
-        int position = 0, depth = 0;
-        for (i = i + 1; i < t_.size(); ++i) {
-            const Token& tok = t_[i];
-            if (isPunct(tok, "(")) ++depth;
-            else if (isPunct(tok, ")") && depth-- == 0) break;
-            else if (depth == 0 && isPunct(tok, ",")) ++position;
-            else if (depth == 0 && tok.kind == Tok::String && position < columns.size()) {
-                const ColumnDef* c = def ? def->column(columns[position]) : nullptr;
-                const bool date = c ? (c->type == ColumnType::Date || c->type == ColumnType::DateTime)
-                                    : mayBeDateColumn(columns[position]);
-                // Only a value that is the literal alone: 'a' || '1/2/2024' stays text.
-                if (date && isPunctOrEdge(prevSolid(i - 1), "(", ",") && isPunctOrEdge(nextSolid(i + 1), ")", ","))
-                    insertDates_.insert(i);
+        // Every row of the VALUES list: ( ... ) [, ( ... ) ...]
+        for (i = nextSolid(i + 1); i < t_.size() && isPunct(t_[i], "("); i = nextSolid(i + 1)) {
+            int position = 0, depth = 0;
+            for (i = i + 1; i < t_.size(); ++i) {
+                const Token& tok = t_[i];
+                if (isPunct(tok, "(")) ++depth;
+                else if (isPunct(tok, ")") && depth-- == 0) break;
+                else if (depth == 0 && isPunct(tok, ",")) ++position;
+                else if (depth == 0 && tok.kind == Tok::String && position < columns.size()) {
+                    const ColumnDef* c = def ? def->column(columns[position]) : nullptr;
+                    const bool date = c ? (c->type == ColumnType::Date || c->type == ColumnType::DateTime)
+                                        : mayBeDateColumn(columns[position]);
+                    // Only a value that is the literal alone: 'a' || '1/2/2024' stays text.
+                    if (date && isPunctOrEdge(prevSolid(i - 1), "(", ",") && isPunctOrEdge(nextSolid(i + 1), ")", ","))
+                        insertDates_.insert(i);
+                }
             }
+            i = nextSolid(i + 1);  // a comma before the next row, or the end
+            if (i >= t_.size() || !isPunct(t_[i], ",")) return;
         }
     }
     bool isPunctOrEdge(int j, const char* a, const char* b) const {

@@ -139,16 +139,24 @@ QString DecodeCsvText(const QByteArray& bytes, QString* error) {
         if (isAscii(lines[i])) continue;
         QStringDecoder line(QStringDecoder::Utf8);
         const QString decoded = line(lines[i]);  // decodes (the call alone only wraps the bytes)
-        Q_UNUSED(decoded);
-        int& first = line.hasError() ? firstOther : firstUtf8;
+        // Short GBK text can pass as UTF-8 by chance (食品 is two valid UTF-8 pairs): a line
+        // counts as UTF-8 only with a character UTF-8 writes in three bytes (every Chinese one).
+        bool threeBytes = false;
+        for (const QChar c : decoded) threeBytes = threeBytes || c.unicode() >= 0x800;
+        const bool isUtf8 = !line.hasError() && threeBytes;
+        int& first = isUtf8 ? firstUtf8 : firstOther;
         if (!first) first = i + 1;
         // A byte pair that is no GBK character comes back as '?'.
-        if (line.hasError() && !notGbk && FromGbk(lines[i]).count(QLatin1Char('?')) > lines[i].count('?')) notGbk = i + 1;
+        if (!isUtf8 && !notGbk && FromGbk(lines[i]).count(QLatin1Char('?')) > lines[i].count('?')) notGbk = i + 1;
     }
     if (firstUtf8 && firstOther) {
-        *error = QStringLiteral("line %1: 文件的编码不一致: 第%2行是 UTF-8 编码, 这一行不是 (请把整个文件存为 UTF-8 或 GBK)")
-                     .arg(std::max(firstUtf8, firstOther))
-                     .arg(std::min(firstUtf8, firstOther));
+        *error = firstUtf8 < firstOther
+                     ? QStringLiteral("line %1: 文件的编码不一致: 第%2行是 UTF-8 编码, 这一行不是 (请把整个文件存为 UTF-8 或 GBK)")
+                           .arg(firstOther)
+                           .arg(firstUtf8)
+                     : QStringLiteral("line %1: 文件的编码不一致: 这一行是 UTF-8 编码, 第%2行不是 (请把整个文件存为 UTF-8 或 GBK)")
+                           .arg(firstUtf8)
+                           .arg(firstOther);
         return {};
     }
     if (notGbk) {

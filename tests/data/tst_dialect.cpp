@@ -43,6 +43,9 @@ private Q_SLOTS:
             << "INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_NAME,NOTE,CREATE_DATE) VALUES ('12/25/2026', "
                "'1/2/2024','2026-12-25')"
             << none;
+        QTest::newRow("insert of several rows")
+            << "INSERT INTO T (NOTE,CREATE_DATE) VALUES ('1/2/2024','1/2/2024'), ('3/4/2024', '3/4/2024')"
+            << "INSERT INTO T (NOTE,CREATE_DATE) VALUES ('1/2/2024','2024-01-02'), ('3/4/2024', '2024-03-04')" << none;
         QTest::newRow("insert of a joined text") << "INSERT INTO T (CREATE_DATE) VALUES ('x' || '1/2/2024')"
                                                  << "INSERT INTO T (CREATE_DATE) VALUES ('x' || '1/2/2024')" << none;
         QTest::newRow("select list and function") << "SELECT '1/2/2024', UPPER('1/2/2024') FROM T"

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::newRow("utf-8 then gbk") << QByteArray("商品名称,商品类别\n好,食品\n") + ToGbk(QStringLiteral("坏,食品\n"))
                                         << QStringLiteral("line 3: 文件的编码不一致: 第1行是 UTF-8 编码, 这一行不是");
         QTest::newRow("gbk then utf-8") << ToGbk(QStringLiteral("商品名称,商品类别\n好,食品\n")) + QByteArray("坏,食品\n")
-                                        << QStringLiteral("line 3: 文件的编码不一致: 第1行");
+                                        << QStringLiteral("line 3: 文件的编码不一致: 这一行是 UTF-8 编码, 第1行不是");
         QTest::newRow("neither") << QByteArray("name,category\n\xff\xff,a\n")
                                  << QStringLiteral("line 2: 这一行既不是 UTF-8 也不是 GBK 编码");
     }
