@@ -15,6 +15,7 @@
 #include "data/ShopUse.h"
 #include "platform/BackupNotice.h"
 #include "platform/Settings.h"
+#include "platform/Version.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -25,7 +26,7 @@ namespace kv {
 
 KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("kvshop"));
-    setApplicationVersion(QStringLiteral("1.0"));
+    setApplicationVersion(ProgramVersion());
     InstallQtTranslations(*this);
 }
 
