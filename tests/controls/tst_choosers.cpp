@@ -1,5 +1,7 @@
 // The folder window ("选择要保存的目录") and the file-open window: what they start on,
-// choosing by keys, and the Windows-style filters matched in any case on real files.
+// choosing by keys, typing a path, making a new folder, and the Windows-style filters
+// matched in any case on real files.
+#include "TestDatabase.h"
 #include "Typing.h"
 #include "controls/FileChooser.h"
 #include "controls/FolderFormUnit.h"
@@ -31,6 +33,8 @@ private slots:
     void folderByTree();
     void folderByName_data();
     void folderByName();
+    void folderByKeys_data();
+    void folderByKeys();
     void filterMatches_data();
     void filterMatches();
     void filterOnRealFiles();
@@ -98,6 +102,64 @@ void TestChoosers::folderByName() {
         QTest::keyClick(form->nameEdit(), Qt::Key(key));
     });
     QCOMPARE(ChooseFolder(initial), result);
+}
+
+// Steps: a key name ("Right", "Return", "F5" ...) pressed on the focused widget, or
+// "'text" typed there; a step that opens the new-folder window goes on in it.
+void TestChoosers::folderByKeys_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("made");     // a folder that exists afterwards (below the start)
+    QTest::addColumn<QString>("result");   // below the start, "/..." as it is, "-" none
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("typing on the tree starts a path, never a jump") << QStringList{"'b", "Return"} << "" << "b" << "";
+    QTest::newRow("a typed path from the root") << QStringList{"'/srv/备份", "Return"} << "" << "/srv/备份" << "";
+    QTest::newRow("Enter on the tree moves to the path") << QStringList{"Right", "Down", "Return", "Return"} << ""
+                                                          << "a甲" << "";
+    QTest::newRow("new folder") << QStringList{"F5", "'备份", "Return", "F3"} << "备份" << "备份" << "";
+    QTest::newRow("new folder in an opened one") << QStringList{"Right", "Down", "F5", "'x", "Return", "F3"} << "a甲/x"
+                                                 << "a甲/x" << "";
+    QTest::newRow("new folder in a typed one") << QStringList{"'b乙", "F5", "'y", "F3", "F3"} << "b乙/y" << "b乙/y" << "";
+    QTest::newRow("new folder given up") << QStringList{"F5", "F4", "F3"} << "" << "" << "";
+    QTest::newRow("new folder that exists") << QStringList{"F5", "'b乙", "Return", "F3"} << "" << ""
+                                            << "文件夹已经存在: ";
+    QTest::newRow("new folder without a name") << QStringList{"F5", "BackSpace", "Return", "F12"} << "" << "-"
+                                               << "必须输入文件夹名称";
+}
+
+void TestChoosers::folderByKeys() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, made);
+    QFETCH(QString, result);
+    QFETCH(QString, warning);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("a甲"));
+    QVERIFY(QDir(dir.path()).mkpath("b乙"));
+    kvtest::RecordMessages messages;
+    QStringList left = steps;
+    ScopedModalScript script([&](QDialog& d) {
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        if (auto* form = qobject_cast<TFolderForm*>(&d)) QVERIFY(form->tree()->hasFocus());
+        while (d.isVisible() && !left.isEmpty()) {
+            const QString step = left.takeFirst();
+            QWidget* focused = d.focusWidget();
+            QVERIFY(focused);
+            if (step.startsWith(QLatin1Char('\''))) {
+                // As a person types: each character to whatever has the focus by then.
+                for (const QChar c : step.mid(1)) kvtest::TypeText(d.focusWidget(), c);
+                continue;
+            }
+            const int key = QKeySequence::fromString(step)[0].key();
+            QTest::keyClick(focused, Qt::Key(key));
+        }
+    });
+    const QString chosen = ChooseFolder(dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    const QString expected = result == "-" ? QString() : result.startsWith('/') ? result
+                                                       : QDir::cleanPath(dir.path() + '/' + result);
+    QCOMPARE(chosen, expected);
+    if (!made.isEmpty()) QVERIFY(QFileInfo(dir.filePath(made)).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), made.isEmpty() || made.contains('/') ? 2 : 3);
+    QCOMPARE(messages->texts().join('|').section(dir.path(), 0, 0), warning);
 }
 
 void TestChoosers::filterMatches_data() {
