@@ -2,6 +2,7 @@
 
 #include "data/GbkText.h"
 #include "data/MessageService.h"
+#include "data/SafeFiles.h"
 #include "maintenance/BlockPipeline.h"
 
 #include <QDir>
@@ -415,6 +416,8 @@ private:
         QDir().mkpath(fi.absolutePath());
         out_.setFileName(path);
         if (!out_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return o_.fail(TKVBackupFile::erOverwrite, path);
+        // Restored shop data are as private as the files they were made from.
+        MakePrivateFile(path);
         writing_ = true;
         current_ = path;
         return true;
