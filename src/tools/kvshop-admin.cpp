@@ -9,23 +9,31 @@
 #include "data/DataSet.h"
 #include "data/Engine.h"
 #include "data/Errors.h"
+#include "data/MessageService.h"
+#include "data/PasswordReset.h"
+#include "data/PostgresEngine.h"
 #include "data/SchemaUpgrade.h"
 #include "data/ShopUse.h"
 #include "goods/GoodsImportLogic.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/KVBackupFile.h"
+#include "maintenance/NewMachineLogic.h"
 #include "maintenance/PackTableLogic.h"
 #include "maintenance/ShopMoveLogic.h"
 #include "members/MemberLogic.h"
 #include "platform/BackupNotice.h"
 #include "platform/EngineConfig.h"
+#include "platform/Home.h"
 #include "platform/Settings.h"
+#include "platform/TerminalPassword.h"
+#include "platform/Version.h"
 #include "settlement/SettlementLogic.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QRegularExpression>
 
 #include <QCommandLineParser>
@@ -34,6 +42,9 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -140,13 +151,6 @@ int listTables(const Call&) {
     return 0;
 }
 
-// The data directory of the alias, or empty with the reason said.
-QString aliasDirectory() {
-    const auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
-    if (!dir) err(QStringLiteral("没有找到数据库连接参数 %1 (%2)").arg(QString::fromUtf8(kAliasName), EngineConfigFile()));
-    return dir.value_or(QString());
-}
-
 // The volumes after the first of an archive that are on the disk.
 QStringList volumesOf(const QString& archive) {
     QStringList out;
@@ -240,8 +244,27 @@ int backup(const Call& c) {
 }
 
 int restore(const Call& c) {
-    const QString dir = aliasDirectory();
-    if (dir.isEmpty()) return 1;
+    const QString to = c.parser.value(QStringLiteral("to"));
+    const auto current = AliasDirectory(QString::fromUtf8(kAliasName));
+    if (!current) {
+        // A machine without a shop: the archive becomes its shop.
+        const QString target = to.isEmpty() ? DefaultDataDir() : to;
+        const QString error = RestoreAsNewShop(c.args[0], target, QString::fromUtf8(kAliasName));
+        if (!error.isEmpty()) {
+            err(error);
+            return 1;
+        }
+        out(QStringLiteral("备份的数据库文件已成功恢复"));
+        out(QStringLiteral("数据库连接参数 %1: %2").arg(QString::fromUtf8(kAliasName), IsServerLocation(target) ? target : QDir(target).absolutePath()));
+        return 0;
+    }
+    if (!to.isEmpty() && (IsServerLocation(to) ? to.trimmed() != *current : QDir(to) != QDir(*current))) {
+        err(QStringLiteral("数据库连接参数 %1 已经指向超市的数据库: %2\n"
+                           "恢复到这个数据库时不要加 --to; 要改用别处的数据库, 先用 kvshop-admin migrate")
+                .arg(QString::fromUtf8(kAliasName), *current));
+        return 1;
+    }
+    const QString dir = *current;
     Database db;  // not opened: a damaged live database can still be replaced
     const QString error = RestoreShopData(db, {c.args[0], dir, {}, {}});
     if (!error.isEmpty()) {
@@ -384,6 +407,41 @@ int migrate(const Call& c) {
     return 0;
 }
 
+// A forgotten password: typed twice on the terminal, never on the command line.
+int resetPassword(const Call& c) {
+    const QString userId = c.args[0];
+    Database db;
+    if (!openAlias(db)) return 1;
+    const auto user = FindResetUser(db, userId);
+    if (!user) {
+        err(QStringLiteral("没有找到用户: ") + userId);
+        return 1;
+    }
+    QString error;
+    const auto first = ReadTerminalPassword(QStringLiteral("用户 %1 (%2) 的新口令: ").arg(userId, user->name), &error);
+    const auto again = first ? ReadTerminalPassword(QStringLiteral("再输入一次新口令: "), &error) : std::nullopt;
+    if (!again) {
+        err(error);
+        return 1;
+    }
+    if (first->trimmed() != again->trimmed()) {
+        err(QStringLiteral("新口令与确认的新口令不一致, 口令没有改变"));
+        return 1;
+    }
+    // Who did it, as the system knows them: the login at this machine.
+    const passwd* pw = ::getpwuid(::getuid());
+    const QString by = QStringLiteral("kvshop-admin %1@%2")
+                           .arg(pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::getuid()), QSysInfo::machineHostName());
+    error = ResetPassword(db, userId, *first, by);
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("口令改变成功: %1 %2").arg(userId, user->name));
+    if (!user->active) err(QStringLiteral("注意: 用户 %1 已停用, 在用户管理里改为有效后才能登陆").arg(userId));
+    return 0;
+}
+
 // ---- the table ----
 
 const std::vector<Subcommand>& Subcommands() {
@@ -409,8 +467,15 @@ const std::vector<Subcommand>& Subcommands() {
                              QStringLiteral("The unattended job: keep the number of the setting BackupKeepCount (14 when "
                                             "unset) unless --keep is given; a failure is shown at the program's next start."))},
          backup},
-        {"restore", "Restore an archive over the data directory; a damaged archive changes nothing.",
-         {{"ARCHIVE", "The archive (its first volume)."}}, {}, restore},
+        {"restore", "Restore an archive over the shop's database; a damaged archive changes nothing. On a machine "
+                    "without a shop it becomes the shop (in the default data folder, or where --to says).",
+         {{"ARCHIVE", "The archive (its first volume)."}},
+         {QCommandLineOption(QStringLiteral("to"),
+                             QStringLiteral("Only on a machine without a shop: the new shop's data folder (absent or "
+                                            "empty; default ~/.local/share/kvshop/data) or the connection string of an "
+                                            "empty server database."),
+                             QStringLiteral("DIR|CONNECTION"))},
+         restore},
         {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
         {"pack", "Pack every table of the database.", {}, {}, pack},
         {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing.",
@@ -429,6 +494,10 @@ const std::vector<Subcommand>& Subcommands() {
                              QStringLiteral("USER_ID")),
           QCommandLineOption(QStringLiteral("note"), QStringLiteral("The settlement's note."), QStringLiteral("TEXT"))},
          settle},
+        {"reset-password", "Set a forgotten password: the new one is typed twice on the terminal, not shown, and "
+                           "the change goes into the till's audit trail. Needs write access to the shop's data (the "
+                           "program may stay open).",
+         {{"USER_ID", "The user's id (用户编号)."}}, {}, resetPassword},
         {"upgrade", "Bring an older database up to the program's schema (a copy is kept beside it first).", {}, {}, upgrade},
         {"migrate", "Move the shop to another database (a data folder or a PostgreSQL server), check both sides "
                     "and use the new one from then on.",
@@ -448,70 +517,152 @@ const Subcommand* findSubcommand(const QString& name) {
     return nullptr;
 }
 
-QString overview() {
-    QString text = QStringLiteral("Usage: kvshop-admin COMMAND [ARGUMENTS] [--help]\n\nCommands:\n");
-    for (const Subcommand& s : Subcommands())
-        text += QStringLiteral("  %1%2\n").arg(QString::fromUtf8(s.name).leftJustified(18), QString::fromUtf8(s.description));
-    text += QStringLiteral("\nkvshop-admin COMMAND --help shows a command's arguments.\n");
-    return text;
-}
+// ---- help, as a terminal shows it ----
 
-int usage() {
-    std::fputs(overview().toUtf8().constData(), stderr);
-    return 2;
-}
+constexpr const char* kProgram = "kvshop-admin";
+constexpr int kWidth = 80;
 
-void describe(QCommandLineParser& p, const Subcommand& s) {
-    p.setApplicationDescription(QString::fromUtf8(s.description));
-    p.addHelpOption();
-    p.addOptions(QList<QCommandLineOption>(s.options.begin(), s.options.end()));
-    p.addPositionalArgument(QString::fromUtf8(s.name), QStringLiteral("The command."), QString::fromUtf8(s.name));
-    for (const Argument& a : s.arguments) {
-        const QString name = QString::fromUtf8(a.name);
-        p.addPositionalArgument(name, QString::fromUtf8(a.description), a.optional ? QLatin1Char('[') + name + QLatin1Char(']') : name);
+// A text in lines of at most `width` characters, broken between words.
+QStringList wrap(const QString& text, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
     }
+    if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+// Rows of a name and its description: the names in one column as wide as the widest
+// (up to a limit; a longer name has its description on the next line), the
+// descriptions wrapped beside them.
+QString columns(const QList<std::pair<QString, QString>>& rows) {
+    int nameWidth = 0;
+    for (const auto& [name, text] : rows) nameWidth = std::max(nameWidth, int(name.size()));
+    nameWidth = std::min(nameWidth, 24) + 2;
+    const QString indent(2 + nameWidth, QLatin1Char(' '));
+    QString out;
+    for (const auto& [name, text] : rows) {
+        QStringList lines = wrap(text, kWidth - 1 - indent.size());
+        QString first = QStringLiteral("  ") + name;
+        if (first.size() > indent.size() - 2 || lines.isEmpty()) {
+            out += first + QLatin1Char('\n');
+            first.clear();
+        }
+        for (const QString& l : lines) {
+            out += (first.isEmpty() ? indent : first.leftJustified(indent.size())) + l + QLatin1Char('\n');
+            first.clear();
+        }
+    }
+    return out;
+}
+
+QString overview() {
+    QList<std::pair<QString, QString>> rows;
+    for (const Subcommand& s : Subcommands()) rows.append({QString::fromUtf8(s.name), QString::fromUtf8(s.description)});
+    return QStringLiteral("Usage: kvshop-admin COMMAND [OPTIONS] [ARGUMENTS]\n"
+                          "Maintains the kvshop database without a display (terminal, cron, systemd).\n\n"
+                          "Commands:\n") +
+           columns(rows) +
+           QStringLiteral("\nOptions:\n") +
+           columns({{QStringLiteral("-h, --help"), QStringLiteral("Show this help; COMMAND --help shows a command's.")},
+                    {QStringLiteral("--version"), QStringLiteral("Show the version.")}}) +
+           QStringLiteral("\nExit status: 0 done, 1 the job failed (the reason on standard error),\n"
+                          "2 wrong usage. See man kvshop-admin.\n");
+}
+
+QString synopsis(const Subcommand& s) {
+    QString line = QStringLiteral("Usage: %1 %2").arg(QString::fromUtf8(kProgram), QString::fromUtf8(s.name));
+    if (!s.options.empty()) line += QStringLiteral(" [OPTIONS]");
+    for (const Argument& a : s.arguments)
+        line += QLatin1Char(' ') + (a.optional ? QStringLiteral("[%1]").arg(QString::fromUtf8(a.name)) : QString::fromUtf8(a.name));
+    return line;
+}
+
+QString commandHelp(const Subcommand& s) {
+    QString text = synopsis(s) + QStringLiteral("\n\n") + wrap(QString::fromUtf8(s.description), kWidth - 1).join(QLatin1Char('\n')) +
+                   QLatin1Char('\n');
+    if (!s.arguments.empty()) {
+        QList<std::pair<QString, QString>> rows;
+        for (const Argument& a : s.arguments) rows.append({QString::fromUtf8(a.name), QString::fromUtf8(a.description)});
+        text += QStringLiteral("\nArguments:\n") + columns(rows);
+    }
+    QList<std::pair<QString, QString>> rows;
+    for (const QCommandLineOption& o : s.options) {
+        QStringList names;
+        for (const QString& n : o.names()) names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+        QString name = names.join(QStringLiteral(", "));
+        if (!o.valueName().isEmpty()) name += QLatin1Char(' ') + o.valueName();
+        rows.append({name, o.description()});
+    }
+    rows.append({QStringLiteral("-h, --help"), QStringLiteral("Show this help.")});
+    return text + QStringLiteral("\nOptions:\n") + columns(rows);
+}
+
+// A usage error: what was wrong, and where the help is.
+int usageError(const QString& what, const QString& helpCommand = {}) {
+    err(QStringLiteral("%1: %2").arg(QString::fromUtf8(kProgram), what));
+    err(QStringLiteral("Try '%1%2 --help'.")
+            .arg(QString::fromUtf8(kProgram), helpCommand.isEmpty() ? QString() : QLatin1Char(' ') + helpCommand));
+    return 2;
 }
 
 int runSubcommand(const Subcommand& s, const QStringList& argv) {
     // Who holds the shop, as others are told when this command stands in their way.
     SetProcessName(QStringLiteral("kvshop-admin ") + QString::fromUtf8(s.name));
+    const QString name = QString::fromUtf8(s.name);
     QCommandLineParser p;
-    describe(p, s);
-    if (!p.parse(argv)) {
-        err(p.errorText());
-        std::fputs(p.helpText().toUtf8().constData(), stderr);
-        return 2;
-    }
-    if (p.isSet(QStringLiteral("help"))) {
-        std::fputs(p.helpText().toUtf8().constData(), stdout);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    p.addOption(help);
+    p.addOptions(QList<QCommandLineOption>(s.options.begin(), s.options.end()));
+    if (!p.parse(argv)) return usageError(name + QStringLiteral(": ") + p.errorText(), name);
+    if (p.isSet(help)) {
+        std::fputs(commandHelp(s).toUtf8().constData(), stdout);
         return 0;
     }
     const QStringList args = p.positionalArguments().mid(1);
     int required = 0;
     for (const Argument& a : s.arguments) required += a.optional ? 0 : 1;
-    if (args.size() < required || args.size() > int(s.arguments.size())) {
-        std::fputs(p.helpText().toUtf8().constData(), stderr);
-        return 2;
-    }
+    if (args.size() < required)
+        return usageError(QStringLiteral("%1: missing %2").arg(name, QString::fromUtf8(s.arguments[args.size()].name)), name);
+    if (args.size() > qsizetype(s.arguments.size()))
+        return usageError(QStringLiteral("%1: unexpected argument '%2'").arg(name, args[s.arguments.size()]), name);
     return s.run(Call{args, p});
 }
+
+// The logic's messages on a terminal: the text alone, without a box's caption.
+class TerminalMessages : public MessageService {
+public:
+    bool show(MessageKind kind, const QString&, const QString& text, QObject*) override {
+        err(text);
+        return kind != MessageKind::Question;
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // no display: backups run from cron
-    QCoreApplication::setApplicationName(QStringLiteral("kvshop-admin"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProgram));
+    QCoreApplication::setApplicationVersion(ProgramVersion());
+    InstallMessageService(std::make_unique<TerminalMessages>());
     const QStringList all = app.arguments();
 
     // The first parser only finds the command; everything after it is the command's.
     QCommandLineParser top;
     top.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    top.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The job to run."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
     top.addOption(help);
-    if (!top.parse(all)) {
-        err(top.errorText());
-        return usage();
+    top.addOption(version);
+    if (!top.parse(all)) return usageError(top.errorText());
+    if (top.isSet(version)) {
+        out(QStringLiteral("%1 %2").arg(QString::fromUtf8(kProgram), ProgramVersion()));
+        return 0;
     }
     const QStringList positional = top.positionalArguments();
     if (positional.isEmpty()) {
@@ -519,12 +670,13 @@ int main(int argc, char** argv) {
             std::fputs(overview().toUtf8().constData(), stdout);
             return 0;
         }
-        return usage();
+        std::fputs(overview().toUtf8().constData(), stderr);
+        return 2;
     }
     const Subcommand* s = findSubcommand(positional.first());
-    if (!s) return usage();
+    if (!s) return usageError(QStringLiteral("unknown command '%1'").arg(positional.first()));
     try {
-        QStringList argv = QStringList{all.first()} + positional;
+        QStringList argv = QStringList{QString::fromUtf8(kProgram)} + positional;
         if (top.isSet(help)) argv << QStringLiteral("--help");
         return runSubcommand(*s, argv);
     } catch (const Exception& e) {

@@ -49,16 +49,27 @@ void onServer(const QString& sql) {
     admin.exec(sql);
 }
 
+// A database name no other test of the run uses.
+QString newDatabaseName() {
+    static int n = 0;
+    return QStringLiteral("kvt_%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+        .arg(++n);
+}
+
 }  // namespace
 
 QString NewServerDatabase() {
-    static int n = 0;
-    const QString name = QStringLiteral("kvt_%1_%2_%3")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
-                             .arg(++n);
+    const QString name = newDatabaseName();
     // The template was made by the fixture that started the server: copying it is quick.
     onServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE kvtemplate").arg(name));
+    return serverConnection(name);
+}
+
+QString NewEmptyServerDatabase() {
+    const QString name = newDatabaseName();
+    onServer(QStringLiteral("CREATE DATABASE %1").arg(name));
     return serverConnection(name);
 }
 

@@ -46,7 +46,10 @@ bool OnServer();
 // A new empty shop database on the test server, made from the shop template; its
 // connection string. Throws when the server cannot be reached.
 QString NewServerDatabase();
-// Drops a database made by NewServerDatabase.
+// A new database on the test server without any table, as a server's administrator
+// makes one for a shop; its connection string.
+QString NewEmptyServerDatabase();
+// Drops a database made by NewServerDatabase or NewEmptyServerDatabase.
 void DropServerDatabase(const QString& connection);
 
 // A test of what only a database file has (its log, its folder): skipped, saying so, on the server.

@@ -1,13 +1,27 @@
-// The maintenance tool as scripts use it: exit codes, output format, and where it
-// leaves the installation marker.
+// The maintenance tool as scripts and people use it: exit codes, output format, its
+// manners on a terminal, where it leaves the installation marker, a password set anew
+// on a real terminal, a shop restored onto a machine without one, and its help, README
+// and manual page telling the same.
+#include "TestDatabase.h"
+#include "OtherProcess.h"
+#include "data/PasswordHash.h"
+#include "data/PasswordReset.h"
 #include "data/SqlFunctions.h"
+#include "platform/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,18 +31,21 @@ struct Run {
     QString err;
 };
 
+Run runAdmin(const QString& home, const QStringList& args, const QProcessEnvironment& extra = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVSHOP_HOME"), home);
+    for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
+    p.setProcessEnvironment(env);
+    p.start(kvtest::AdminProgram(), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
 class Admin {
 public:
     Admin() { home_ = dir_.path() + QStringLiteral("/home"); }
-    Run run(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KVSHOP_HOME"), home_);
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin"), args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Run run(const QStringList& args) { return runAdmin(home_, args); }
     QString path(const QString& rel) const { return dir_.path() + QLatin1Char('/') + rel; }
 
 private:
@@ -38,11 +55,306 @@ private:
 
 bool hasMarker(const QString& dir) { return QFile::exists(dir + QLatin1Char('/') + QString::fromUtf8(kv::kInstallMarker)); }
 
+// What kvshop-admin showed on its terminal and wrote to its outputs.
+struct TerminalRun {
+    Run run;
+    QString screen;
+};
+
+// kvshop-admin in a session of its own whose terminal is a real pty (none when
+// withTerminal is false). Each answer is typed as a person types it, after the prompt
+// for it appeared.
+TerminalRun runOnTerminal(const QString& home, const QStringList& args, const QStringList& answers, bool withTerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {{-1, {}, QStringLiteral("no pty")}, {}};
+    const QByteArray slave = ptsname(master);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KVSHOP_HOME"), home);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([slave, withTerminal] {
+        ::setsid();
+        // The first terminal a session leader opens becomes its controlling terminal.
+        if (withTerminal) [[maybe_unused]] const int fd = ::open(slave.constData(), O_RDWR);
+    });
+    p.start(kvtest::AdminProgram(), args);
+    QByteArray screen;
+    const auto readScreen = [&](int ms) {
+        pollfd pf{master, POLLIN, 0};
+        char buf[1024];
+        while (::poll(&pf, 1, ms) > 0) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            screen.append(buf, n);
+        }
+    };
+    const QByteArray prompt = QStringLiteral("口令: ").toUtf8();
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen.count(prompt) <= i && waited.elapsed() < 20000 && p.state() != QProcess::NotRunning) {
+            readScreen(100);
+            p.waitForFinished(0);
+        }
+        if (screen.count(prompt) <= i) break;
+        const QByteArray line = answers[i].toUtf8() + '\n';
+        [[maybe_unused]] const ssize_t w = ::write(master, line.constData(), size_t(line.size()));
+    }
+    p.waitForFinished(60000);
+    readScreen(100);
+    ::close(master);
+    return {{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())},
+            QString::fromUtf8(screen)};
+}
+
+QString readText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The names of a help's section ("Commands:", "Options:"): the first word of each row.
+QStringList sectionNames(const QString& help, const QString& section) {
+    QStringList names;
+    bool in = false;
+    for (const QString& line : help.split(QLatin1Char('\n'))) {
+        if (line == section) {
+            in = true;
+        } else if (in && line.isEmpty()) {
+            break;
+        } else if (in && line.startsWith(QStringLiteral("  ")) && line.size() > 2 && line[2] != QLatin1Char(' ')) {
+            names << line.mid(2).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(','));
+        }
+    }
+    return names;
+}
+
+// Columns a terminal gives a line: Chinese characters take two.
+int columnsOf(const QString& line) {
+    int n = 0;
+    for (const QChar c : line) n += c.unicode() >= 0x1100 ? 2 : 1;
+    return n;
+}
+
+QString aliasIn(const QString& home) {
+    return QSettings(home + QStringLiteral("/engine.ini"), QSettings::IniFormat).value(QStringLiteral("Aliases/KVAShopLink")).toString();
+}
+
 }  // namespace
 
 class TestAdmin : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // What a person or a script sees on a mistake, and how they find the help.
+    void manners_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("stream");  // "out" or "err"
+        QTest::addColumn<QString>("shows");
+        const QString version = QStringLiteral("kvshop-admin ") + kv::ProgramVersion() + QLatin1Char('\n');
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "out" << version;
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "out" << "Usage: kvshop-admin COMMAND";
+        QTest::newRow("no command") << QStringList{} << 2 << "err" << "Usage: kvshop-admin COMMAND";
+        QTest::newRow("unknown command") << QStringList{"bogus"} << 2 << "err"
+                                         << "kvshop-admin: unknown command 'bogus'\nTry 'kvshop-admin --help'.\n";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "err" << "kvshop-admin: Unknown option 'bogus'";
+        QTest::newRow("a command's help") << QStringList{"backup", "--help"} << 0 << "out"
+                                          << "Usage: kvshop-admin backup [OPTIONS] [DIR|ARCHIVE]\n";
+        QTest::newRow("help before the command") << QStringList{"--help", "restore"} << 0 << "out"
+                                                 << "Usage: kvshop-admin restore [OPTIONS] ARCHIVE\n";
+        QTest::newRow("missing argument") << QStringList{"restore"} << 2 << "err"
+                                          << "kvshop-admin: restore: missing ARCHIVE\nTry 'kvshop-admin restore --help'.";
+        QTest::newRow("extra argument") << QStringList{"tables", "x"} << 2 << "err"
+                                        << "kvshop-admin: tables: unexpected argument 'x'";
+        QTest::newRow("a command's unknown option") << QStringList{"backup", "--nope"} << 2 << "err"
+                                                    << "kvshop-admin: backup: Unknown option 'nope'";
+        QTest::newRow("the engine's words") << QStringList{"sql", "SELECT * FROM NOPE"} << 1 << "err" << "NOPE";
+    }
+    void manners() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, stream);
+        QFETCH(QString, shows);
+        Admin a;
+        QCOMPARE(a.run({QStringLiteral("create-database"), a.path(QStringLiteral("shop/data"))}).code, 0);
+        const Run r = a.run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2((stream == QLatin1String("out") ? r.out : r.err).contains(shows), qPrintable(r.out + r.err));
+        // Never a class name, a box caption or the path it was built in.
+        static const QRegularExpression noise(QStringLiteral("^\\[|\\bE[A-Z]\\w*Error\\b|Exception:|/src/tools/"),
+                                              QRegularExpression::MultilineOption);
+        QVERIFY2(!noise.match(r.out + r.err).hasMatch(), qPrintable(r.out + r.err));
+    }
+
+    // The help lists every command whole within a terminal's 80 columns, and the README
+    // names each.
+    void helpAndReadmeAgree() {
+        Admin a;
+        const Run help = a.run({QStringLiteral("--help")});
+        const QStringList commands = sectionNames(help.out, QStringLiteral("Commands:"));
+        QVERIFY(commands.contains(QStringLiteral("create-database")));
+        QVERIFY(commands.contains(QStringLiteral("reset-password")));
+        const QString readme = readText(QStringLiteral(KV_SOURCE_DIR "/README.md"));
+        QVERIFY(!readme.isEmpty());
+        for (const QString& command : commands) {
+            QVERIFY2(readme.contains(QStringLiteral("kvshop-admin ") + command), qPrintable(command));
+            const Run own = a.run({command, QStringLiteral("--help")});
+            QCOMPARE(own.code, 0);
+            for (const QString& line : (help.out + own.out).split(QLatin1Char('\n')))
+                QVERIFY2(columnsOf(line) <= 80, qPrintable(line));
+        }
+    }
+
+    // The manual page as man shows it: each command on one tag line with all its options.
+    void manualPageTagLines() {
+        QProcess man;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("100"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        man.setProcessEnvironment(env);
+        man.start(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), QStringLiteral(KV_SOURCE_DIR "/docs/kvshop-admin.1")});
+        if (!man.waitForStarted()) QSKIP("man (package man-db) is not installed: the manual page is not rendered");
+        QVERIFY(man.waitForFinished(60000));
+        QCOMPARE(man.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(man.readAllStandardError()), QString());
+        QString page = QString::fromUtf8(man.readAllStandardOutput());
+        page.remove(QRegularExpression(QStringLiteral(".\b")));  // overstrike
+        page.replace(QChar(0x2212), QLatin1Char('-')).replace(QChar(0x2010), QLatin1Char('-'));
+        Admin a;
+        for (const QString& command : sectionNames(a.run({QStringLiteral("--help")}).out, QStringLiteral("Commands:"))) {
+            const QRegularExpressionMatch tag =
+                QRegularExpression(QStringLiteral("(?m)^ {7}") + QRegularExpression::escape(command) + QStringLiteral("\\b.*$")).match(page);
+            QVERIFY2(tag.hasMatch(), qPrintable(command + QStringLiteral(" has no tag line in the manual page")));
+            for (const QString& option : sectionNames(a.run({command, QStringLiteral("--help")}).out, QStringLiteral("Options:")))
+                if (option != QLatin1String("-h"))
+                    QVERIFY2(tag.captured().contains(option), qPrintable(tag.captured() + QStringLiteral(" lacks ") + option));
+        }
+    }
+
+    // A forgotten password: typed twice on the terminal without echo, hashed, and in the
+    // till's audit trail; anything else changes nothing.
+    void resetPassword_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("password");  // what logs on afterwards
+        QTest::newRow("set anew") << "A01" << QStringList{" 新口令 1 ", "新口令 1"} << true << 0 << "口令改变成功: A01 张三"
+                                  << "新口令 1";
+        QTest::newRow("a stopped user is told") << "B02" << QStringList{"neu", "neu"} << true << 0 << "已停用" << "neu";
+        QTest::newRow("typed differently") << "A01" << QStringList{"neu1", "neu2"} << true << 1 << "不一致" << "alt";
+        QTest::newRow("nothing typed") << "A01" << QStringList{"", ""} << true << 1 << "必须输入新口令" << "alt";
+        QTest::newRow("unknown user") << "Z99" << QStringList{} << true << 1 << "没有找到用户: Z99" << "alt";
+        QTest::newRow("no terminal") << "A01" << QStringList{} << false << 1 << "没有终端" << "alt";
+    }
+    void resetPassword() {
+        QFETCH(QString, user);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, terminal);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QFETCH(QString, password);
+        kvtest::TestDatabase t;
+        t.db().execute(QStringLiteral("INSERT INTO SYS_USER_TABLE (USE_ID, USE_NAME, USE_PASSWORD, SYS_USER, STOP_RIGHT) "
+                                      "VALUES ('A01', '张三', :P, '是', '有效'), ('B02', '李四', :P, '否', '停用')"),
+                       {{QStringLiteral("P"), kv::HashPassword(QStringLiteral("alt"))}});
+        const TerminalRun r = runOnTerminal(t.home(), {QStringLiteral("reset-password"), user}, typed, terminal);
+        QCOMPARE(r.run.code, code);
+        QVERIFY2((r.run.out + r.run.err).contains(says), qPrintable(r.run.out + r.run.err + r.screen));
+        for (const QString& answer : typed)
+            if (!answer.trimmed().isEmpty()) QVERIFY2(!r.screen.contains(answer.trimmed()), qPrintable(r.screen));
+        if (!typed.isEmpty()) QVERIFY2(r.screen.contains(QStringLiteral("再输入一次新口令: ")), qPrintable(r.screen));
+        const QString id = user == QLatin1String("Z99") ? QStringLiteral("A01") : user;
+        const QString stored = kv::QueryString(QString::fromUtf8(kv::kDatabaseName),
+                                               QStringLiteral("SELECT USE_PASSWORD FROM SYS_USER_TABLE WHERE USE_ID = '%1'").arg(id));
+        QVERIFY(kv::VerifyPassword(password, stored));
+        QCOMPARE(kv::VerifyPassword(QStringLiteral("alt"), stored), password == QLatin1String("alt"));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_TILL_AUDIT_TABLE WHERE AUDIT_KIND = '重设口令' AND USE_ID = '%1' "
+                                        "AND NEW_VALUE LIKE 'kvshop-admin %%'").arg(id)),
+                 code == 0 ? 1 : 0);
+    }
+
+    // A new machine gets the shop from its archive in one command: the alias is
+    // registered for the default folder or the place given. A refusal or a damaged
+    // archive registers nothing and leaves nothing behind.
+    void restoreOnNewMachine_data() {
+        QTest::addColumn<QString>("target");  // "default", "folder", "occupied", "server", "shop here"
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("default folder") << "default" << false << 0 << "备份的数据库文件已成功恢复";
+        QTest::newRow("folder given") << "folder" << false << 0 << "备份的数据库文件已成功恢复";
+        QTest::newRow("server database given") << "server" << false << 0 << "备份的数据库文件已成功恢复";
+        QTest::newRow("damaged archive") << "default" << true << 1 << "备份的数据库文件恢复失败";
+        QTest::newRow("damaged archive, server") << "server" << true << 1 << "备份的数据库文件恢复失败";
+        QTest::newRow("folder in use") << "occupied" << false << 1 << "数据目录不是空目录";
+        QTest::newRow("a shop is here already") << "shop here" << false << 1 << "已经指向超市的数据库";
+    }
+    void restoreOnNewMachine() {
+        QFETCH(QString, target);
+        QFETCH(bool, damaged);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        if (target == QLatin1String("server") && !kvtest::OnServer()) QSKIP("no database server in this run (the _pg run has one)");
+        kvtest::TestDatabase t;
+        t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', 'O''Brien 苹果')"));
+        QTemporaryDir fresh;
+        QVERIFY(QDir().mkpath(fresh.filePath(QStringLiteral("bk"))));
+        const Run b = runAdmin(t.home(), {QStringLiteral("backup"), fresh.filePath(QStringLiteral("bk"))});
+        QVERIFY2(b.code == 0, qPrintable(b.err));
+        QString archive = b.out.trimmed().section(QStringLiteral("："), 1);
+        if (damaged) {
+            QVERIFY(QFile::copy(archive, fresh.filePath(QStringLiteral("damaged"))));
+            archive = fresh.filePath(QStringLiteral("damaged"));
+            QFile f(archive);
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        const QString home = target == QLatin1String("shop here") ? t.home() : fresh.filePath(QStringLiteral("home"));
+        const QString before = aliasIn(home);
+        QString place = fresh.filePath(QStringLiteral("share/kvshop/data"));
+        QStringList args{QStringLiteral("restore"), archive};
+        if (target == QLatin1String("server")) {
+            place = kvtest::NewEmptyServerDatabase();
+        } else if (target != QLatin1String("default")) {
+            place = fresh.filePath(QStringLiteral("elsewhere/data"));
+            if (target == QLatin1String("occupied")) {
+                QVERIFY(QDir().mkpath(place));
+                QFile mine(place + QStringLiteral("/mine.txt"));
+                QVERIFY(mine.open(QIODevice::WriteOnly));
+            }
+        }
+        if (target != QLatin1String("default")) args << QStringLiteral("--to") << place;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("XDG_DATA_HOME"), fresh.filePath(QStringLiteral("share")));
+        const Run r = runAdmin(home, args, env);
+        QCOMPARE(r.code, code);
+        QVERIFY2((r.out + r.err).contains(says), qPrintable(r.out + r.err));
+        const bool server = target == QLatin1String("server");
+        if (code == 0) {
+            QCOMPARE(aliasIn(home), place);
+            QCOMPARE(runAdmin(home, {QStringLiteral("sql"), QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE")}).out,
+                     QStringLiteral("ENDPRODUCT_NAME\nO'Brien 苹果\n"));
+            if (!server) {
+                const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                                        QFileDevice::WriteOther;
+                QCOMPARE(QFileInfo(place + QStringLiteral("/kvshop.sqlite")).permissions() & others, QFileDevice::Permissions());
+                QVERIFY(hasMarker(QFileInfo(place).absolutePath()));
+            }
+        } else {
+            QCOMPARE(aliasIn(home), before);
+            if (target == QLatin1String("occupied")) {
+                QCOMPARE(QDir(place).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mine.txt")});
+            } else if (server) {
+                // As its administrator made it: a shop can still be created there.
+                QCOMPARE(runAdmin(fresh.filePath(QStringLiteral("other")), {QStringLiteral("create-database"), place}).code, 0);
+            } else if (target == QLatin1String("default")) {
+                QVERIFY(!QFileInfo::exists(place));
+                QVERIFY(!QFileInfo::exists(QFileInfo(place).absolutePath()));
+            }
+        }
+        if (server) kvtest::DropServerDatabase(place);
+    }
+
     void createQueryAndList() {
         Admin a;
         const Run created = a.run({QStringLiteral("create-database"), a.path(QStringLiteral("shop/data"))});
