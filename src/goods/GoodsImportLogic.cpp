@@ -233,7 +233,7 @@ GoodsImportResult ImportGoodsCsv(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         GoodsImportResult r;
-        r.errors << QStringLiteral("line 0: 文件不能打开: ") + path;
+        r.errors << QStringLiteral("文件不能打开: ") + path;
         return r;
     }
     return ImportGoodsCsvData(f.readAll());

@@ -168,6 +168,8 @@ private Q_SLOTS:
         QTest::newRow("a command's unknown option") << QStringList{"backup", "--nope"} << 2 << "err"
                                                     << "kvshop-admin: backup: Unknown option 'nope'";
         QTest::newRow("the engine's words") << QStringList{"sql", "SELECT * FROM NOPE"} << 1 << "err" << "NOPE";
+        QTest::newRow("a file that is not there") << QStringList{"import-goods", "/no/such.csv"} << 1 << "err"
+                                                  << "文件不能打开: /no/such.csv\n";
     }
     void manners() {
         QFETCH(QStringList, args);
@@ -179,8 +181,8 @@ private Q_SLOTS:
         const Run r = a.run(args);
         QCOMPARE(r.code, code);
         QVERIFY2((stream == QLatin1String("out") ? r.out : r.err).contains(shows), qPrintable(r.out + r.err));
-        // Never a class name, a box caption or the path it was built in.
-        static const QRegularExpression noise(QStringLiteral("^\\[|\\bE[A-Z]\\w*Error\\b|Exception:|/src/tools/"),
+        // Never a class name, a box caption, a line that is none or the path it was built in.
+        static const QRegularExpression noise(QStringLiteral("^\\[|^line 0:|\\bE[A-Z]\\w*Error\\b|Exception:|/src/tools/"),
                                               QRegularExpression::MultilineOption);
         QVERIFY2(!noise.match(r.out + r.err).hasMatch(), qPrintable(r.out + r.err));
     }
