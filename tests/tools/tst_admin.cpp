@@ -188,7 +188,7 @@ private Q_SLOTS:
     }
 
     // The help lists every command whole within a terminal's 80 columns, and the README
-    // names each.
+    // names each and has the pictures it shows.
     void helpAndReadmeAgree() {
         Admin a;
         const Run help = a.run({QStringLiteral("--help")});
@@ -197,6 +197,9 @@ private Q_SLOTS:
         QVERIFY(commands.contains(QStringLiteral("reset-password")));
         const QString readme = readText(QStringLiteral(KV_SOURCE_DIR "/README.md"));
         QVERIFY(!readme.isEmpty());
+        // The pictures it shows are in the tree (not ignored away).
+        for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("!\\[[^]]*\\]\\(([^)]+)\\)")).globalMatch(readme))
+            QVERIFY2(QFileInfo(QStringLiteral(KV_SOURCE_DIR "/") + m.captured(1)).size() > 0, qPrintable(m.captured(1)));
         for (const QString& command : commands) {
             QVERIFY2(readme.contains(QStringLiteral("kvshop-admin ") + command), qPrintable(command));
             const Run own = a.run({command, QStringLiteral("--help")});
