@@ -446,8 +446,9 @@ int resetPassword(const Call& c) {
 
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
-        {"create-database", "Create an empty database in DIR (absent or empty) and register it.",
-         {{"DIR", "The new data directory."}},
+        {"create-database", "Create an empty database in DIR (absent or empty), or in an empty database of a "
+                            "PostgreSQL server, and register it as the alias.",
+         {{"DIR|CONNECTION", "The new data directory, or the server database's connection string."}},
          {QCommandLineOption(QStringLiteral("force"),
                              QStringLiteral("Register the new database even when the alias names an existing shop "
                                             "(that shop's data stay where they are)."))},
@@ -480,7 +481,8 @@ const std::vector<Subcommand>& Subcommands() {
         {"pack", "Pack every table of the database.", {}, {}, pack},
         {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing.",
          {{"FILE.csv", "The catalogue: a header line of column names or captions, then one goods row a line."}}, {}, importGoods},
-        {"audit", "Print the till's audit trail (drawer, deletions, price changes, cashier changes) tab-separated.", {},
+        {"audit", "Print the till's audit trail (drawer, deletions, price changes, cashier changes, passwords set "
+                  "anew) tab-separated.", {},
          {QCommandLineOption(QStringLiteral("from"), QStringLiteral("The first day, YYYY-MM-DD."), QStringLiteral("DATE"),
                              QDate::currentDate().toString(Qt::ISODate)),
           QCommandLineOption(QStringLiteral("to"), QStringLiteral("The last day, YYYY-MM-DD."), QStringLiteral("DATE"),
