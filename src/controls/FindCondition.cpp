@@ -56,6 +56,13 @@ QString valueText(const TFieldsData& f, const QString& relation, const QString& 
     return Quoted(value);
 }
 
+// A number column asked about a text that is no number is compared as text: the same
+// (empty) answer on every engine, where a server refuses to compare a number with text.
+bool textCompared(const TFieldsData& f, const QString& relation, const QString& value) {
+    return f.FindKind == QLatin1String("T") && f.Kind == QLatin1String("N") && relation != kLike &&
+           !isNumber(value.trimmed());
+}
+
 // A number built by the dialog (YYYYMM, YYYYMMDD) is a number whatever the data kind.
 QString numberText(const QString& relation, const QString& number) {
     if (relation == kLike) return QStringLiteral("'%") + number + QStringLiteral("%'");
@@ -212,7 +219,8 @@ QString FindConditionText(const TFieldsData& f, const QString& relationCaption, 
     if (in(k, {"DSF", "DT", "LDT"}))
         return head + valueText(f, relation, buttonValue(v)) + (k == QLatin1String("LDT") ? QStringLiteral(")") : QString());
     // "T", "LS", "B", "BLS", "S"
-    QString out = head + valueText(f, relation, v.text);
+    QString out = textCompared(f, relation, v.text) ? QStringLiteral("CAST(") + column + QStringLiteral(" AS TEXT) ") + op + QLatin1Char(' ') + Quoted(v.text)
+                                                    : head + valueText(f, relation, v.text);
     if (in(k, {"LS", "BLS"})) out += QStringLiteral(") ");
     return out;
 }

@@ -127,7 +127,7 @@ void Database::open(const QString& dataDir, OpenMode mode) {
             // A database of ours holds the users table; anything else is not ours.
             if (!engine_->tables().contains(QStringLiteral("SYS_USER_TABLE")))
                 throw EngineError::known(EngineCode::OpenFailed,
-                                         QStringLiteral("Not a kvshop database: ") + (server ? engine_->location() : path));
+                                         QStringLiteral("这不是超市的数据库: ") + (server ? engine_->location() : path));
             const int stored = StoredSchemaVersion(*this), current = CurrentSchemaVersion();
             if (stored > current) throw DatabaseError(SchemaTooNewText(stored, current));
             if (stored < current) {

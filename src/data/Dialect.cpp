@@ -559,6 +559,18 @@ private:
                 params_.append(QStringLiteral("?"));
                 return server() ? QStringLiteral("$%1").arg(params_.size()) : QStringLiteral("?");
             }
+            // "+COLUMN" keeps the embedded engine off an index; a server has no unary plus for text.
+            if (server() && tok.kind == Tok::Punct && tok.text == QLatin1String("+")) {
+                const int before = prevSolid(i - 1);
+                const int after = nextSolid(i + 1);
+                const bool startsOperand = before < 0 || isPunct(t_[before], "(") || isPunct(t_[before], ",") ||
+                                           isWord(t_[before], "WHERE") || isWord(t_[before], "AND") ||
+                                           isWord(t_[before], "OR") || isWord(t_[before], "ON") || isWord(t_[before], "NOT");
+                if (startsOperand && after < t_.size() && t_[after].kind == Tok::Word) {
+                    ++i;
+                    return QString();
+                }
+            }
             // "= :OLD_X" finds the row as read, a NULL column included.
             const int next = nextSolid(i + 1);
             ++i;

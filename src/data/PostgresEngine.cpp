@@ -388,6 +388,32 @@ void PostgresEngine::prepareServer() {
         "  END LOOP;\n"
         "  RETURN n;\n"
         "END $$"));
+    // A number joined to text reads as the embedded engine writes it ("5.0", not "5"):
+    // reports and stored notes built with || read the same on both engines.
+    exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION kv_real_text(x double precision) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$\n"
+        "  SELECT CASE WHEN x = trunc(x) AND abs(x) < 1e15 THEN trunc(x)::bigint::text || '.0' ELSE x::text END $$"));
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION kv_text_real(a text, b double precision) RETURNS text "
+                        "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT a || kv_real_text(b) $$"));
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION kv_real_text(a double precision, b text) RETURNS text "
+                        "LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT kv_real_text(a) || b $$"));
+    exec(QStringLiteral("DROP OPERATOR IF EXISTS || (text, double precision)"));
+    exec(QStringLiteral("DROP OPERATOR IF EXISTS || (double precision, text)"));
+    exec(QStringLiteral("CREATE OPERATOR || (LEFTARG = text, RIGHTARG = double precision, FUNCTION = kv_text_real)"));
+    exec(QStringLiteral("CREATE OPERATOR || (LEFTARG = double precision, RIGHTARG = text, FUNCTION = kv_real_text)"));
+    // Whole numbers keep their own form: without these the server would widen them to
+    // double precision to reach the operators above.
+    for (const char* type : {"bigint", "integer", "numeric"}) {
+        const QString t = QString::fromLatin1(type);
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION kv_text_cat(a text, b %1) RETURNS text LANGUAGE sql "
+                            "IMMUTABLE STRICT AS $$ SELECT a || b::text $$").arg(t));
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION kv_text_cat(a %1, b text) RETURNS text LANGUAGE sql "
+                            "IMMUTABLE STRICT AS $$ SELECT a::text || b $$").arg(t));
+        exec(QStringLiteral("DROP OPERATOR IF EXISTS || (text, %1)").arg(t));
+        exec(QStringLiteral("DROP OPERATOR IF EXISTS || (%1, text)").arg(t));
+        exec(QStringLiteral("CREATE OPERATOR || (LEFTARG = text, RIGHTARG = %1, FUNCTION = kv_text_cat)").arg(t));
+        exec(QStringLiteral("CREATE OPERATOR || (LEFTARG = %1, RIGHTARG = text, FUNCTION = kv_text_cat)").arg(t));
+    }
     exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
 }
 

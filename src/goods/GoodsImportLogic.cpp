@@ -511,7 +511,10 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
             for (int k = 0; k < n; ++k) bindRow(*batch, p, from + size_t(k));
             line = added[from]->line;
             try {
+                // Its own savepoint: a server's transaction stays usable after a failed batch.
+                Transaction step(*db);
                 batch->execute();
+                step.commit();
             } catch (const EngineError& e) {
                 if (IsBusyError(e)) throw;
                 // The line to blame: the rows once more one by one, undone afterwards.
@@ -521,7 +524,9 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
                     int q = 1;
                     bindRow(one, q, from + size_t(k));
                     try {
+                        Transaction row(*db);
                         one.execute();
+                        row.commit();
                     } catch (const EngineError&) {
                         line = added[from + size_t(k)]->line;
                         break;

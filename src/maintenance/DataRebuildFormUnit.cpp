@@ -9,6 +9,8 @@
 #include "data/Errors.h"
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
+#include "data/PostgresEngine.h"
+#include "maintenance/BackupLogic.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "maintenance/RepairLogic.h"
 
@@ -66,16 +68,38 @@ void TDataRebuildForm::repair() {
     // The copy aside comes first; without it there is no repair.
     ShowWarningOn(this, QStringLiteral("修复前需要备份一下数据库文件,请选择保存备份文件的位置"));
     const QString folder = ChooseFolder({}, this);
-    if (folder.isEmpty() || !QFileInfo(AppDataDir).isDir()) return;
+    const bool server = IsServerLocation(AppDataDir);
+    if (folder.isEmpty()) return;
+    if (!server && !QFileInfo(AppDataDir).isDir()) {
+        ShowErrorOn(this, QStringLiteral("数据库文件备份失败"));
+        return;
+    }
     const QString target = RepairCopyName(folder, QDateTime::currentDateTime());
     Database* open = Database::find(QString::fromUtf8(kDatabaseName));
     Database closed;
     Database& db = open ? *open : closed;
-    db.close();  // the file is complete on the disk only when closed
-    if (!CopyFiles(AppDataDir + QStringLiteral("/*"), target)) {
-        ShowErrorOn(this, QStringLiteral("数据库文件备份失败"));
-        if (open) open->open(AppDataDir);
-        return;
+    if (server) {
+        // A server's files are not ours to copy: the copy aside is an archive of the shop.
+        QString why;
+        try {
+            if (!db.isOpen()) db.open(AppDataDir);
+            BackupRequest request;
+            request.archive = target;
+            why = BackupShopData(db, request);
+        } catch (const Exception& e) {
+            why = e.message();
+        }
+        if (!why.isEmpty()) {
+            ShowErrorOn(this, QStringLiteral("数据库文件备份失败: ") + why);
+            return;
+        }
+    } else {
+        db.close();  // the file is complete on the disk only when closed
+        if (!CopyFiles(AppDataDir + QStringLiteral("/*"), target)) {
+            ShowErrorOn(this, QStringLiteral("数据库文件备份失败"));
+            if (open) open->open(AppDataDir);
+            return;
+        }
     }
     ShowWarningOn(this, QStringLiteral("数据库文件成功备份到：") + target);
 

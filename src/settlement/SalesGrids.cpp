@@ -43,6 +43,12 @@ void ColourTicketRows(TKVNDBGrid* grid, TKVQuery& tickets) {
     };
 }
 
+void SetFindKinds(std::vector<TFieldsData>& fields, std::initializer_list<std::pair<const char*, const char*>> kinds) {
+    for (const auto& [name, kind] : kinds)
+        for (TFieldsData& f : fields)
+            if (f.FieldName == QLatin1String(name)) f.FindKind = QString::fromLatin1(kind);
+}
+
 TPrintFieldsArray PrintFieldsOf(const std::vector<TFieldsData>& fields, const QString& letter) {
     TPrintFieldsArray out;
     for (const TFieldsData& d : fields)

@@ -4,6 +4,8 @@
 
 #include "printing/PrintTemplate.h"
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -22,6 +24,9 @@ void KeepColumnsInFieldsOrder(TKVNDBGrid* grid);
 void ColourTicketRows(TKVNDBGrid* grid, TKVQuery& tickets);
 // Print fields from field descriptions: letter "M" or "D"; columns and values both.
 TPrintFieldsArray PrintFieldsOf(const std::vector<TFieldsData>& fields, const QString& letter);
+
+// The fields a window's find dialog offers: field name and find kind ("T", "D", "B" ...).
+void SetFindKinds(std::vector<TFieldsData>& fields, std::initializer_list<std::pair<const char*, const char*>> kinds);
 
 // A date field "YYYY-MM-DD" with its calendar button.
 TKVComboEdit* NewDateField(QWidget* parent, const QString& text);

@@ -73,6 +73,8 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_POS_MASTER_TABLE"));
     QyMaster.FieldsData = KeptTicketFields();
+    SetFindKinds(QyMaster.FieldsData, {{"STATUS", "T"}, {"SELL_ID", "T"}, {"SELL_DATE", "D"}, {"SELL_TYPE", "T"},
+                                       {"SUM_RECORD_ID", "T"}, {"SUM_DATE", "D"}, {"CLIENT_ID", "T"}, {"NOTE", "T"}});
     // Tickets found by their lines.
     for (const char* column : {"ENDPRODUCT_ID", "ENDPRODUCT_NAME"}) {
         TFieldsData f;
@@ -158,6 +160,7 @@ TSumPOSQueryForm::TSumPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
                            M("SELL_TOTAL_CASH_MONEY", "现金合计"), M("SELL_SUM_INTEGRAL", "会员积分"),
                            F("NOTE", "备注"), F("SUM_NAME", "日结人员")};
     QyMaster.FieldsData.back().FindKind = QStringLiteral("DT");
+    SetFindKinds(QyMaster.FieldsData, {{"SUM_RECORD_ID", "T"}, {"SUM_DATE", "D"}, {"NOTE", "T"}});
     AddSettlementProfits(QyMaster, false);
     QyDetail.setTableName(QStringLiteral("KV_SUM_POS_DETAIL_TABLE"));
     QyDetail.setSql(

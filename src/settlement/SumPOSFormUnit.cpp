@@ -125,6 +125,8 @@ TSumPOSForm::TSumPOSForm(QWidget* owner) : TKVBillForm(owner) {
     FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_POS_SELL_MASTER_TABLE"));
     QyMaster.FieldsData = TicketFields();
+    SetFindKinds(QyMaster.FieldsData, {{"STATUS", "B"}, {"SELL_ID", "T"}, {"SELL_DATE", "D"}, {"SELL_TYPE", "B"},
+                                       {"CLIENT_ID", "T"}, {"CLIENT_NAME", "T"}, {"NOTE", "T"}});
     QyDetail.setTableName(QStringLiteral("KV_POS_SELL_DETAIL_TABLE"));
     QyDetail.setSql(QStringLiteral(
         "SELECT  *  FROM  KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = :SELL_RECORD_ID  ORDER BY ENDPRODUCT_ID"));

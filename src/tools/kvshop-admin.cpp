@@ -124,6 +124,25 @@ int createDatabase(const Call& c) {
     return 0;
 }
 
+// Another till joins a shop that already exists (a server's, or a folder on this
+// machine): the alias is re-pointed only once the shop opens.
+int useShop(const Call& c) {
+    Database db;
+    try {
+        db.open(c.args[0]);
+    } catch (const Exception& e) {
+        err(QStringLiteral("数据库打开过程发生错误: ") + e.message());
+        return 1;
+    }
+    db.close();
+    if (!RegisterAlias(QString::fromUtf8(kAliasName), c.args[0])) {
+        err(QStringLiteral("数据库连接参数不能写入: ") + EngineConfigFile());
+        return 1;
+    }
+    out(QStringLiteral("本机已改用数据库: ") + c.args[0]);
+    return 0;
+}
+
 int runSql(const Call& c) {
     Database db;
     if (!openAlias(db)) return 1;
@@ -453,6 +472,10 @@ const std::vector<Subcommand>& Subcommands() {
                              QStringLiteral("Register the new database even when the alias names an existing shop "
                                             "(that shop's data stay where they are)."))},
          createDatabase},
+        {"use", "Use an existing shop from now on: a data folder or a PostgreSQL connection (another till joins the shop).",
+         {{"LOCATION", "The shop's data folder, or a connection string or postgresql:// URI."}},
+         {},
+         useShop},
         {"sql", "Run one statement in the local dialect; rows are printed tab-separated.",
          {{"STATEMENT", "The statement."}}, {}, runSql},
         {"tables", "List the tables of the database.", {}, {}, listTables},

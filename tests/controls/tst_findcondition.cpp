@@ -97,8 +97,8 @@ void TestFindCondition::condition_data() {
     QTest::newRow("T N equal") << T_N << "等于" << text("12.5") << "PRICE = 12.5";
     QTest::newRow("T N >=") << T_N << "大于等于" << text("3") << "PRICE >= 3";
     QTest::newRow("T N like") << T_N << "相似" << text("12") << "PRICE Like '%12%'";
-    QTest::newRow("T N not a number") << T_N << "等于" << text("1' OR '1") << "PRICE = '1'' OR ''1'";
-    QTest::newRow("T N inf is no number") << T_N << "等于" << text("inf") << "PRICE = 'inf'";
+    QTest::newRow("T N not a number") << T_N << "等于" << text("1' OR '1") << "CAST(PRICE AS TEXT) = '1'' OR ''1'";
+    QTest::newRow("T N inf is no number") << T_N << "等于" << text("inf") << "CAST(PRICE AS TEXT) = 'inf'";
     QTest::newRow("T N negative decimal") << T_N << "小于等于" << text("-.5") << "PRICE <= -.5";
     QTest::newRow("T D equal") << T_D << "等于" << text("2000-08-08") << "DAY = '2000-08-08'";
     QTest::newRow("LS") << field("ID IN (SELECT ID FROM B WHERE NAME", "C", "LS") << "等于" << text("x")

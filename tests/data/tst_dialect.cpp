@@ -123,6 +123,8 @@ private Q_SLOTS:
                                               << "INSERT INTO T (A,B) VALUES ($1,$2), ($3, '?')";
         QTest::newRow("quoted plain names") << "CREATE INDEX \"IX_A_1\" ON \"KV_A_TABLE\" (\"ID\")"
                                             << "CREATE INDEX IX_A_1 ON KV_A_TABLE (ID)";
+        QTest::newRow("unary plus off an index") << "WHERE +A IN (SELECT B FROM T) AND (+C = 1) AND D + E > 2"
+                                                 << "WHERE A IN (SELECT B FROM T) AND (C = 1) AND D + E > 2";
     }
     void translatesForTheServer() {
         QFETCH(QString, local);

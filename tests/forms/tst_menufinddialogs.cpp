@@ -106,8 +106,6 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F10);
         }
         QTRY_COMPARE(finds, 1);
-        if (command.startsWith(QStringLiteral("商品销售日结")) || command == QStringLiteral("已日结商品销售单据查询"))
-            QEXPECT_FAIL("", "the settlement windows' list fields carry no find kind yet (left to the change of those windows)", Abort);
         for (const QString& f : fields) QVERIFY2(offered.contains(f), qPrintable(f + QStringLiteral(" not in ") + offered.join('|')));
         QVERIFY2(allRows, "全部数据");
         // The start-up's backup offer may come first; nothing else is said.

@@ -42,8 +42,8 @@ void fill(Database& db) {
     row(db, "KV_CLIENT_GIFT_TABLE", v({{"GIFT_ORDER_ID", "G25"}, {"GIFT_DATE", "2025-01-01"}}));
     row(db, "KV_STOCK_MASTER_TABLE", v({{"BILL_RECORD_ID", "I24"}, {"BILL_DATE", "2024-05-05"}}));
     row(db, "KV_STOCK_MASTER_TABLE", v({{"BILL_RECORD_ID", "I25"}, {"BILL_DATE", "2025-05-05"}}));
-    row(db, "KV_STOCK_DETAIL_TABLE", v({{"DETAIL_RECORD_ID", "d24"}, {"BILL_RECORD_ID", "I24"}}));
-    row(db, "KV_STOCK_DETAIL_TABLE", v({{"DETAIL_RECORD_ID", "d25"}, {"BILL_RECORD_ID", "I25"}}));
+    row(db, "KV_STOCK_DETAIL_TABLE", v({{"DETAIL_RECORD_ID", "24"}, {"BILL_RECORD_ID", "I24"}}));
+    row(db, "KV_STOCK_DETAIL_TABLE", v({{"DETAIL_RECORD_ID", "25"}, {"BILL_RECORD_ID", "I25"}}));
     row(db, "KV_STOCK_MONEY_TABLE", v({{"MONEY_RECORD_ID", "m24"}, {"BILL_RECORD_ID", "I24"}, {"MONEY_DATE", "2025-02-01"}}));
     row(db, "KV_STOCK_MONEY_TABLE", v({{"MONEY_RECORD_ID", "m25"}, {"BILL_RECORD_ID", "I25"}, {"MONEY_DATE", "2025-06-01"}}));
     row(db, "KV_STOCK_MONEY_TABLE", v({{"MONEY_RECORD_ID", "mX"}, {"BILL_RECORD_ID", "I99"}, {"MONEY_DATE", "2025-06-01"}}));

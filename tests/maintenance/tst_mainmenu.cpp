@@ -173,7 +173,7 @@ private Q_SLOTS:
         const QString archive = archiveOf(messages->texts().value(1));
         QVERIFY2(QFileInfo(archive).isFile(), qPrintable(messages->texts().join('|')));
 
-        kvtest::ShopHolderProcess till(t.dataDir(), {QStringLiteral("收银程序"), QStringLiteral("2"), true, false});
+        kvtest::ShopHolderProcess till(t.location(), {QStringLiteral("收银程序"), QStringLiteral("2"), true, false});
         QVERIFY2(till.holding(), qPrintable(till.error()));
         const QString holder = QStringLiteral("收银程序 (PID %1, 收银机 2, ").arg(till.pid());
         ScopedModalScript files([&](QDialog& d) {

@@ -164,7 +164,7 @@ private Q_SLOTS:
     void repairWindow() {
         kvtest::TestDatabase t;
         kvtest::RecordMessages messages;
-        AppDataDir = t.dataDir();
+        AppDataDir = t.location();
         QTemporaryDir out;
         TDataRebuildForm form;
         ScopedModalScript script([&](QDialog& d) {
@@ -181,6 +181,12 @@ private Q_SLOTS:
         QVERIFY(form.lastLines().isEmpty());
         QVERIFY(form.longText()->isHidden());
         QVERIFY(t.db().isOpen());
+        if (kvtest::OnServer()) {  // the copy aside of a server's shop is an archive of it
+            const QStringList archives = QDir(out.path()).entryList(QDir::Files);
+            QCOMPARE(archives.size(), 1);
+            QVERIFY(QFileInfo(out.path() + QLatin1Char('/') + archives[0]).size() > 0);
+            return;
+        }
         const QStringList copies = QDir(out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(copies.size(), 1);
         QVERIFY(QFileInfo(out.path() + QLatin1Char('/') + copies[0] + QStringLiteral("/kvshop.sqlite")).size() > 0);

@@ -58,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(t.lineAt(1).key.startsWith(QLatin1Char('1')));
         QCOMPARE(t.lineAt(0).code, QStringLiteral("6902"));
         QCOMPARE(db.count("SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = '" + t.recordId() + "'"), 2);
-        QCOMPARE(db.count("PRAGMA synchronous"), 2);  // lines synced with the payment; the rest as always
+        if (!kvtest::OnServer())  // lines synced with the payment; the rest as always
+            QCOMPARE(db.count("PRAGMA synchronous"), 2);
         const PosTotals tot = t.totals();
         QCOMPARE(tot.money, QStringLiteral("5.5"));
         QCOMPARE(tot.due, QStringLiteral("5.5"));

@@ -121,7 +121,7 @@ private Q_SLOTS:
         const QString key100 = one(QStringLiteral("SELECT BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE BILL_TYPE = '运费'"));
         QVERIFY(key100.startsWith(QLatin1Char('X')));
         QCOMPARE(one(QStringLiteral("SELECT PROVIDER_ID || PROVIDER_NAME || PROVIDER_REGION_ID || STATUS || PLAN_TYPE || "
-                                    "COALESCE(RETURN_OWE_MONEY,'null') FROM KV_STOCK_MASTER_TABLE WHERE BILL_RECORD_ID = ") + Quoted(key100)),
+                                    "COALESCE(RETURN_OWE_MONEY || '','null') FROM KV_STOCK_MASTER_TABLE WHERE BILL_RECORD_ID = ") + Quoted(key100)),
                  QStringLiteral("P1王'记批发R1未审核应付帐款null"));
 
         // Payments of 30 and 50, then the 50 deleted.
@@ -164,7 +164,7 @@ private Q_SLOTS:
         type(w->payMoneyEdit, QStringLiteral("20"));
         key(Qt::Key_F8);
         QVERIFY2(!w->QyMoney.editing(), qPrintable(rec->texts().join('|')));
-        QCOMPARE(one(QStringLiteral("SELECT SUBSTR(MONEY_RECORD_ID,1,1) || SUBSTR(BILL_RECORD_ID,1,1) || PAY_MONEY || COALESCE(RETURN_MONEY,'null') "
+        QCOMPARE(one(QStringLiteral("SELECT SUBSTR(MONEY_RECORD_ID,1,1) || SUBSTR(BILL_RECORD_ID,1,1) || PAY_MONEY || COALESCE(RETURN_MONEY || '','null') "
                                     "FROM KV_STOCK_MONEY_TABLE WHERE MONEY_RECORD_ID LIKE 'X%'")),
                  QStringLiteral("XZ20.0null"));
         QCOMPARE(account(key100), QStringLiteral("100.0/30.0/70.0"));

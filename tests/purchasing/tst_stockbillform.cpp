@@ -545,7 +545,7 @@ private Q_SLOTS:
         QCOMPARE(head(QStringLiteral("BILL_RECORD_ID LIKE 'C%' AND BILL_TYPE = '商品采购退货单' AND PLAN_TYPE = '应收帐款'")),
                  QStringLiteral("1"));
         QCOMPARE(head(QStringLiteral("RETURN_MONEY || '/' || RETURN_SHOULD_MONEY || '/' || RETURN_OWE_MONEY || '/' || "
-                                     "RETURN_COST_MONEY || '/' || IFNULL(STOCK_MONEY,'-')")),
+                                     "RETURN_COST_MONEY || '/' || IFNULL(STOCK_MONEY || '','-')")),
                  QStringLiteral("30.0/30.0/30.0/65.0/-"));
         w->button_check->click();
         QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("10.0@6.5"));

@@ -77,7 +77,7 @@ QByteArray digest(Database& db) {
     for (const char* t : {"KV_POS_SELL_MASTER_TABLE", "KV_POS_SELL_DETAIL_TABLE", "KV_POS_MASTER_TABLE",
                           "KV_POS_DETAIL_TABLE", "KV_SUM_POS_MASTER_TABLE", "KV_SUM_POS_DETAIL_TABLE",
                           "BOM_ENDPRODUCT_TABLE", "KV_CLIENT_TABLE"}) {
-        Statement st = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromLatin1(t)));
+        Statement st = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QString::fromLatin1(t), kvtest::OnServer() ? QStringLiteral("ctid") : QStringLiteral("rowid")));
         while (st.next())
             for (int i = 0; i < st.columnCount(); ++i) h.addData(st.value(i).toString().toUtf8() + '|');
     }
@@ -126,7 +126,7 @@ private Q_SLOTS:
         Database& db = t.db();
         ::mixedDay(db);
         const SettlementResult r = settle(QStringLiteral("晚班 O'Neil"));
-        QCOMPARE(int(r.outcome), int(SettlementOutcome::Settled));
+        QVERIFY2(r.outcome == SettlementOutcome::Settled, qPrintable(r.stepError + r.error + r.detail));
         QVERIFY(r.messages.isEmpty());
         QCOMPARE(r.sumRecordId, QStringLiteral("2026000001"));
         const QString s = r.sumRecordId;
@@ -195,7 +195,7 @@ private Q_SLOTS:
         addTicket(db, {QStringLiteral("F"), kSale, QString::fromUtf8("已结帐"), QStringLiteral("Z"), 0, 0, 0});
 
         const SettlementResult r = settle();
-        QCOMPARE(int(r.outcome), int(SettlementOutcome::Settled));
+        QVERIFY2(r.outcome == SettlementOutcome::Settled, qPrintable(r.stepError + r.error + r.detail));
         QCOMPARE(value(db, "SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID='G'").toDouble(), -3.0);
         QCOMPARE(value(db, "SELECT SUM_USE_MONEY FROM KV_CLIENT_TABLE").toDouble(), 70.0);
         QCOMPARE(value(db, "SELECT SUM_INTEGRAL FROM KV_CLIENT_TABLE").toDouble(), 7.0);
@@ -236,7 +236,7 @@ private Q_SLOTS:
             tx.commit();
         }
         const SettlementResult r = settle();
-        QCOMPARE(int(r.outcome), int(SettlementOutcome::Settled));
+        QVERIFY2(r.outcome == SettlementOutcome::Settled, qPrintable(r.stepError + r.error + r.detail));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_SUM_POS_DETAIL_TABLE")), 10001);
         QCOMPARE(r.messages.size(), 2 * 10001);  // none of the goods exist
         // The 12-character time stamp and the counter 9999 (a stamp ending in 9 before the
