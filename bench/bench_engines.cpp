@@ -63,7 +63,7 @@ QList<GoodsForSale> tillLookup(Database& db, const QString& text) {
     return GoodsForSalePage(db, text, {}, 0, found == 1 ? 1 : 100);
 }
 
-enum Row { ScanP50, ScanP99, NameP50, NameP99, EntryP50, EntryP99, PayP50, PayP99, Settle, Report, RowCount };
+enum Row { TripP50, TripP99, ScanP50, ScanP99, NameP50, NameP99, EntryP50, EntryP99, PayP50, PayP99, Settle, Report, RowCount };
 
 struct Figures {
     double value[RowCount];
@@ -88,6 +88,53 @@ void fillGoods(Database& db) {
     tx.commit();
 }
 
+// ---- cleaning up after a signal ----
+
+QByteArray ScriptPath = KVSHOP_SOURCE_DIR "/scripts/pg-test-server";
+QByteArray ServerDir;
+// Built before any signal can come, so the handler only forks, execs and waits.
+const char* StopArgv[4] = {};
+const char* RemoveArgv[4] = {};
+// The folder of the shop in use, removed as well.
+QByteArray ShopDir;
+const char* RemoveShopArgv[4] = {"/bin/rm", "-rf", nullptr, nullptr};
+
+void stopServer() {
+    if (ServerDir.isEmpty()) return;
+    QProcess::execute(QString::fromUtf8(ScriptPath), {QStringLiteral("stop"), QString::fromUtf8(ServerDir)});
+    ServerDir.clear();
+}
+
+void runAndWait(const char* const* argv) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+}
+
+// Ctrl-C or a kill stops the private server and removes its folder as well: fork and
+// exec are safe in a handler.
+void onSignal(int sig) {
+    if (StopArgv[0]) {
+        runAndWait(StopArgv);
+        runAndWait(RemoveArgv);
+    }
+    if (RemoveShopArgv[2]) runAndWait(RemoveShopArgv);
+    _exit(128 + sig);
+}
+
+// Names the shop's folder to the handler while the shop lives.
+struct ShopFolder {
+    explicit ShopFolder(const BenchShop& shop) {
+        ShopDir = shop.tmp.path().toUtf8();
+        RemoveShopArgv[2] = ShopDir.constData();
+    }
+    ~ShopFolder() { RemoveShopArgv[2] = nullptr; }
+};
+
+
 // After a bulk fill: the statistics a shop's database has by then (the server's
 // autovacuum gathers them within a minute), and on the file the write-ahead log
 // folded in so the first commit does not pay for it.
@@ -98,6 +145,7 @@ void afterFill(Database& db) {
 
 void till(const QString& server, Figures& f) {
     BenchShop shop(server);
+    ShopFolder folder(shop);
     Database& db = shop.db;
     QElapsedTimer t;
     t.start();
@@ -105,7 +153,15 @@ void till(const QString& server, Figures& f) {
     afterFill(db);
     f.goodsFill = t.nsecsElapsed() / 1e9;
 
-    std::vector<double> scans, names, entry, pay;
+    std::vector<double> trips, scans, names, entry, pay;
+    // The least a statement costs: on a server one round trip to it and back, which
+    // the machine's load stretches as much as the statement's own work.
+    for (int i = 0; i < kScans; ++i) {
+        t.restart();
+        Statement one = db.prepare(QStringLiteral("SELECT 1"), false);
+        one.next();
+        trips.push_back(ms(t));
+    }
     for (int i = 0; i < kScans; ++i) {
         const QString c = code(int((qint64(i) * 7919) % Goods));
         t.restart();
@@ -152,6 +208,8 @@ void till(const QString& server, Figures& f) {
         pay.push_back(ms(t));
         ticket.clear();
     }
+    f.value[TripP50] = percentile(trips, 0.5);
+    f.value[TripP99] = percentile(trips, 0.99);
     f.value[ScanP50] = percentile(scans, 0.5);
     f.value[ScanP99] = percentile(scans, 0.99);
     f.value[NameP50] = percentile(names, 0.5);
@@ -236,6 +294,7 @@ void copyDays(Database& db) {
 
 void backOffice(const QString& server, Figures& f) {
     BenchShop shop(server);
+    ShopFolder folder(shop);
     Database& db = shop.db;
     QElapsedTimer t;
     t.start();
@@ -290,30 +349,6 @@ std::optional<Figures> runEngine(const char* name, const QString& server) {
 
 // ---- the private server ----
 
-QByteArray ScriptPath = KVSHOP_SOURCE_DIR "/scripts/pg-test-server";
-QByteArray ServerDir;
-// Built before any signal can come, so the handler only forks and waits.
-const char* StopArgv[4] = {};
-
-void stopServer() {
-    if (ServerDir.isEmpty()) return;
-    QProcess::execute(QString::fromUtf8(ScriptPath), {QStringLiteral("stop"), QString::fromUtf8(ServerDir)});
-    ServerDir.clear();
-}
-
-// Ctrl-C or a kill stops the private server as well: fork and exec are safe in a handler.
-void onSignal(int sig) {
-    if (StopArgv[0]) {
-        const pid_t child = fork();
-        if (child == 0) {
-            execv(StopArgv[0], const_cast<char* const*>(StopArgv));
-            _exit(127);
-        }
-        if (child > 0) waitpid(child, nullptr, 0);
-    }
-    _exit(128 + sig);
-}
-
 QString admin() {
     const QString env = qEnvironmentVariable("KVSHOP_ADMIN");
     return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin") : env;
@@ -333,9 +368,9 @@ QString startServer(const QString& folder) {
     StopArgv[0] = ScriptPath.constData();
     StopArgv[1] = "stop";
     StopArgv[2] = ServerDir.constData();
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGHUP, onSignal);
+    RemoveArgv[0] = "/bin/rm";
+    RemoveArgv[1] = "-rf";
+    RemoveArgv[2] = ServerDir.constData();
     QProcess p;
     p.start(QString::fromUtf8(ScriptPath), {QStringLiteral("start"), folder, QStringLiteral("--template"), admin()});
     if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -344,6 +379,8 @@ QString startServer(const QString& folder) {
         stopServer();
         return {};
     }
+    std::printf("server: private, in %s; it runs without fsync and with synchronous_commit off, while the embedded "
+                "engine syncs each payment to the disk\n", qPrintable(folder));
     return QStringLiteral("host=%1 user=kvtest").arg(folder);
 }
 
@@ -351,10 +388,12 @@ QString startServer(const QString& folder) {
 
 struct RowDef {
     const char* what;
-    double maxRatio;     // server / embedded
+    double maxRatio;     // server / embedded, 0 for a figure without a goal
     double serverLimit;  // ms, 0 for none
 };
 const RowDef Rows[RowCount] = {
+    {"statement SELECT 1, p50 (ms)", 0, 0},
+    {"statement SELECT 1, p99 (ms)", 0, 0},
     {"scan of a code, p50 (ms)", 3, 0},
     {"scan of a code, p99 (ms)", 3, 5},
     {"name part search, p50 (ms)", 3, 0},
@@ -372,15 +411,17 @@ void printTable(const std::optional<Figures>& embedded, const std::optional<Figu
     for (int r = 0; r < RowCount; ++r) {
         const RowDef& d = Rows[r];
         char goal[64], e[32] = "-", s[32] = "-", ratio[32] = "-";
-        if (d.serverLimit > 0) std::snprintf(goal, sizeof goal, "<= %.0fx, server < %.0f ms", d.maxRatio, d.serverLimit);
+        if (d.maxRatio <= 0) std::snprintf(goal, sizeof goal, "(none)");
+        else if (d.serverLimit > 0) std::snprintf(goal, sizeof goal, "<= %.0fx, server < %.0f ms", d.maxRatio, d.serverLimit);
         else std::snprintf(goal, sizeof goal, "<= %.0fx", d.maxRatio);
         if (embedded) std::snprintf(e, sizeof e, "%.3f", embedded->value[r]);
         if (server) std::snprintf(s, sizeof s, "%.3f", server->value[r]);
         const char* verdict = server ? "" : "no server";
+        if (d.maxRatio <= 0) verdict = "";
         if (embedded && server) {
             const double x = server->value[r] / embedded->value[r];
             std::snprintf(ratio, sizeof ratio, "%.2fx", x);
-            verdict = x <= d.maxRatio && (d.serverLimit <= 0 || server->value[r] < d.serverLimit) ? "goal met" : "goal missed";
+            if (d.maxRatio > 0) verdict = x <= d.maxRatio && (d.serverLimit <= 0 || server->value[r] < d.serverLimit) ? "goal met" : "goal missed";
         }
         std::printf("%-32s %11s %11s %9s  %-22s %s\n", d.what, e, s, ratio, goal, verdict);
     }
@@ -391,6 +432,7 @@ void printTable(const std::optional<Figures>& embedded, const std::optional<Figu
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 1) Goods = std::max(1000, atoi(argv[1]));
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onSignal);
 
     const QString only = qEnvironmentVariable("KVSHOP_BENCH_ENGINES");
     QTemporaryDir serverFolder(QDir::tempPath() + QStringLiteral("/kvbench-pg-XXXXXX"));
