@@ -1,9 +1,10 @@
 // The same till and back-office work on the embedded engine and on a PostgreSQL server
 // in one run: the scan of a code and a name search among 100,000 goods (as the sales
 // screen runs them: the count, then the first row or the first page), Enter-to-line-
-// saved, the payment of a ten-line ticket, the settlement of 2,000 tickets x 10 lines
-// and the year's sales goods report. Prints each engine's figures, the ratio
-// server/embedded and whether the goals are met; asserts nothing.
+// saved, the payment of a ten-line ticket, the settlement of 2,000 tickets x 10 lines,
+// the year's sales goods report and a new ticket beside that year of kept tickets.
+// Prints each engine's figures, the ratio server/embedded and whether the goals are
+// met; asserts nothing.
 //
 // The server: KVSHOP_BENCH_SERVER names a running one ("host=/socket/folder user=kvtest",
 // holding the shop template "kvtemplate"); otherwise a private one is started in a
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <csignal>
@@ -43,7 +45,7 @@ namespace {
 
 int Goods = 100000;
 constexpr int kScans = 1000, kSearches = 300, kEntryLines = 100, kPaidTickets = 50, kPaidLines = 10;
-constexpr int kTickets = 2000, kLines = 10, kDayGoods = 5000, kMembers = 300, kReportDays = 12;
+constexpr int kStarts = 10, kTickets = 2000, kLines = 10, kDayGoods = 5000, kMembers = 300, kReportDays = 12;
 const QDate Year(2026, 1, 1);
 
 double percentile(std::vector<double> v, double p) {
@@ -63,7 +65,7 @@ QList<GoodsForSale> tillLookup(Database& db, const QString& text) {
     return GoodsForSalePage(db, text, {}, 0, found == 1 ? 1 : 100);
 }
 
-enum Row { TripP50, TripP99, ScanP50, ScanP99, NameP50, NameP99, EntryP50, EntryP99, PayP50, PayP99, Settle, Report, RowCount };
+enum Row { TripP50, TripP99, ScanP50, ScanP99, NameP50, NameP99, EntryP50, EntryP99, PayP50, PayP99, StartP50, StartP99, Settle, Report, RowCount };
 
 struct Figures {
     double value[RowCount];
@@ -329,6 +331,25 @@ void backOffice(const QString& server, Figures& f) {
         f.reportRows = q.recordCount();
     }
     f.value[Report] = *std::min_element(runs.begin() + 1, runs.end());
+
+    // A new ticket (the first Enter of a sale) numbers itself from the working and the
+    // kept tickets: here with the year kept. The empty ticket is dropped again.
+    PosTicket ticket;
+    ticket.userName = QStringLiteral("bench");
+    ticket.today = QStringLiteral("2026-12-13");
+    ticket.prepare();
+    std::vector<double> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        // Record ids carry the second: a ticket started in the same second as the last
+        // one waits for the next, which no cashier does.
+        QThread::msleep(1001);
+        t.restart();
+        ticket.start();
+        starts.push_back(ms(t));
+        ticket.mayClose();
+    }
+    f.value[StartP50] = percentile(starts, 0.5);
+    f.value[StartP99] = percentile(starts, 0.99);
 }
 
 std::optional<Figures> runEngine(const char* name, const QString& server) {
@@ -402,6 +423,8 @@ const RowDef Rows[RowCount] = {
     {"Enter to line saved, p99 (ms)", 3, 0},
     {"payment of 10 lines, p50 (ms)", 3, 0},
     {"payment of 10 lines, p99 (ms)", 3, 0},
+    {"new ticket, a year kept, p50 (ms)", 3, 0},
+    {"new ticket, a year kept, p99 (ms)", 3, 0},
     {"settlement 2000 x 10 (ms)", 2, 0},
     {"year's sales goods report (ms)", 2, 0},
 };
