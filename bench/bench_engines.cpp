@@ -137,12 +137,19 @@ struct ShopFolder {
 };
 
 
-// After a bulk fill: the statistics a shop's database has by then (the server's
-// autovacuum gathers them within a minute), and on the file the write-ahead log
-// folded in so the first commit does not pay for it.
+// After a bulk fill: the database as a shop's is a while later. The server's
+// autovacuum has gathered statistics and folded the trigram index's pending list in
+// (until then every name look-up reads that list: about 2 ms at 100,000 goods), so
+// the bench runs the same VACUUM ANALYZE at once rather than whenever autovacuum
+// comes. On the file: statistics, and the write-ahead log folded in so the first
+// commit does not pay for it.
 void afterFill(Database& db) {
+    if (!db.sqlite()) {
+        db.engine().pack();
+        return;
+    }
     ExecSql(dbName(), QStringLiteral("ANALYZE"));
-    if (db.sqlite()) db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 void till(const QString& server, Figures& f) {
