@@ -465,12 +465,13 @@ int main(int argc, char** argv) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onSignal);
 
     const QString only = qEnvironmentVariable("KVSHOP_BENCH_ENGINES");
-    QTemporaryDir serverFolder(QDir::tempPath() + QStringLiteral("/kvbench-pg-XXXXXX"));
+    std::optional<QTemporaryDir> serverFolder;  // made only for a private server
     QString server = qEnvironmentVariable("KVSHOP_BENCH_SERVER");
     if (only == QLatin1String("embedded")) {
         server.clear();
     } else if (server.isEmpty()) {
-        if (serverFolder.isValid()) server = startServer(serverFolder.path());
+        serverFolder.emplace(QDir::tempPath() + QStringLiteral("/kvbench-pg-XXXXXX"));
+        if (serverFolder->isValid()) server = startServer(serverFolder->path());
         else std::printf("server: not started: no temporary folder\n");
     } else {
         std::printf("server: %s\n", qPrintable(server));
