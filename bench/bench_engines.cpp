@@ -1,0 +1,487 @@
+// The same till and back-office work on the embedded engine and on a PostgreSQL server
+// in one run: the scan of a code and a name search among 100,000 goods (as the sales
+// screen runs them: the count, then the first row or the first page), Enter-to-line-
+// saved, the payment of a ten-line ticket, the settlement of 2,000 tickets x 10 lines,
+// the year's sales goods report and a new ticket beside that year of kept tickets.
+// Prints each engine's figures, the ratio server/embedded and whether the goals are
+// met; asserts nothing.
+//
+// The server: KVSHOP_BENCH_SERVER names a running one ("host=/socket/folder user=kvtest",
+// holding the shop template "kvtemplate"); otherwise a private one is started in a
+// temporary folder through scripts/pg-test-server and stopped at the end. Without a
+// server only the embedded figures are printed. KVSHOP_BENCH_ENGINES=embedded or
+// server runs one engine alone. Arguments: [goods, default 100000].
+#include "BenchShop.h"
+#include "data/Database.h"
+#include "data/GoodsLookup.h"
+#include "data/Progress.h"
+#include "data/Query.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+#include "platform/EngineConfig.h"
+#include "pos/PosTicketLogic.h"
+#include "reports/ReportsLogic.h"
+#include "settlement/SettlementLogic.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace kv;
+
+namespace {
+
+int Goods = 100000;
+constexpr int kScans = 1000, kSearches = 300, kEntryLines = 100, kPaidTickets = 50, kPaidLines = 10;
+constexpr int kStarts = 10, kTickets = 2000, kLines = 10, kDayGoods = 5000, kMembers = 300, kReportDays = 12;
+const QDate Year(2026, 1, 1);
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+QString code(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); }
+QString dbName() { return QString::fromUtf8(kDatabaseName); }
+
+// What the sales screen does on Enter: count the goods the text finds, then read the
+// one found, or the first page of the choice window when there are several.
+QList<GoodsForSale> tillLookup(Database& db, const QString& text) {
+    const int found = CountGoodsForSale(db, text);
+    if (found == 0) return {};
+    return GoodsForSalePage(db, text, {}, 0, found == 1 ? 1 : 100);
+}
+
+enum Row { TripP50, TripP99, ScanP50, ScanP99, NameP50, NameP99, EntryP50, EntryP99, PayP50, PayP99, StartP50, StartP99, Settle, Report, RowCount };
+
+struct Figures {
+    double value[RowCount];
+    double goodsFill = 0, dayFill = 0, yearFill = 0;
+    double nameRows = 0;
+    int reportRows = 0, reportLines = 0;
+    Figures() { std::fill(std::begin(value), std::end(value), NAN); }
+};
+
+void fillGoods(Database& db) {
+    Transaction tx(db);
+    Statement ins = db.prepare(QStringLiteral(
+        "INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+        "SELL_PRICE,CLIENT_SELL_PRICE,COST_PRICE,ENDPRODUCT_NUMBER) VALUES(:R,:ID,:NAME,'个',:P,:P,1,1000)"));
+    for (int i = 0; i < Goods; ++i) {
+        ins.bind(QStringLiteral("R"), QStringLiteral("C%1").arg(i));
+        ins.bind(QStringLiteral("ID"), code(i));
+        ins.bind(QStringLiteral("NAME"), QStringLiteral("商品%1号").arg(i));
+        ins.bind(QStringLiteral("P"), 1.5 + i % 100);
+        ins.execute();
+    }
+    tx.commit();
+}
+
+// ---- cleaning up after a signal ----
+
+QByteArray ScriptPath = KVSHOP_SOURCE_DIR "/scripts/pg-test-server";
+QByteArray ServerDir;
+// Built before any signal can come, so the handler only forks, execs and waits.
+const char* StopArgv[4] = {};
+const char* RemoveArgv[4] = {};
+// The folder of the shop in use, removed as well.
+QByteArray ShopDir;
+const char* RemoveShopArgv[4] = {"/bin/rm", "-rf", nullptr, nullptr};
+
+void stopServer() {
+    if (ServerDir.isEmpty()) return;
+    QProcess::execute(QString::fromUtf8(ScriptPath), {QStringLiteral("stop"), QString::fromUtf8(ServerDir)});
+    ServerDir.clear();
+}
+
+void runAndWait(const char* const* argv) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+}
+
+// Ctrl-C or a kill stops the private server and removes its folder as well: fork and
+// exec are safe in a handler.
+void onSignal(int sig) {
+    if (StopArgv[0]) {
+        runAndWait(StopArgv);
+        runAndWait(RemoveArgv);
+    }
+    if (RemoveShopArgv[2]) runAndWait(RemoveShopArgv);
+    _exit(128 + sig);
+}
+
+// Names the shop's folder to the handler while the shop lives.
+struct ShopFolder {
+    explicit ShopFolder(const BenchShop& shop) {
+        ShopDir = shop.tmp.path().toUtf8();
+        RemoveShopArgv[2] = ShopDir.constData();
+    }
+    ~ShopFolder() { RemoveShopArgv[2] = nullptr; }
+};
+
+
+// After a bulk fill: the database as a shop's is a while later. The server's
+// autovacuum has gathered statistics and folded the trigram index's pending list in
+// (until then every name look-up reads that list: about 2 ms at 100,000 goods), so
+// the bench runs the same VACUUM ANALYZE at once rather than whenever autovacuum
+// comes. On the file: statistics, and the write-ahead log folded in so the first
+// commit does not pay for it.
+void afterFill(Database& db) {
+    if (!db.sqlite()) {
+        db.engine().pack();
+        return;
+    }
+    ExecSql(dbName(), QStringLiteral("ANALYZE"));
+    db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+void till(const QString& server, Figures& f) {
+    BenchShop shop(server);
+    ShopFolder folder(shop);
+    Database& db = shop.db;
+    QElapsedTimer t;
+    t.start();
+    fillGoods(db);
+    afterFill(db);
+    f.goodsFill = t.nsecsElapsed() / 1e9;
+
+    std::vector<double> trips, scans, names, entry, pay;
+    // The least a statement costs: on a server one round trip to it and back, which
+    // the machine's load stretches as much as the statement's own work.
+    for (int i = 0; i < kScans; ++i) {
+        t.restart();
+        Statement one = db.prepare(QStringLiteral("SELECT 1"), false);
+        one.next();
+        trips.push_back(ms(t));
+    }
+    for (int i = 0; i < kScans; ++i) {
+        const QString c = code(int((qint64(i) * 7919) % Goods));
+        t.restart();
+        const auto rows = tillLookup(db, c);
+        scans.push_back(ms(t));
+        if (rows.size() != 1) throw std::runtime_error("a scan did not find its goods");
+    }
+    qint64 found = 0;
+    for (int i = 0; i < kSearches; ++i) {
+        // "商品37": three characters of the names, about 1,100 goods each.
+        const QString text = QStringLiteral("商品%1").arg(10 + (i * 37) % 90);
+        t.restart();
+        const auto rows = tillLookup(db, text);
+        names.push_back(ms(t));
+        found += CountGoodsForSale(db, text);
+        if (rows.isEmpty()) throw std::runtime_error("a name search found nothing");
+    }
+    f.nameRows = double(found) / kSearches;
+
+    PosTicket ticket;
+    ticket.userName = QStringLiteral("bench");
+    ticket.today = QStringLiteral("2026-12-12");
+    ticket.prepare();
+    ticket.start();
+    for (int i = 0; i < kEntryLines; ++i) {
+        t.restart();
+        const auto rows = tillLookup(db, code(int((qint64(i) * 104729) % Goods)));
+        ticket.addGoods(rows.first());
+        ticket.totals();
+        ticket.lineAt(0);
+        entry.push_back(ms(t));
+    }
+    ticket.clear();
+
+    for (int k = 0; k < kPaidTickets; ++k) {
+        ticket.start();
+        for (int l = 0; l < kPaidLines; ++l)
+            ticket.addGoods(tillLookup(db, code(int((qint64(k) * kPaidLines + l) * 7907 % Goods))).first());
+        PosPayment p;
+        p.boxes = ticket.totals();
+        p.tendered = p.boxes.due;
+        t.restart();
+        ticket.pay(p);
+        pay.push_back(ms(t));
+        ticket.clear();
+    }
+    f.value[TripP50] = percentile(trips, 0.5);
+    f.value[TripP99] = percentile(trips, 0.99);
+    f.value[ScanP50] = percentile(scans, 0.5);
+    f.value[ScanP99] = percentile(scans, 0.99);
+    f.value[NameP50] = percentile(names, 0.5);
+    f.value[NameP99] = percentile(names, 0.99);
+    f.value[EntryP50] = percentile(entry, 0.5);
+    f.value[EntryP99] = percentile(entry, 0.99);
+    f.value[PayP50] = percentile(pay, 0.5);
+    f.value[PayP99] = percentile(pay, 0.99);
+}
+
+// A day at the tills as bench_settlement fills it: paid tickets in the working tables.
+void fillDay(Database& db) {
+    Transaction tx(db);
+    Statement goods = db.prepare(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                                "ENDPRODUCT_UNIT,ENDPRODUCT_NUMBER) VALUES (:I,:N,'个',1000)"));
+    for (int g = 0; g < kDayGoods; ++g) {
+        goods.bind(QStringLiteral("I"), QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')));
+        goods.bind(QStringLiteral("N"), QStringLiteral("商品%1").arg(g));
+        goods.execute();
+    }
+    Statement member = db.prepare(QStringLiteral("INSERT INTO KV_CLIENT_TABLE (CLIENT_ID,STATUS,SUM_USE_MONEY,SUM_INTEGRAL) "
+                                                 "VALUES (:I,'卡有效',0,0)"));
+    for (int m = 0; m < kMembers; ++m) {
+        member.bind(QStringLiteral("I"), QStringLiteral("M%1").arg(m));
+        member.execute();
+    }
+    Statement ticket = db.prepare(QStringLiteral(
+        "INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID,SELL_RECORD_ID,SELL_TYPE,SELL_DATE,STATUS,CLIENT_ID,SELL_INTEGRAL,"
+        "SELL_TOTAL_MONEY,SELL_KICKBACK_MONEY,SELL_TOTAL_REAL_MONEY,SELL_TOTAL_OWE_MONEY,RETURN_TOTAL_MONEY,"
+        "RETURN_KICKBACK_MONEY,RETURN_TOTAL_REAL_MONEY,RETURN_TOTAL_OWE_MONEY) VALUES (:I,:I,'商品销售',:D,'已结帐',:C,1,"
+        "100,5,95,0,0,0,0,0)"));
+    Statement line = db.prepare(QStringLiteral(
+        "INSERT INTO KV_POS_SELL_DETAIL_TABLE (DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,"
+        "ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID,SELL_NUMBER,SELL_PRICE,SELL_MONEY,SELL_KICKBACK_MONEY,"
+        "SELL_REAL_MONEY,SELL_COST_PRICE,RETURN_NUMBER,RETURN_MONEY,RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,"
+        "RETURN_COST_PRICE) VALUES (:L,:T,'X',:G,:N,'个','T',1,10,10,0.5,9.5,6,0,0,0,0,0)"));
+    for (int t = 0; t < kTickets; ++t) {
+        const QString id = QStringLiteral("T%1").arg(t, 8, 10, QLatin1Char('0'));
+        ticket.bind(QStringLiteral("I"), id);
+        ticket.bind(QStringLiteral("D"), QDate(2026, 12, 12));
+        ticket.bind(QStringLiteral("C"), t % 2 ? QStringLiteral("M%1").arg(t % kMembers) : QString());
+        ticket.execute();
+        for (int l = 0; l < kLines; ++l) {
+            const int g = (t * kLines + l) % kDayGoods;
+            line.bind(QStringLiteral("L"), QString::number(l));
+            line.bind(QStringLiteral("T"), id);
+            line.bind(QStringLiteral("G"), QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')));
+            line.bind(QStringLiteral("N"), QStringLiteral("商品%1").arg(g));
+            line.execute();
+        }
+    }
+    tx.commit();
+}
+
+// A year of settled sales from the one settled day: its tickets copied to a day of
+// each month, each copy one INSERT ... SELECT per table reading that day through its
+// indexes.
+void copyDays(Database& db) {
+    const QString original = Quoted(QStringLiteral("2026-12-12"));
+    const auto copy = [&](const QString& table, const QStringList& renamed, const QString& day, const QString& suffix,
+                          const QString& where) {
+        QStringList cols = db.engine().columns(table), values;
+        for (const QString& c : cols) {
+            if (renamed.contains(c)) values << c + QStringLiteral(" || ") + Quoted(suffix);
+            else if (c == QLatin1String("SELL_DATE")) values << Quoted(day);
+            else values << c;
+        }
+        db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4")
+                       .arg(table, cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')), where));
+    };
+    Transaction tx(db);
+    for (int d = 0; d < kReportDays; ++d) {
+        const QString day = Year.addMonths(d).addDays(14).toString(Qt::ISODate), suffix = QStringLiteral("d%1").arg(d, 2, 10, QLatin1Char('0'));
+        copy(QStringLiteral("KV_POS_MASTER_TABLE"), {QStringLiteral("SELL_ID"), QStringLiteral("SELL_RECORD_ID")}, day, suffix,
+             QStringLiteral("SELL_DATE = ") + original);
+        copy(QStringLiteral("KV_POS_DETAIL_TABLE"), {QStringLiteral("SELL_RECORD_ID")}, day, suffix,
+             QStringLiteral("SELL_RECORD_ID IN (SELECT SELL_RECORD_ID FROM KV_POS_MASTER_TABLE WHERE SELL_DATE = ") + original +
+                 QLatin1Char(')'));
+    }
+    tx.commit();
+}
+
+void backOffice(const QString& server, Figures& f) {
+    BenchShop shop(server);
+    ShopFolder folder(shop);
+    Database& db = shop.db;
+    QElapsedTimer t;
+    t.start();
+    fillDay(db);
+    afterFill(db);
+    f.dayFill = t.nsecsElapsed() / 1e9;
+
+    NoProgress progress;
+    t.restart();
+    const SettlementResult r = RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("bench"), {}, false}, progress);
+    f.value[Settle] = ms(t);
+    if (r.outcome != SettlementOutcome::Settled || !r.messages.isEmpty())
+        throw std::runtime_error(("the settlement failed: " + r.error + QLatin1Char(' ') + r.detail).toStdString());
+
+    t.restart();
+    copyDays(db);
+    afterFill(db);
+    f.yearFill = t.nsecsElapsed() / 1e9;
+    Statement lines = db.prepare(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE"), false);
+    f.reportLines = lines.next() ? lines.value(0).toInt() : 0;
+
+    // The window runs the statement through the query component; the best of three,
+    // the first one warming the caches.
+    const QString sql = SellEndproductSql(Year, QDate(2026, 12, 31), {}, 0);
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        t.restart();
+        TQuery q;
+        q.setSql(sql);
+        q.open();
+        runs.push_back(ms(t));
+        f.reportRows = q.recordCount();
+    }
+    f.value[Report] = *std::min_element(runs.begin() + 1, runs.end());
+
+    // A new ticket (the first Enter of a sale) numbers itself from the working and the
+    // kept tickets: here with the year kept. The empty ticket is dropped again.
+    PosTicket ticket;
+    ticket.userName = QStringLiteral("bench");
+    ticket.today = QStringLiteral("2026-12-13");
+    ticket.prepare();
+    std::vector<double> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        // Record ids carry the second: a ticket started in the same second as the last
+        // one waits for the next, which no cashier does.
+        QThread::msleep(1001);
+        t.restart();
+        ticket.start();
+        starts.push_back(ms(t));
+        ticket.mayClose();
+    }
+    f.value[StartP50] = percentile(starts, 0.5);
+    f.value[StartP99] = percentile(starts, 0.99);
+}
+
+std::optional<Figures> runEngine(const char* name, const QString& server) {
+    Figures f;
+    try {
+        till(server, f);
+        backOffice(server, f);
+    } catch (const std::exception& e) {
+        std::printf("%s: stopped: %s\n", name, e.what());
+        return std::nullopt;
+    }
+    std::printf("%s: filled %d goods in %.1f s, a day of %d tickets x %d lines in %.1f s, %d settled lines over the year "
+                "in %.1f s; a name search finds %.0f goods on average; the report has %d rows\n",
+                name, Goods, f.goodsFill, kTickets, kLines, f.dayFill, f.reportLines, f.yearFill, f.nameRows, f.reportRows);
+    std::fflush(stdout);
+    return f;
+}
+
+// ---- the private server ----
+
+QString admin() {
+    const QString env = qEnvironmentVariable("KVSHOP_ADMIN");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin") : env;
+}
+
+// A connection string without a database name, or empty after printing why.
+QString startServer(const QString& folder) {
+    if (!QFile::exists(QString::fromUtf8(ScriptPath))) {
+        std::printf("server: not started: %s is missing\n", ScriptPath.constData());
+        return {};
+    }
+    if (!QFile::exists(admin())) {
+        std::printf("server: not started: kvshop-admin not found at %s (set KVSHOP_ADMIN)\n", qPrintable(admin()));
+        return {};
+    }
+    ServerDir = folder.toUtf8();
+    StopArgv[0] = ScriptPath.constData();
+    StopArgv[1] = "stop";
+    StopArgv[2] = ServerDir.constData();
+    RemoveArgv[0] = "/bin/rm";
+    RemoveArgv[1] = "-rf";
+    RemoveArgv[2] = ServerDir.constData();
+    QProcess p;
+    p.start(QString::fromUtf8(ScriptPath), {QStringLiteral("start"), folder, QStringLiteral("--template"), admin()});
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QByteArray why = (p.readAllStandardError() + p.readAllStandardOutput()).trimmed();
+        std::printf("server: not started: %s\n", why.isEmpty() ? qPrintable(p.errorString()) : why.constData());
+        stopServer();
+        return {};
+    }
+    std::printf("server: private, in %s; it runs without fsync and with synchronous_commit off, while the embedded "
+                "engine syncs each payment to the disk\n", qPrintable(folder));
+    return QStringLiteral("host=%1 user=kvtest").arg(folder);
+}
+
+// ---- the table ----
+
+struct RowDef {
+    const char* what;
+    double maxRatio;     // server / embedded, 0 for a figure without a goal
+    double serverLimit;  // ms, 0 for none
+};
+const RowDef Rows[RowCount] = {
+    {"statement SELECT 1, p50 (ms)", 0, 0},
+    {"statement SELECT 1, p99 (ms)", 0, 0},
+    {"scan of a code, p50 (ms)", 3, 0},
+    {"scan of a code, p99 (ms)", 3, 5},
+    {"name part search, p50 (ms)", 3, 0},
+    {"name part search, p99 (ms)", 3, 0},
+    {"Enter to line saved, p50 (ms)", 3, 0},
+    {"Enter to line saved, p99 (ms)", 3, 0},
+    {"payment of 10 lines, p50 (ms)", 3, 0},
+    {"payment of 10 lines, p99 (ms)", 3, 0},
+    {"new ticket, a year kept, p50 (ms)", 3, 0},
+    {"new ticket, a year kept, p99 (ms)", 3, 0},
+    {"settlement 2000 x 10 (ms)", 2, 0},
+    {"year's sales goods report (ms)", 2, 0},
+};
+
+void printTable(const std::optional<Figures>& embedded, const std::optional<Figures>& server) {
+    std::printf("\n%-32s %11s %11s %9s  %-22s %s\n", "", "embedded", "server", "ratio", "goal", "");
+    for (int r = 0; r < RowCount; ++r) {
+        const RowDef& d = Rows[r];
+        char goal[64], e[32] = "-", s[32] = "-", ratio[32] = "-";
+        if (d.maxRatio <= 0) std::snprintf(goal, sizeof goal, "(none)");
+        else if (d.serverLimit > 0) std::snprintf(goal, sizeof goal, "<= %.0fx, server < %.0f ms", d.maxRatio, d.serverLimit);
+        else std::snprintf(goal, sizeof goal, "<= %.0fx", d.maxRatio);
+        if (embedded) std::snprintf(e, sizeof e, "%.3f", embedded->value[r]);
+        if (server) std::snprintf(s, sizeof s, "%.3f", server->value[r]);
+        const char* verdict = server ? "" : "no server";
+        if (d.maxRatio <= 0) verdict = "";
+        if (embedded && server) {
+            const double x = server->value[r] / embedded->value[r];
+            std::snprintf(ratio, sizeof ratio, "%.2fx", x);
+            if (d.maxRatio > 0) verdict = x <= d.maxRatio && (d.serverLimit <= 0 || server->value[r] < d.serverLimit) ? "goal met" : "goal missed";
+        }
+        std::printf("%-32s %11s %11s %9s  %-22s %s\n", d.what, e, s, ratio, goal, verdict);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc > 1) Goods = std::max(1000, atoi(argv[1]));
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onSignal);
+
+    const QString only = qEnvironmentVariable("KVSHOP_BENCH_ENGINES");
+    std::optional<QTemporaryDir> serverFolder;  // made only for a private server
+    QString server = qEnvironmentVariable("KVSHOP_BENCH_SERVER");
+    if (only == QLatin1String("embedded")) {
+        server.clear();
+    } else if (server.isEmpty()) {
+        serverFolder.emplace(QDir::tempPath() + QStringLiteral("/kvbench-pg-XXXXXX"));
+        if (serverFolder->isValid()) server = startServer(serverFolder->path());
+        else std::printf("server: not started: no temporary folder\n");
+    } else {
+        std::printf("server: %s\n", qPrintable(server));
+    }
+    std::fflush(stdout);
+
+    std::optional<Figures> embedded, onServer;
+    if (only != QLatin1String("server")) embedded = runEngine("embedded", {});
+    if (!server.isEmpty()) onServer = runEngine("server", server);
+    stopServer();
+    printTable(embedded, onServer);
+    return 0;
+}
