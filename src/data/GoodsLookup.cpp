@@ -110,8 +110,9 @@ QList<GoodsForSale> LookupGoodsForSaleByScan(Database& db, const QString& text) 
 
 void CreateGoodsNameIndex(Database& db) {
     if (db.engine().kind() == EngineKind::Postgres) {
+        // No pending list: after an import every scan would read it until a vacuum came.
         db.engine().exec(QStringLiteral("CREATE INDEX IF NOT EXISTS GOODS_NAME_TRGM ON BOM_ENDPRODUCT_TABLE USING gin "
-                                        "(ENDPRODUCT_NAME gin_trgm_ops)"));
+                                        "(ENDPRODUCT_NAME gin_trgm_ops) WITH (fastupdate = off)"));
         return;
     }
     for (const char* sql : {

@@ -90,6 +90,12 @@ const TableDef* FindTable(const QString& name) {
 namespace {
 // Named checks so that a failure tells which column was too long (the engine reads "W_").
 QString widthCheck(const ColumnDef& c, EngineKind engine) {
+    // A text's GBK length never exceeds its UTF-8 length: on the server the cheap test
+    // spares the function call for nearly every value.
+    if (engine == EngineKind::Postgres)
+        return QStringLiteral("CONSTRAINT \"W_%1\" CHECK (octet_length(%2) <= %3 OR gbk_len(%2) <= %3)")
+            .arg(QString::fromLatin1(c.name), quoted(c.name, engine))
+            .arg(c.width);
     return QStringLiteral("CONSTRAINT \"W_%1\" CHECK (gbk_len(%2) <= %3)")
         .arg(QString::fromLatin1(c.name), quoted(c.name, engine))
         .arg(c.width);
