@@ -169,7 +169,8 @@ QStringList BackupJobResult::lines() const {
     QStringList lines;
     for (int i = 0; i < destinations.size(); ++i) {
         const DestinationResult& d = destinations[i];
-        if (i == 0 && d.error.isEmpty()) lines << QStringLiteral("数据库成功备份到：") + d.archive;
+        // The first destination is the backup itself, said as it always was.
+        if (i == 0) lines << (d.error.isEmpty() ? QStringLiteral("数据库成功备份到：") + d.archive : d.error);
         else if (d.error.isEmpty()) lines << d.caption + QStringLiteral(": 备份文件已复制到：") + d.archive;
         else lines << d.caption + QStringLiteral(": ") + d.error;
     }
@@ -178,8 +179,9 @@ QStringList BackupJobResult::lines() const {
 
 QString BackupJobResult::failures() const {
     QStringList text;
-    for (const DestinationResult& d : destinations)
-        if (!d.error.isEmpty()) text << d.caption + QStringLiteral(": ") + d.error;
+    const QStringList all = lines();
+    for (int i = 0; i < destinations.size(); ++i)
+        if (!destinations[i].error.isEmpty()) text << all[i];
     return text.join(QLatin1Char('\n'));
 }
 
@@ -247,7 +249,7 @@ BackupJobResult RunBackupJob(Database& db, const BackupJob& job) {
         result.destinations << first;
         return result;
     }
-    const QString store = storeOf(db);
+    const QString store = job.store ? *job.store : storeOf(db);
     const QString plainName = BackupTarget(target, db.dataDir(), store, job.now, &error);
     if (plainName.isEmpty()) {
         first.error = error;

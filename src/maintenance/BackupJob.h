@@ -62,6 +62,7 @@ struct BackupJob {
     std::optional<ArchiveKey> key;  // replaces the settings' key of the first destination
     std::function<void(const QString&, int, bool&)> progress;
     QDateTime now = QDateTime::currentDateTime();
+    std::optional<QString> store;  // the archives' store name; the database's when unset
 };
 
 struct DestinationResult {
