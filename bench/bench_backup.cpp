@@ -1,8 +1,10 @@
 // Backup and restore of a large shop database beside gzip -1 and gunzip of the same
-// file on this machine, with the peak memory after each step. Prints figures only.
+// file on this machine, plain and encrypted (a passphrase, a key file), with the peak
+// memory after each step. Prints figures only.
 // Usage: bench_backup [MEGABYTES] (default 500). Everything lives under /tmp and is
 // deleted at the end.
 #include "data/Database.h"
+#include "maintenance/ArchiveCrypt.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/KVBackupFile.h"
 #include "platform/EngineConfig.h"
@@ -98,6 +100,37 @@ int main(int argc, char** argv) {
     std::printf("backup (snapshot + archive, %d threads): %.2f s, %.1f MB (%.1f%%); peak memory %ld MB\n",
                 QThread::idealThreadCount(), backup, archived / 1048576.0, 100.0 * archived / size, peakMb());
 
+    // The same backup without reading it back, and encrypted with a passphrase (one
+    // Argon2id run included) and with a key file: each read back and checked.
+    BackupRequest unchecked{out + QStringLiteral("/unchecked.bak")};
+    unchecked.verify = false;
+    t.restart();
+    const QString uerr = BackupShopData(db, unchecked);
+    const double uncheckedTime = t.elapsed() / 1000.0;
+    std::printf("backup without the read-back check: %.2f s%s; the check costs %.0f%%\n", uncheckedTime, uerr.isEmpty() ? "" : " (FAILED)",
+                100.0 * (backup - uncheckedTime) / uncheckedTime);
+    const QString keyFile = out + QStringLiteral("/shop.key");
+    WriteNewKeyFile(keyFile);
+    QString kerr;
+    const std::pair<const char*, ArchiveKey> keys[] = {
+        {"passphrase (Argon2id)", PassphraseKey(QStringLiteral("店里的备份口令 2026"))}, {"key file", KeyFromFile(keyFile, &kerr)}};
+    double encryptedTime = 0;
+    QString encrypted;
+    for (const auto& [what, key] : keys) {
+        BackupRequest e{out + QStringLiteral("/shop-%1.bak.enc").arg(int(key.kind))};
+        e.key = key;
+        t.restart();
+        const QString eerr = BackupShopData(db, e);
+        const double took = t.elapsed() / 1000.0;
+        const qint64 bytes = QFileInfo(e.archive).size();
+        std::printf("backup encrypted with a %s: %.2f s (x%.2f of plain), %.1f MB (+%lld bytes)%s; peak memory %ld MB\n", what, took,
+                    took / backup, bytes / 1048576.0, bytes - archived, eerr.isEmpty() ? "" : " (FAILED)", peakMb());
+        if (key.kind == ArchiveKey::Kind::KeyFile) {
+            encryptedTime = took;
+            encrypted = e.archive;
+        }
+    }
+
     // The archive alone, from the same file gzip reads, on one core and on all.
     double oneCore = 0, allCores = 0;
     for (int threads : {1, 0}) {
@@ -114,11 +147,12 @@ int main(int argc, char** argv) {
 
     const QString gz = out + QStringLiteral("/shop.gz");
     const double gzip = shell(QStringLiteral("gzip -1 -c '%1' > '%2'").arg(db.filePath(), gz));
-    std::printf("gzip -1: %.2f s, %.1f MB; backup / gzip -1 = %.2f, archive of the file / gzip -1 = %.2f\n", gzip,
-                QFileInfo(gz).size() / 1048576.0, backup / gzip, allCores / gzip);
+    std::printf("gzip -1: %.2f s, %.1f MB; backup / gzip -1 = %.2f, encrypted backup (key file) / gzip -1 = %.2f, "
+                "archive of the file / gzip -1 = %.2f\n",
+                gzip, QFileInfo(gz).size() / 1048576.0, backup / gzip, encryptedTime / gzip, allCores / gzip);
 
     // Restore: the archive read into a directory, and the whole safe restore (read,
-    // integrity and schema check, swap).
+    // integrity and schema check, an archive of the data it replaces, swap).
     TKVBackupFile r;
     t.restart();
     r.Restore(archive, out + QStringLiteral("/unpacked"));
@@ -130,6 +164,13 @@ int main(int argc, char** argv) {
     std::printf("restore: archive read %.2f s, safe restore %.2f s%s; gunzip %.2f s; read / gunzip = %.2f, safe restore / gunzip = %.2f; "
                 "peak memory %ld MB\n",
                 unpack, restore, rerr.isEmpty() ? "" : " (FAILED)", gunzip, unpack / gunzip, restore / gunzip, peakMb());
+    RestoreRequest er{encrypted, dir, {}, {}};
+    er.keys = {keys[1].second};
+    t.restart();
+    const QString eerr = RestoreShopData(db, er);
+    const double encryptedRestore = t.elapsed() / 1000.0;
+    std::printf("safe restore of the encrypted archive: %.2f s%s (x%.2f of plain)\n", encryptedRestore, eerr.isEmpty() ? "" : " (FAILED)",
+                encryptedRestore / restore);
     db.close();
     return 0;
 }

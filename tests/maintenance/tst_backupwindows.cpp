@@ -135,7 +135,7 @@ private Q_SLOTS:
     void restoreAsksThePassphrase() {
         kvtest::TestDatabase t;
         kvtest::RecordMessages messages;
-        AppDataDir = t.dataDir();
+        AppDataDir = t.location();  // as the program has it: the alias target
         t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', '苹果')"));
         QTemporaryDir out;
         const QString archive = out.filePath(QStringLiteral("shop备份文件.enc"));
@@ -170,7 +170,8 @@ private Q_SLOTS:
                 QCOMPARE(goodsName(t), QStringLiteral("香蕉"));
             } else {
                 QVERIFY2(restored, qPrintable(messages->texts().join('|')));
-                QVERIFY(messages->texts().last().startsWith(QStringLiteral("备份的数据库文件已成功恢复\n恢复前的数据保存在: ")));
+                QVERIFY2(messages->texts().last().startsWith(QStringLiteral("备份的数据库文件已成功恢复\n恢复前的数据保存在: ")),
+                         qPrintable(messages->texts().join('|')));
                 QCOMPARE(goodsName(t), QStringLiteral("苹果"));
             }
         }

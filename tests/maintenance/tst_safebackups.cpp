@@ -67,7 +67,7 @@ public:
     AdminRun runAlone(const QStringList& args) {
         t.db().close();
         const AdminRun r = run(args);
-        t.db().open(t.dataDir());
+        t.db().open(t.location());
         return r;
     }
     QString name() {
@@ -87,7 +87,7 @@ public:
         if (r.code != 0) qWarning("%s", qPrintable(r.err));
         return archiveOf(r);
     }
-    QStringList undoArchives() const { return QDir(UndoFolder(t.dataDir())).entryList(QDir::Files); }
+    QStringList undoArchives() const { return QDir(UndoFolder(t.location())).entryList(QDir::Files); }
 };
 
 QString afterDone(const QString& out) { return out.section(QLatin1Char('\n'), 0, 0).mid(kDone.size()); }
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(s.name(), QStringLiteral("苹果"));
         QCOMPARE(s.undoArchives().size(), 1);
-        const QString undo = UndoFolder(s.t.dataDir()) + QLatin1Char('/') + s.undoArchives().first();
+        const QString undo = UndoFolder(s.t.location()) + QLatin1Char('/') + s.undoArchives().first();
         QVERIFY2(r.out.contains(QStringLiteral("恢复前的数据保存在: ") + undo), qPrintable(r.out));
         QVERIFY(!QFileInfo(undo).absolutePath().startsWith(s.path(QStringLiteral("bk"))));
         Statement audit = s.t.db().prepare(
