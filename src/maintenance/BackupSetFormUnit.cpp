@@ -88,9 +88,8 @@ TBackupPlaceBox::TBackupPlaceBox(const QString& caption, const QString& folderHi
     grid->addWidget(folder_, row, 1);
     grid->addWidget(chooseFolder_, row++, 2);
     if (!folderHint.isEmpty()) {
-        auto* hint = new QLabel(folderHint, group);
-        hint->setWordWrap(true);
-        grid->addWidget(hint, row++, 1, 1, 2);
+        // One line: a wrapped label is squeezed when the key fields appear below it.
+        grid->addWidget(new QLabel(folderHint, group), row++, 1, 1, 2);
     }
     grid->addWidget(new QLabel(QStringLiteral("加密"), group), row, 0);
     grid->addWidget(encryption_, row++, 1);
@@ -113,6 +112,8 @@ TBackupPlaceBox::TBackupPlaceBox(const QString& caption, const QString& folderHi
     grid->addWidget(new QLabel(QStringLiteral("保留"), group), row, 0);
     grid->addLayout(keep, row++, 1, 1, 2);
     grid->setColumnStretch(1, 1);
+    // Both destinations' fields line up whether or not the passphrase rows show.
+    grid->setColumnMinimumWidth(0, againLabel_->sizeHint().width());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group);
@@ -199,8 +200,7 @@ TBackupSetForm::TBackupSetForm(QWidget* parent) : TKVDialog(parent) {
     setWindowTitle(QStringLiteral("数据备份设置窗口"));
     first_ = new TBackupPlaceBox(QString::fromUtf8(kFirstDestination), {}, this);
     second_ = new TBackupPlaceBox(QString::fromUtf8(kSecondDestination),
-                                  QStringLiteral("放在另一个磁盘上: U盘或移动硬盘写 LABEL=卷标 (例如 LABEL=SHOPBACKUP), "
-                                                 "或者已经挂载的网络共享文件夹"),
+                                  QStringLiteral("另一个磁盘: U盘写 LABEL=卷标 (例如 LABEL=SHOPBACKUP), 或已挂载的网络共享文件夹"),
                                   this);
     auto* hourly = new QGroupBox(QStringLiteral("每小时快照 (营业时每隔一段时间保存一份, 只保留当天的)"), this);
     minutes_ = newCount(hourly);
