@@ -140,7 +140,7 @@ ArchiveManifest DescribeSnapshot(const QString& snapshotDir, const QList<std::pa
     return m;
 }
 
-QStringList CheckUnpackedShop(const QString& dir, const std::optional<ArchiveManifest>& manifest, bool schema) {
+QStringList CheckUnpackedShop(const QString& dir, const std::optional<ArchiveManifest>& manifest, UnpackCheck how) {
     QStringList problems;
     const QString dbFile = QDir(dir).filePath(QString::fromUtf8(kDatabaseFile));
     if (!QFileInfo(dbFile).isFile()) return {QStringLiteral("备份文件中没有数据库文件")};
@@ -156,7 +156,7 @@ QStringList CheckUnpackedShop(const QString& dir, const std::optional<ArchiveMan
         same(manifest->database, dbFile);
         for (const ArchiveManifest::File& f : manifest->files) same(f, QDir(dir).filePath(f.name));
         // A database that is not what was written is not opened for its counts.
-        if (!problems.isEmpty()) return problems;
+        if (!problems.isEmpty() || how == UnpackCheck::Files) return problems;
     }
     {
         Database check(QStringLiteral("KVUnpackedCheck"));
@@ -167,7 +167,7 @@ QStringList CheckUnpackedShop(const QString& dir, const std::optional<ArchiveMan
             return {QStringLiteral("备份文件中的数据库文件不能打开: ") + e.message()};
         }
         QStringList damage = TUVerifyTable(check);
-        if (schema && !check.upgradeDueFrom()) damage += TUVerifySchema(check);
+        if (how == UnpackCheck::Schema && !check.upgradeDueFrom()) damage += TUVerifySchema(check);
         if (!damage.isEmpty()) {
             problems << QStringLiteral("备份文件中的数据库文件已损坏:") << damage.mid(0, 20);
         } else if (manifest) {

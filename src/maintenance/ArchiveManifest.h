@@ -56,10 +56,16 @@ QString FileSha256(const QString& path);
 ArchiveManifest DescribeSnapshot(const QString& snapshotDir, const QList<std::pair<QString, QString>>& otherFiles,
                                  Database& source);
 
+// How far an unpacked shop is checked: its files against the manifest only (a backup
+// reading back what it has just written from a checked snapshot: the same bytes need no
+// second integrity check), then the engine's integrity check and the rows (a backup takes
+// a shop as it is), and also the schema (a restore needs the shop whole). Without a
+// manifest the database is always checked.
+enum class UnpackCheck { Files, Database, Schema };
+
 // Checks an unpacked shop (a folder with the database file and the other files) against
-// its manifest (when it has one), then the engine's integrity check and, with schema,
-// the schema (a backup takes a shop as it is; a restore needs it whole). The problems in
-// the shop's words; empty when sound.
-QStringList CheckUnpackedShop(const QString& dir, const std::optional<ArchiveManifest>& manifest, bool schema);
+// its manifest (when it has one) as far as `check` says. The problems in the shop's
+// words; empty when sound.
+QStringList CheckUnpackedShop(const QString& dir, const std::optional<ArchiveManifest>& manifest, UnpackCheck check);
 
 }  // namespace kv

@@ -304,7 +304,9 @@ QString BackupShopData(Database& db, const BackupRequest& r) {
         return error.isEmpty() ? failed : failed + QLatin1Char('\n') + error.replace(plainWork.path(), folder);
     QDir(snapshotDir).removeRecursively();
     if (r.verify) {
-        const UnpackedArchive check = UnpackArchive(plain, {}, plainWork.filePath(QStringLiteral("check")), plainWork.path(), false);
+        // The snapshot passed the integrity check above: the same bytes read back need not again.
+        const UnpackedArchive check =
+            UnpackArchive(plain, {}, plainWork.filePath(QStringLiteral("check")), plainWork.path(), UnpackCheck::Files);
         QDir(plainWork.filePath(QStringLiteral("check"))).removeRecursively();
         if (!check.error.isEmpty())
             return failed + QLatin1Char('\n') + QStringLiteral("备份文件检查没有通过:") + QLatin1Char('\n') + check.error;
@@ -381,7 +383,7 @@ QString CopyArchive(const QString& source, const ArchiveKey& sourceKey, const QS
 }
 
 UnpackedArchive UnpackArchive(const QString& archive, const QList<ArchiveKey>& keys, const QString& dir, const QString& workParent,
-                              bool schema, const std::function<void(const QString&, int, bool&)>& progress,
+                              UnpackCheck check, const std::function<void(const QString&, int, bool&)>& progress,
                               const std::function<void(int, bool&)>& needDisk) {
     UnpackedArchive u;
     if (!QFileInfo(archive).isFile()) {
@@ -443,7 +445,7 @@ UnpackedArchive UnpackArchive(const QString& archive, const QList<ArchiveKey>& k
     // Working files of a dead process that was archived long ago are not the shop's.
     for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
         if (IsShopUseFile(fi.fileName()) && fi.fileName() != QLatin1String(kStagingOwnerFile)) QFile::remove(fi.absoluteFilePath());
-    QStringList problems = CheckUnpackedShop(dir, u.manifest, schema);
+    QStringList problems = CheckUnpackedShop(dir, u.manifest, check);
     if (!problems.isEmpty()) u.error = problems.join(QLatin1Char('\n')).replace(dir, QFileInfo(archive).absolutePath());
     return u;
 }
@@ -456,7 +458,7 @@ UnpackedArchive VerifyArchive(const QString& archive, const QList<ArchiveKey>& k
         u.error = work.errorString();
         return u;
     }
-    return UnpackArchive(archive, keys, work.filePath(QStringLiteral("shop")), work.path(), true);
+    return UnpackArchive(archive, keys, work.filePath(QStringLiteral("shop")), work.path(), UnpackCheck::Schema);
 }
 
 QString UndoFolder(const QString& dataDir) {
@@ -560,7 +562,8 @@ QString restoreIntoServer(Database& db, const RestoreRequest& r) {
     StagingDir staging(QDir::tempPath(), QStringLiteral("restore"));
     if (!staging.isValid()) return failed + QLatin1Char('\n') + staging.errorString();
     const UnpackedArchive u =
-        UnpackArchive(r.archive, r.keys, staging.filePath(QStringLiteral("shop")), staging.path(), true, r.progress, r.needDisk);
+        UnpackArchive(r.archive, r.keys, staging.filePath(QStringLiteral("shop")), staging.path(), UnpackCheck::Schema, r.progress,
+                      r.needDisk);
     if (!u.error.isEmpty()) return failed + QLatin1Char('\n') + u.error + QLatin1Char('\n') + archiveName;
     Database restored(QStringLiteral("KVRestoreCheck"));
     QString undo;
@@ -622,7 +625,7 @@ QString RestoreShopData(Database& db, const RestoreRequest& r) {
     if (!staging.isValid()) return failed + QLatin1Char('\n') + staging.errorString();
 
     // The restored database must be ours, sound and complete before it may replace anything.
-    const UnpackedArchive u = UnpackArchive(r.archive, r.keys, staging.path(), parent, true, r.progress, r.needDisk);
+    const UnpackedArchive u = UnpackArchive(r.archive, r.keys, staging.path(), parent, UnpackCheck::Schema, r.progress, r.needDisk);
     FaultPoint("restore-archive-read");
     if (!u.error.isEmpty()) return failed + QLatin1Char('\n') + u.error + QLatin1Char('\n') + archiveName;
     // The data it replaces are kept first, so that the restore can be undone.

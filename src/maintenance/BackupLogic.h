@@ -94,10 +94,9 @@ struct UnpackedArchive {
 
 // Reads the archive into the empty folder dir (an encrypted one is first decrypted in a
 // working folder of workParent with the first of keys that is its key) and checks what
-// came out against the manifest, the engine's integrity check and (with schema) the
-// schema. The manifest is taken out of dir.
+// came out as far as `check` says (CheckUnpackedShop). The manifest is taken out of dir.
 UnpackedArchive UnpackArchive(const QString& archive, const QList<ArchiveKey>& keys, const QString& dir,
-                              const QString& workParent, bool schema,
+                              const QString& workParent, UnpackCheck check,
                               const std::function<void(const QString&, int, bool&)>& progress = {},
                               const std::function<void(int, bool&)>& needDisk = {});
 
