@@ -1,7 +1,7 @@
 // Backup and restore of a large shop database beside gzip -1 and gunzip of the same
 // file on this machine, plain and encrypted (a passphrase, a key file), with the peak
 // memory after each step. Prints figures only.
-// Usage: bench_backup [MEGABYTES] (default 500). Everything lives under /tmp and is
+// Usage: bench_backup [MEGABYTES [RUNS]] (default 500 and 3). Everything lives under /tmp and is
 // deleted at the end.
 #include "data/Database.h"
 #include "maintenance/ArchiveCrypt.h"
@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 using namespace kv;
@@ -71,7 +72,9 @@ void fill(Database& db, qint64 megabytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
     const qint64 megabytes = argc > 1 ? atoll(argv[1]) : 500;
+    const int runs = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
     QTemporaryDir tmp(QStringLiteral("/tmp/kvshop-bench-XXXXXX"));
     qputenv("KVSHOP_HOME", tmp.path().toUtf8());
     const QString dir = tmp.path() + QStringLiteral("/shop/data");
@@ -88,26 +91,39 @@ int main(int argc, char** argv) {
     const qint64 size = QFileInfo(db.filePath()).size();
     std::printf("database: %.1f MB, filled in %.1f s; peak memory %ld MB\n", size / 1048576.0, t.elapsed() / 1000.0, peakMb());
 
-    const QString archive = out + QStringLiteral("/shop.bak");
-    t.restart();
-    const QString err = BackupShopData(db, {archive});
-    const double backup = t.elapsed() / 1000.0;
-    if (!err.isEmpty()) {
-        std::printf("backup failed: %s\n", err.toUtf8().constData());
-        return 1;
-    }
+    // Each backup runs `runs` times (other work on the machine only ever adds time): the
+    // fastest run counts. Every run writes its own archive (a backup never overwrites).
+    const auto fastest = [&](const QString& name, const ArchiveKey& key, bool verify, QString* made) {
+        double best = -1;
+        for (int i = 1; i <= runs; ++i) {
+            BackupRequest r{out + QStringLiteral("/%1-%2").arg(i).arg(name)};
+            r.key = key;
+            r.verify = verify;
+            QElapsedTimer run;
+            run.start();
+            const QString error = BackupShopData(db, r);
+            if (!error.isEmpty()) {
+                std::printf("backup failed: %s\n", error.toUtf8().constData());
+                std::exit(1);
+            }
+            const double took = run.elapsed() / 1000.0;
+            if (best < 0 || took < best) best = took;
+            *made = r.archive;
+        }
+        return best;
+    };
+    QString archive;
+    const double backup = fastest(QStringLiteral("shop.bak"), {}, true, &archive);
     const qint64 archived = QFileInfo(archive).size();
-    std::printf("backup (snapshot + archive, %d threads): %.2f s, %.1f MB (%.1f%%); peak memory %ld MB\n",
-                QThread::idealThreadCount(), backup, archived / 1048576.0, 100.0 * archived / size, peakMb());
+    std::printf("backup (snapshot, check, manifest, archive, read back; %d threads; fastest of %d): %.2f s, %.1f MB (%.1f%%); "
+                "peak memory %ld MB\n",
+                QThread::idealThreadCount(), runs, backup, archived / 1048576.0, 100.0 * archived / size, peakMb());
 
     // The same backup without reading it back, and encrypted with a passphrase (one
-    // Argon2id run included) and with a key file: each read back and checked.
-    BackupRequest unchecked{out + QStringLiteral("/unchecked.bak")};
-    unchecked.verify = false;
-    t.restart();
-    const QString uerr = BackupShopData(db, unchecked);
-    const double uncheckedTime = t.elapsed() / 1000.0;
-    std::printf("backup without the read-back check: %.2f s%s; the check costs %.0f%%\n", uncheckedTime, uerr.isEmpty() ? "" : " (FAILED)",
+    // Argon2id run included, 256 MB of memory) and with a key file: each read back and checked.
+    QString ignored;
+    const double uncheckedTime = fastest(QStringLiteral("unchecked.bak"), {}, false, &ignored);
+    std::printf("backup without the read-back check: %.2f s; the check costs %.0f%%\n", uncheckedTime,
                 100.0 * (backup - uncheckedTime) / uncheckedTime);
     const QString keyFile = out + QStringLiteral("/shop.key");
     WriteNewKeyFile(keyFile);
@@ -117,17 +133,16 @@ int main(int argc, char** argv) {
     double encryptedTime = 0;
     QString encrypted;
     for (const auto& [what, key] : keys) {
-        BackupRequest e{out + QStringLiteral("/shop-%1.bak.enc").arg(int(key.kind))};
-        e.key = key;
-        t.restart();
-        const QString eerr = BackupShopData(db, e);
-        const double took = t.elapsed() / 1000.0;
-        const qint64 bytes = QFileInfo(e.archive).size();
-        std::printf("backup encrypted with a %s: %.2f s (x%.2f of plain), %.1f MB (+%lld bytes)%s; peak memory %ld MB\n", what, took,
-                    took / backup, bytes / 1048576.0, bytes - archived, eerr.isEmpty() ? "" : " (FAILED)", peakMb());
+        QString made;
+        // A new passphrase key each time: every backup pays its Argon2id run.
+        const ArchiveKey fresh = key.kind == ArchiveKey::Kind::Passphrase ? PassphraseKey(QString::fromUtf8(key.secret)) : key;
+        const double took = fastest(QStringLiteral("shop-%1.bak.enc").arg(int(key.kind)), fresh, true, &made);
+        const qint64 bytes = QFileInfo(made).size();
+        std::printf("backup encrypted with a %s: %.2f s (x%.2f of plain), %.1f MB (+%lld bytes); peak memory %ld MB\n", what, took,
+                    took / backup, bytes / 1048576.0, bytes - archived, peakMb());
         if (key.kind == ArchiveKey::Kind::KeyFile) {
             encryptedTime = took;
-            encrypted = e.archive;
+            encrypted = made;
         }
     }
 
@@ -146,7 +161,11 @@ int main(int argc, char** argv) {
                 oneCore, allCores, oneCore / allCores, same ? "yes" : "NO", peakMb());
 
     const QString gz = out + QStringLiteral("/shop.gz");
-    const double gzip = shell(QStringLiteral("gzip -1 -c '%1' > '%2'").arg(db.filePath(), gz));
+    double gzip = -1;
+    for (int i = 0; i < runs; ++i) {
+        const double took = shell(QStringLiteral("gzip -1 -c '%1' > '%2'").arg(db.filePath(), gz));
+        if (gzip < 0 || took < gzip) gzip = took;
+    }
     std::printf("gzip -1: %.2f s, %.1f MB; backup / gzip -1 = %.2f, encrypted backup (key file) / gzip -1 = %.2f, "
                 "archive of the file / gzip -1 = %.2f\n",
                 gzip, QFileInfo(gz).size() / 1048576.0, backup / gzip, encryptedTime / gzip, allCores / gzip);
