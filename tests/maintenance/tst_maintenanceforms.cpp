@@ -105,7 +105,7 @@ private Q_SLOTS:
     void backupAndRestoreCommands() {
         kvtest::TestDatabase t;
         kvtest::RecordMessages messages;
-        AppDataDir = t.dataDir();
+        AppDataDir = t.location();  // as the program has it: the alias target
         AppInstallDir = QFileInfo(t.dataDir()).absolutePath();
         AppStoreName = QStringLiteral("丰和");
         QDir().mkpath(AppInstallDir + QStringLiteral("/DataFile"));
