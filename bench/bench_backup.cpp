@@ -1,8 +1,10 @@
 // Backup and restore of a large shop database beside gzip -1 and gunzip of the same
-// file on this machine, with the peak memory after each step. Prints figures only.
-// Usage: bench_backup [MEGABYTES] (default 500). Everything lives under /tmp and is
+// file on this machine, plain and encrypted (a passphrase, a key file), with the peak
+// memory after each step. Prints figures only.
+// Usage: bench_backup [MEGABYTES [RUNS]] (default 500 and 3). Everything lives under /tmp and is
 // deleted at the end.
 #include "data/Database.h"
+#include "maintenance/ArchiveCrypt.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/KVBackupFile.h"
 #include "platform/EngineConfig.h"
@@ -16,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 using namespace kv;
@@ -69,7 +72,9 @@ void fill(Database& db, qint64 megabytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
     const qint64 megabytes = argc > 1 ? atoll(argv[1]) : 500;
+    const int runs = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
     QTemporaryDir tmp(QStringLiteral("/tmp/kvshop-bench-XXXXXX"));
     qputenv("KVSHOP_HOME", tmp.path().toUtf8());
     const QString dir = tmp.path() + QStringLiteral("/shop/data");
@@ -86,17 +91,60 @@ int main(int argc, char** argv) {
     const qint64 size = QFileInfo(db.filePath()).size();
     std::printf("database: %.1f MB, filled in %.1f s; peak memory %ld MB\n", size / 1048576.0, t.elapsed() / 1000.0, peakMb());
 
-    const QString archive = out + QStringLiteral("/shop.bak");
-    t.restart();
-    const QString err = BackupShopData(db, {archive});
-    const double backup = t.elapsed() / 1000.0;
-    if (!err.isEmpty()) {
-        std::printf("backup failed: %s\n", err.toUtf8().constData());
-        return 1;
-    }
+    // Each backup runs `runs` times (other work on the machine only ever adds time): the
+    // fastest run counts. Every run writes its own archive (a backup never overwrites).
+    const auto fastest = [&](const QString& name, const ArchiveKey& key, bool verify, QString* made) {
+        double best = -1;
+        for (int i = 1; i <= runs; ++i) {
+            BackupRequest r{out + QStringLiteral("/%1-%2").arg(i).arg(name)};
+            r.key = key;
+            r.verify = verify;
+            QElapsedTimer run;
+            run.start();
+            const QString error = BackupShopData(db, r);
+            if (!error.isEmpty()) {
+                std::printf("backup failed: %s\n", error.toUtf8().constData());
+                std::exit(1);
+            }
+            const double took = run.elapsed() / 1000.0;
+            if (best < 0 || took < best) best = took;
+            *made = r.archive;
+        }
+        return best;
+    };
+    QString archive;
+    const double backup = fastest(QStringLiteral("shop.bak"), {}, true, &archive);
     const qint64 archived = QFileInfo(archive).size();
-    std::printf("backup (snapshot + archive, %d threads): %.2f s, %.1f MB (%.1f%%); peak memory %ld MB\n",
-                QThread::idealThreadCount(), backup, archived / 1048576.0, 100.0 * archived / size, peakMb());
+    std::printf("backup (snapshot, check, manifest, archive, read back; %d threads; fastest of %d): %.2f s, %.1f MB (%.1f%%); "
+                "peak memory %ld MB\n",
+                QThread::idealThreadCount(), runs, backup, archived / 1048576.0, 100.0 * archived / size, peakMb());
+
+    // The same backup without reading it back, and encrypted with a passphrase (one
+    // Argon2id run included, 256 MB of memory) and with a key file: each read back and checked.
+    QString ignored;
+    const double uncheckedTime = fastest(QStringLiteral("unchecked.bak"), {}, false, &ignored);
+    std::printf("backup without the read-back check: %.2f s; the check costs %.0f%%\n", uncheckedTime,
+                100.0 * (backup - uncheckedTime) / uncheckedTime);
+    const QString keyFile = out + QStringLiteral("/shop.key");
+    WriteNewKeyFile(keyFile);
+    QString kerr;
+    const std::pair<const char*, ArchiveKey> keys[] = {
+        {"passphrase (Argon2id)", PassphraseKey(QStringLiteral("店里的备份口令 2026"))}, {"key file", KeyFromFile(keyFile, &kerr)}};
+    double encryptedTime = 0;
+    QString encrypted;
+    for (const auto& [what, key] : keys) {
+        QString made;
+        // A new passphrase key each time: every backup pays its Argon2id run.
+        const ArchiveKey fresh = key.kind == ArchiveKey::Kind::Passphrase ? PassphraseKey(QString::fromUtf8(key.secret)) : key;
+        const double took = fastest(QStringLiteral("shop-%1.bak.enc").arg(int(key.kind)), fresh, true, &made);
+        const qint64 bytes = QFileInfo(made).size();
+        std::printf("backup encrypted with a %s: %.2f s (x%.2f of plain), %.1f MB (+%lld bytes); peak memory %ld MB\n", what, took,
+                    took / backup, bytes / 1048576.0, bytes - archived, peakMb());
+        if (key.kind == ArchiveKey::Kind::KeyFile) {
+            encryptedTime = took;
+            encrypted = made;
+        }
+    }
 
     // The archive alone, from the same file gzip reads, on one core and on all.
     double oneCore = 0, allCores = 0;
@@ -113,12 +161,17 @@ int main(int argc, char** argv) {
                 oneCore, allCores, oneCore / allCores, same ? "yes" : "NO", peakMb());
 
     const QString gz = out + QStringLiteral("/shop.gz");
-    const double gzip = shell(QStringLiteral("gzip -1 -c '%1' > '%2'").arg(db.filePath(), gz));
-    std::printf("gzip -1: %.2f s, %.1f MB; backup / gzip -1 = %.2f, archive of the file / gzip -1 = %.2f\n", gzip,
-                QFileInfo(gz).size() / 1048576.0, backup / gzip, allCores / gzip);
+    double gzip = -1;
+    for (int i = 0; i < runs; ++i) {
+        const double took = shell(QStringLiteral("gzip -1 -c '%1' > '%2'").arg(db.filePath(), gz));
+        if (gzip < 0 || took < gzip) gzip = took;
+    }
+    std::printf("gzip -1: %.2f s, %.1f MB; backup / gzip -1 = %.2f, encrypted backup (key file) / gzip -1 = %.2f, "
+                "archive of the file / gzip -1 = %.2f\n",
+                gzip, QFileInfo(gz).size() / 1048576.0, backup / gzip, encryptedTime / gzip, allCores / gzip);
 
     // Restore: the archive read into a directory, and the whole safe restore (read,
-    // integrity and schema check, swap).
+    // integrity and schema check, an archive of the data it replaces, swap).
     TKVBackupFile r;
     t.restart();
     r.Restore(archive, out + QStringLiteral("/unpacked"));
@@ -130,6 +183,13 @@ int main(int argc, char** argv) {
     std::printf("restore: archive read %.2f s, safe restore %.2f s%s; gunzip %.2f s; read / gunzip = %.2f, safe restore / gunzip = %.2f; "
                 "peak memory %ld MB\n",
                 unpack, restore, rerr.isEmpty() ? "" : " (FAILED)", gunzip, unpack / gunzip, restore / gunzip, peakMb());
+    RestoreRequest er{encrypted, dir, {}, {}};
+    er.keys = {keys[1].second};
+    t.restart();
+    const QString eerr = RestoreShopData(db, er);
+    const double encryptedRestore = t.elapsed() / 1000.0;
+    std::printf("safe restore of the encrypted archive: %.2f s%s (x%.2f of plain)\n", encryptedRestore, eerr.isEmpty() ? "" : " (FAILED)",
+                encryptedRestore / restore);
     db.close();
     return 0;
 }

@@ -100,6 +100,8 @@ int RunProgram(KvApplication& app) {
         if (enrol.exec() != QDialog::Accepted) return 0;
     }
     main.showMaximized();
+    // While the shop is open a disk failure loses minutes, not the day.
+    StartHourlySnapshots(&main);
     return app.exec();
 }
 

@@ -96,6 +96,10 @@ std::vector<MenuCommand> build() {
     restore.adminRefusal = QStringLiteral("只有系统管理员才能有恢复数据库的权限");
     restore.needsNoOpenWindow = true;
     t.push_back(restore);
+    // Where backups go, their encryption and retention, the hourly snapshot.
+    MenuCommand backupSettings = special(sys, "数据备份设置", "BackupSetForm", MenuKind::Modal, MenuAccess::Admin);
+    backupSettings.adminRefusal = QStringLiteral("只有系统管理员才能设置数据备份");
+    t.push_back(backupSettings);
     MenuCommand old = win(sys, "过时数据删除", "DeleteDataForm", sys);
     old.exclusive = true;
     old.needsNoOpenWindow = true;

@@ -84,6 +84,7 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("StockPayMoneyForm"), NewStockPayMoneyForm);
     InstallGoodsMovementWindow();
     addModal(QStringLiteral("DataRebuildForm"), RunDataRebuildForm);
+    addModal(QStringLiteral("BackupSetForm"), RunBackupSetForm);
     // Record windows, opened by name from the report pages "[B]".
     addRecordWindow(QStringLiteral("SelectStockOutForm"), [](QWidget* owner, const QVariantHash& record) {
         TSelectStockOutForm form(record.value(QStringLiteral("BILL_RECORD_ID")).toString(), owner);

@@ -31,7 +31,9 @@ QStringList TillAuditColumns() {
             QStringLiteral("NEW_VALUE")};
 }
 
-void WriteTillAudit(TillAuditRow row) {
+void WriteTillAudit(TillAuditRow row) { WriteTillAudit(Database::main(), std::move(row)); }
+
+void WriteTillAudit(Database& db, TillAuditRow row) {
     if (row.time.isEmpty()) row.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QStringList columns = TillAuditColumns();
     const QStringList values = texts(row);
@@ -41,9 +43,9 @@ void WriteTillAudit(TillAuditRow row) {
         names << QLatin1Char(':') + columns[i];
         params.insert(columns[i], values[i].isEmpty() ? QVariant() : QVariant(fit(columns[i], values[i])));
     }
-    Database::main().execute(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                 .arg(QString::fromLatin1(kTable), columns.join(QLatin1Char(',')), names.join(QLatin1Char(','))),
-                             params);
+    db.execute(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                   .arg(QString::fromLatin1(kTable), columns.join(QLatin1Char(',')), names.join(QLatin1Char(','))),
+               params);
 }
 
 QString TillAuditSql(const QString& from, const QString& to, const QString& extra) {

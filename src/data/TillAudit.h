@@ -9,6 +9,8 @@
 
 namespace kv {
 
+class Database;
+
 // The kinds, as stored in AUDIT_KIND.
 inline constexpr const char* kAuditDrawer = "打开钱箱";
 inline constexpr const char* kAuditDeleteLine = "删除商品";
@@ -18,6 +20,7 @@ inline constexpr const char* kAuditPrice = "修改价格";
 inline constexpr const char* kAuditDiscount = "打折";
 inline constexpr const char* kAuditRecall = "取单";
 inline constexpr const char* kAuditCashier = "更换收银员";
+inline constexpr const char* kAuditRestore = "恢复数据";
 
 struct TillAuditRow {
     QString time;  // "YYYY-MM-DD HH:MM:SS", filled on write when empty
@@ -31,6 +34,8 @@ struct TillAuditRow {
 // Writes one row on the main database; texts too long for a column are cut (the
 // record must never refuse the change). Throws on a database error.
 void WriteTillAudit(TillAuditRow row);
+// The same on another open database (a shop that was just restored).
+void WriteTillAudit(Database& db, TillAuditRow row);
 
 // The SELECT of the rows from one date to another (both "YYYY-MM-DD", inclusive),
 // oldest first; extra is an optional condition of the find dialog ("" for none).

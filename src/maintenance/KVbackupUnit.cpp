@@ -8,7 +8,9 @@
 #include "data/Errors.h"
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
+#include "maintenance/BackupJob.h"
 #include "maintenance/BackupLogic.h"
+#include "maintenance/PassphraseFormUnit.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "maintenance/PackTableLogic.h"
 #include "platform/Settings.h"
@@ -90,7 +92,7 @@ bool RunBackup(QWidget* owner, bool startup) {
     progress.ProgressBar1 = true;
     QString error;
     const QDateTime now = QDateTime::currentDateTime();
-    const QString archive = FreeBackupArchiveName(dir, AppStoreName, now);
+    BackupJobResult result;
     {
         ProgressRun run(progress);
         progress.setStepCount(100);
@@ -104,17 +106,25 @@ bool RunBackup(QWidget* owner, bool startup) {
             error = QStringLiteral("数据备份失败") + QLatin1Char('\n') + e.message();
         }
         if (error.isEmpty()) {
-            BackupRequest r;
-            r.archive = archive;
-            r.progress = percentOn(progress);
-            error = BackupShopData(db, r);
+            // The chosen folder, and the second destination of the settings when there is one.
+            BackupJob job;
+            job.target = dir;
+            job.toSecond = true;
+            job.now = now;
+            job.store = AppStoreName;
+            job.progress = percentOn(progress);
+            result = RunBackupJob(db, job);
+            if (result.archive().isEmpty()) error = result.destinations.value(0).error;
         }
     }
     if (!error.isEmpty()) {
         ShowErrorOn(owner, error);
         return false;
     }
+    const QString archive = result.archive();
     QString done = QStringLiteral("数据库成功备份到：") + archive;
+    // What became of the second destination is said with it: a missing stick is no silence.
+    for (const QString& line : result.lines().mid(1)) done += QLatin1Char('\n') + line;
     const QString documents = QDir(AppInstallDir).filePath(QStringLiteral("DataFile"));
     if (!AppInstallDir.isEmpty() && QFileInfo(documents).isDir() && AskYesNoOn(owner, QStringLiteral("是否备份电子文件")) &&
         !CopyFiles(documents + QStringLiteral("/*"), DocumentBackupName(dir, AppStoreName, now)))
@@ -130,6 +140,14 @@ bool RunRestore(QWidget* owner) {
     if (!AskYesNoOn(owner, QStringLiteral("如果进行恢复操作，该备份文件以后进行的数据库操作的数据会丢失，") + QLatin1Char('\n') +
                                QStringLiteral("是否用文件：\"") + file + QStringLiteral("\" 恢复数据库")))
         return false;
+    // An encrypted archive opens with a key of this machine's settings, or the user gives it.
+    QList<ArchiveKey> keys = BackupSettings::read().keys();
+    const ArchiveKey::Kind kind = EncryptedArchiveKind(file);
+    if (kind != ArchiveKey::Kind::None && !KeyOpensArchive(file, keys)) {
+        const ArchiveKey given = AskArchiveKey(kind, owner);
+        if (!given.isSet()) return false;
+        keys.prepend(given);
+    }
     TKVThread progress;
     progress.Caption = QStringLiteral("正在恢复数据.....");
     progress.ProgressBar1 = true;
@@ -139,6 +157,12 @@ bool RunRestore(QWidget* owner) {
     r.needDisk = [owner](int volume, bool& go) {
         go = AskYesNoOn(owner, QStringLiteral("请插入一个空白的磁盘%1并且按《确定》按钮继续。").arg(volume));
     };
+    r.keys = keys;
+    r.userId = AppUserId;
+    r.userName = AppUserName;
+    QString undo, note;
+    r.undoArchive = &undo;
+    r.note = &note;
     QString error;
     {
         ProgressRun run(progress);
@@ -152,7 +176,10 @@ bool RunRestore(QWidget* owner) {
         ShowErrorOn(owner, error);
         return false;
     }
-    ShowWarningOn(owner, QStringLiteral("备份的数据库文件已成功恢复"));
+    QString done = QStringLiteral("备份的数据库文件已成功恢复");
+    if (!undo.isEmpty()) done += QLatin1Char('\n') + QStringLiteral("恢复前的数据保存在: ") + undo;
+    if (!note.isEmpty()) done += QLatin1Char('\n') + note;
+    ShowWarningOn(owner, done);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // What the main window uses of maintenance: the windows by factory, and the backup and
 // restore commands.
 
+class QObject;
 class QWidget;
 
 namespace kv {
@@ -12,6 +13,12 @@ class TKVBaseForm;
 TKVBaseForm* NewDeleteDataForm(QWidget* owner);
 // "数据修复管理窗口", modal ("DataRebuildForm").
 void RunDataRebuildForm(QWidget* owner);
+// "数据备份设置窗口", modal ("BackupSetForm").
+void RunBackupSetForm(QWidget* owner);
+// While it lives, an hourly snapshot of the shop is taken in a process of its own
+// (kvshop-admin snapshot) every BackupHourlyMinutes; a failure is kept for the notice
+// of the next start. Owned by owner; null when the settings ask for none.
+QObject* StartHourlySnapshots(QObject* owner);
 
 // The menu's "数据备份": asks where, packs, writes the archive, offers the document copy.
 void BackupCommand(QWidget* owner);

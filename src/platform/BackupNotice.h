@@ -8,10 +8,12 @@
 namespace kv {
 
 QString BackupFailureFile();
-// Keeps the reason and the time; false when the file cannot be written.
+// Keeps the reason and the time beside those not shown yet; false when the file cannot
+// be written.
 bool RecordBackupFailure(const QString& reason, const QDateTime& when);
 void ClearBackupFailure();
-// The notice in the program's words, and the file removed; empty when there is none.
+// The notice in the program's words (every failure kept), and the file removed; empty
+// when there is none.
 QString TakeBackupFailureNotice();
 
 }  // namespace kv

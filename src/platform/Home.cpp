@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -11,10 +13,21 @@ QString KvshopHome() {
     return QDir::homePath() + QStringLiteral("/.config/kvshop");
 }
 
-QString DefaultDataDir() {
+namespace {
+QString userDataFolder() {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     const QString base = xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : xdg;
-    return base + QStringLiteral("/kvshop/data");
+    return base + QStringLiteral("/kvshop");
+}
+}  // namespace
+
+QString DefaultDataDir() { return userDataFolder() + QStringLiteral("/data"); }
+
+QString DefaultBackupDir() { return userDataFolder() + QStringLiteral("/backups"); }
+
+QString LoginName() {
+    if (const passwd* pw = ::getpwuid(::getuid())) return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
 }
 
 }  // namespace kv

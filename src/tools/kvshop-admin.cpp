@@ -15,6 +15,7 @@
 #include "data/SchemaUpgrade.h"
 #include "data/ShopUse.h"
 #include "goods/GoodsImportLogic.h"
+#include "maintenance/BackupJob.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/KVBackupFile.h"
 #include "maintenance/NewMachineLogic.h"
@@ -49,10 +50,6 @@
 using namespace kv;
 
 namespace {
-
-// The setting of the archives the nightly backup keeps, and its default.
-constexpr const char* kKeepSetting = "BackupKeepCount";
-constexpr int kKeepDefault = 14;
 
 void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 void out(const QString& text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
@@ -170,71 +167,68 @@ int listTables(const Call&) {
     return 0;
 }
 
-// The volumes after the first of an archive that are on the disk.
-QStringList volumesOf(const QString& archive) {
-    QStringList out;
-    for (int k = 2;; ++k) {
-        QString v = TKVBackupFile::VolumeFileName(archive, k);
-        if (!QFileInfo::exists(v)) v = TKVBackupFile::LegacyVolumeFileName(archive, k);
-        if (!QFileInfo::exists(v)) break;
-        out << v;
-    }
-    return out;
+// The data directory of the alias, or empty with the reason said.
+QString aliasDirectory() {
+    const auto dir = AliasDirectory(QString::fromUtf8(kAliasName));
+    if (!dir) err(QStringLiteral("没有找到数据库连接参数 %1 (%2)").arg(QString::fromUtf8(kAliasName), EngineConfigFile()));
+    return dir.value_or(QString());
 }
 
-// Keeps the newest `keep` archives of the store in the new archive's folder (the new one
-// counts as one) and removes the older ones with their volumes; nothing else in the
-// folder is touched. Returns the files that could not be removed.
-QStringList pruneArchives(const QString& archive, const QString& store, int keep) {
-    const QFileInfo fi(archive);
-    const QDir dir = fi.absoluteDir();
-    const QRegularExpression named(QLatin1Char('^') + QRegularExpression::escape(store + QStringLiteral("divuzur")) +
-                                   QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d(?:-\\d+)?)") +
-                                   QRegularExpression::escape(QStringLiteral("备份文件")) + QLatin1Char('$'));
-    QList<std::pair<QString, QString>> older;  // time stamp, file
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        const QRegularExpressionMatch m = named.match(name);
-        if (m.hasMatch() && name != fi.fileName()) older.append({m.captured(1), dir.filePath(name)});
+// The key an option names (--passphrase-file, --key-file), when one does. False with the
+// reason said when both are given or the file cannot be read.
+bool keyOption(const Call& c, std::optional<ArchiveKey>* key) {
+    const bool pass = c.parser.isSet(QStringLiteral("passphrase-file")), file = c.parser.isSet(QStringLiteral("key-file"));
+    if (pass && file) {
+        err(QStringLiteral("--passphrase-file and --key-file: one of them"));
+        return false;
     }
-    std::sort(older.begin(), older.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    // Volumes are named by the hour: one kept archive's volume may share a name with an old one's.
-    QStringList keptVolumes = volumesOf(fi.absoluteFilePath());
-    for (qsizetype i = 0; i < older.size() && i < keep - 1; ++i) keptVolumes << volumesOf(older[i].second);
-    QStringList failed;
-    for (qsizetype i = qMax(0, keep - 1); i < older.size(); ++i)
-        for (const QString& f : QStringList{older[i].second} + volumesOf(older[i].second))
-            if (!keptVolumes.contains(f) && !QFile::remove(f)) failed << f;
-    return failed;
+    if (!pass && !file) return true;
+    QString error;
+    *key = pass ? PassphraseFromFile(c.parser.value(QStringLiteral("passphrase-file")), &error)
+                : KeyFromFile(c.parser.value(QStringLiteral("key-file")), &error);
+    if (!error.isEmpty()) {
+        err(error);
+        return false;
+    }
+    return true;
+}
+
+// The keys a restore tries: the one given, then those of this machine's settings.
+QList<ArchiveKey> restoreKeys(const std::optional<ArchiveKey>& given) {
+    QList<ArchiveKey> keys;
+    if (given) keys << *given;
+    return keys + BackupSettings::read().keys();
 }
 
 int backup(const Call& c) {
     const bool nightly = c.parser.isSet(QStringLiteral("nightly"));
     bool ok = true;
-    const qint64 volume = c.parser.isSet(QStringLiteral("volume-size"))
-                              ? c.parser.value(QStringLiteral("volume-size")).toLongLong(&ok)
-                              : 0;
-    if (!ok || volume < 0 || (volume > 0 && volume < 2 * 16484)) {
+    BackupJob job;
+    job.target = c.args.value(0);
+    job.nightly = nightly;
+    job.toSecond = nightly || job.target.isEmpty();
+    job.volumeSize = c.parser.isSet(QStringLiteral("volume-size")) ? c.parser.value(QStringLiteral("volume-size")).toLongLong(&ok) : 0;
+    if (!ok || job.volumeSize < 0 || (job.volumeSize > 0 && job.volumeSize < 2 * 16484)) {
         err(QStringLiteral("--volume-size: a number of bytes, at least 32968"));
         return 2;
     }
-    int keep = 0;  // every archive stays
     if (c.parser.isSet(QStringLiteral("keep"))) {
-        keep = c.parser.value(QStringLiteral("keep")).toInt(&ok);
-        if (!ok || keep < 0) {
+        Retention keep;
+        keep.last = c.parser.value(QStringLiteral("keep")).toInt(&ok);
+        if (!ok || keep.last < 0) {
             err(QStringLiteral("--keep: a number of archives, 0 keeps all"));
             return 2;
         }
-    } else if (nightly) {
-        const QString setting = ReadIntSetting(QString::fromUtf8(kKeepSetting));
-        keep = setting.isEmpty() || setting.toInt() < 0 ? kKeepDefault : setting.toInt();
+        job.keep = keep;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    if (!keyOption(c, &job.key)) return 2;
     // The unattended job leaves its failure for the program's next start.
     auto fail = [&](const QString& reason) {
         err(reason);
-        if (nightly && !RecordBackupFailure(reason, now)) err(QStringLiteral("不能写入: ") + BackupFailureFile());
+        if (nightly && !RecordBackupFailure(reason, job.now)) err(QStringLiteral("不能写入: ") + BackupFailureFile());
         return 1;
     };
+    BackupJobResult result;
     try {
         const QString dir = AliasDirectory(QString::fromUtf8(kAliasName)).value_or(QString());
         if (dir.isEmpty())
@@ -242,22 +236,15 @@ int backup(const Call& c) {
         // A backup only reads: it works on a read-only data directory and an old schema too.
         Database db;
         db.open(dir, Database::OpenMode::ReadOnly);
-        QString error;
-        const QString store = BackupStoreName();
-        BackupRequest r;
-        r.archive = BackupTarget(c.args.value(0), db.dataDir(), store, now, &error);
-        if (r.archive.isEmpty()) return fail(error);
-        r.volumeSize = volume;
-        error = BackupShopData(db, r);
-        if (!error.isEmpty()) return fail(error);
-        out(QStringLiteral("数据库成功备份到：") + r.archive);
-        if (keep > 0) {
-            const QStringList left = pruneArchives(r.archive, store, keep);
-            if (!left.isEmpty()) return fail(QStringLiteral("不能删除旧的备份文件: ") + left.join(QStringLiteral(", ")));
-        }
+        result = RunBackupJob(db, job);
     } catch (const Exception& e) {
         return fail(e.message());
     }
+    // Each destination's result; a failed one fails the job and is shown at the next start.
+    const QStringList lines = result.lines();
+    for (qsizetype i = 0; i < result.destinations.size(); ++i)
+        if (result.destinations[i].error.isEmpty()) out(lines[i]);
+    if (!result.ok()) return fail(result.failures());
     if (nightly) ClearBackupFailure();
     return 0;
 }
@@ -265,7 +252,7 @@ int backup(const Call& c) {
 int restore(const Call& c) {
     const QString to = c.parser.value(QStringLiteral("to"));
     const auto current = AliasDirectory(QString::fromUtf8(kAliasName));
-    if (!current) {
+    if (!current && !c.args.isEmpty()) {
         // A machine without a shop: the archive becomes its shop.
         const QString target = to.isEmpty() ? DefaultDataDir() : to;
         const QString error = RestoreAsNewShop(c.args[0], target, QString::fromUtf8(kAliasName));
@@ -277,20 +264,123 @@ int restore(const Call& c) {
         out(QStringLiteral("数据库连接参数 %1: %2").arg(QString::fromUtf8(kAliasName), IsServerLocation(target) ? target : QDir(target).absolutePath()));
         return 0;
     }
-    if (!to.isEmpty() && (IsServerLocation(to) ? to.trimmed() != *current : QDir(to) != QDir(*current))) {
+    if (current && !to.isEmpty() && (IsServerLocation(to) ? to.trimmed() != *current : QDir(to) != QDir(*current))) {
         err(QStringLiteral("数据库连接参数 %1 已经指向超市的数据库: %2\n"
                            "恢复到这个数据库时不要加 --to; 要改用别处的数据库, 先用 kvshop-admin migrate")
                 .arg(QString::fromUtf8(kAliasName), *current));
         return 1;
     }
-    const QString dir = *current;
+    const QString dir = aliasDirectory();
+    if (dir.isEmpty()) return 1;
+    const bool undo = c.parser.isSet(QStringLiteral("undo")), hourly = c.parser.isSet(QStringLiteral("hourly"));
+    if (int(undo) + int(hourly) + int(!c.args.isEmpty()) != 1) {
+        err(QStringLiteral("restore: ARCHIVE, --undo or --hourly TIME (one of them)"));
+        return 2;
+    }
+    std::optional<ArchiveKey> key;
+    if (!keyOption(c, &key)) return 2;
+    QString archive = c.args.value(0);
+    if (undo) {
+        archive = NewestUndoArchive(dir);
+        if (archive.isEmpty()) {
+            err(QStringLiteral("没有恢复前保存的数据: ") + UndoFolder(dir));
+            return 1;
+        }
+    } else if (hourly) {
+        const QString at = c.parser.value(QStringLiteral("hourly"));
+        const QTime time = at == QLatin1String("latest") ? QTime(23, 59, 59) : QTime::fromString(at, QStringLiteral("H:mm"));
+        if (!time.isValid()) {
+            err(QStringLiteral("--hourly: a time as HH:MM, or latest"));
+            return 2;
+        }
+        const QString folder = HourlyFolder(BackupSettings::read());
+        QString store;
+        {
+            Database db;
+            if (openAlias(db, Database::OpenMode::ReadOnly)) store = BackupStoreName();
+        }
+        for (const StoredArchive& a : HourlySnapshots(folder, store, QDate::currentDate()))
+            if (a.made.time() <= time) {
+                archive = a.file;
+                break;
+            }
+        if (archive.isEmpty()) {
+            err(QStringLiteral("今天 %1 以前没有每小时快照: ").arg(at) + folder);
+            return 1;
+        }
+    }
     Database db;  // not opened: a damaged live database can still be replaced
-    const QString error = RestoreShopData(db, {c.args[0], dir, {}, {}});
+    RestoreRequest r{archive, dir, {}, {}};
+    r.keys = restoreKeys(key);
+    QString undoArchive, note;
+    r.undoArchive = &undoArchive;
+    r.note = &note;
+    const QString error = RestoreShopData(db, r);
     if (!error.isEmpty()) {
         err(error);
         return 1;
     }
     out(QStringLiteral("备份的数据库文件已成功恢复"));
+    out(QStringLiteral("恢复的备份文件: ") + archive);
+    if (!undoArchive.isEmpty()) out(QStringLiteral("恢复前的数据保存在: ") + undoArchive);
+    if (!note.isEmpty()) err(note);
+    return 0;
+}
+
+int verifyArchive(const Call& c) {
+    std::optional<ArchiveKey> key;
+    if (!keyOption(c, &key)) return 2;
+    const UnpackedArchive u = VerifyArchive(c.args[0], restoreKeys(key));
+    if (u.manifest)
+        for (const QString& line : u.manifest->describe()) out(line);
+    if (u.encrypted) out(QStringLiteral("加密: ") + KeyKindText(u.keyKind));
+    if (!u.error.isEmpty()) {
+        err(QStringLiteral("备份文件检查没有通过: ") + c.args[0]);
+        err(u.error);
+        return 1;
+    }
+    if (!u.manifest) out(QStringLiteral("备份文件中没有清单(以前的程序做的备份): 只检查了数据库"));
+    out(QStringLiteral("备份文件检查完成,没有发现问题: ") + c.args[0]);
+    return 0;
+}
+
+int snapshot(const Call& c) {
+    const BackupSettings settings = BackupSettings::read();
+    const QString folder = c.args.isEmpty() ? HourlyFolder(settings) : c.args[0];
+    QString error;
+    const ArchiveKey key = settings.first.key(&error);
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    Database db;
+    if (!openAlias(db, Database::OpenMode::ReadOnly)) return 1;
+    const SnapshotResult s = TakeHourlySnapshot(db, folder, key, QDateTime::currentDateTime());
+    if (!s.error.isEmpty()) {
+        err(s.error);
+        return 1;
+    }
+    out(QStringLiteral("快照已保存到：") + s.archive);
+    return 0;
+}
+
+int snapshots(const Call&) {
+    Database db;
+    if (!openAlias(db, Database::OpenMode::ReadOnly)) return 1;
+    const QString folder = HourlyFolder(BackupSettings::read());
+    for (const StoredArchive& a : HourlySnapshots(folder, BackupStoreName(), QDate::currentDate()))
+        out(a.made.toString(QStringLiteral("hh:mm")) + QLatin1Char('\t') + a.file);
+    return 0;
+}
+
+int newKey(const Call& c) {
+    const QString error = WriteNewKeyFile(c.args[0]);
+    if (!error.isEmpty()) {
+        err(error);
+        return 1;
+    }
+    out(QStringLiteral("密钥文件已生成: ") + c.args[0]);
+    out(QStringLiteral("请把它另外保存一份(例如打印出来或存到另一个U盘): 没有它,用它加密的备份文件不能恢复"));
     return 0;
 }
 
@@ -463,6 +553,17 @@ int resetPassword(const Call& c) {
 
 // ---- the table ----
 
+QCommandLineOption passphraseOption() {
+    return QCommandLineOption(QStringLiteral("passphrase-file"),
+                              QStringLiteral("Encrypt (backup) or decrypt with the passphrase in FILE's first line."),
+                              QStringLiteral("FILE"));
+}
+
+QCommandLineOption keyFileOption() {
+    return QCommandLineOption(QStringLiteral("key-file"), QStringLiteral("Encrypt (backup) or decrypt with the key FILE."),
+                              QStringLiteral("FILE"));
+}
+
 const std::vector<Subcommand>& Subcommands() {
     static const std::vector<Subcommand> table = {
         {"create-database", "Create an empty database in DIR (absent or empty), or in an empty database of a "
@@ -479,27 +580,46 @@ const std::vector<Subcommand>& Subcommands() {
         {"sql", "Run one statement in the local dialect; rows are printed tab-separated.",
          {{"STATEMENT", "The statement."}}, {}, runSql},
         {"tables", "List the tables of the database.", {}, {}, listTables},
-        {"backup", "Back up the database and its data directory into one archive.",
-         {{"DIR|ARCHIVE", "A folder (the archive is named by store and time) or the archive's name; "
-                          "the folder of the setting DUDivuRove when absent.", true}},
+        {"backup", "Back up the database into one archive, read it back and check it; also to the second "
+                   "destination of the settings (nightly, or without DIR).",
+         {{"DIR|ARCHIVE", "A folder (the archive is named by store and time; a folder that does not exist is "
+                          "created, its parent must exist), or an archive's name (ending in 备份文件 or a short "
+                          "extension such as .bak); the folder of the setting DUDivuRove when absent.", true}},
          {QCommandLineOption(QStringLiteral("volume-size"), QStringLiteral("Split the archive into volumes of BYTES."),
                              QStringLiteral("BYTES")),
           QCommandLineOption(QStringLiteral("keep"),
                              QStringLiteral("Afterwards keep only the newest N archives of this store in that folder; 0 keeps all."),
                              QStringLiteral("N")),
           QCommandLineOption(QStringLiteral("nightly"),
-                             QStringLiteral("The unattended job: keep the number of the setting BackupKeepCount (14 when "
-                                            "unset) unless --keep is given; a failure is shown at the program's next start."))},
+                             QStringLiteral("The unattended job: into DIR, the setting DUDivuRove or else "
+                                            "~/.local/share/kvshop/backups; copies to the second destination; keeps the "
+                                            "archives of the retention settings (7 daily, 4 weekly, 12 monthly) unless --keep "
+                                            "is given; a failure is shown at the program's next start.")),
+          passphraseOption(), keyFileOption()},
          backup},
-        {"restore", "Restore an archive over the shop's database; a damaged archive changes nothing. On a machine "
-                    "without a shop it becomes the shop (in the default data folder, or where --to says).",
-         {{"ARCHIVE", "The archive (its first volume)."}},
-         {QCommandLineOption(QStringLiteral("to"),
+        {"restore", "Restore an archive over the shop's database; a damaged archive changes nothing, and the data it "
+                    "replaces are kept first (restore --undo puts them back). On a machine without a shop it becomes "
+                    "the shop (in the default data folder, or where --to says).",
+         {{"ARCHIVE", "The archive (its first volume); encrypted ones are recognised.", true}},
+         {QCommandLineOption(QStringLiteral("undo"), QStringLiteral("Restore the data the last restore replaced.")),
+          QCommandLineOption(QStringLiteral("hourly"),
+                             QStringLiteral("Restore today's hourly snapshot made at or before TIME (HH:MM, or latest)."),
+                             QStringLiteral("TIME")),
+          QCommandLineOption(QStringLiteral("to"),
                              QStringLiteral("Only on a machine without a shop: the new shop's data folder (absent or "
                                             "empty; default ~/.local/share/kvshop/data) or the connection string of an "
                                             "empty server database."),
-                             QStringLiteral("DIR|CONNECTION"))},
+                             QStringLiteral("DIR|CONNECTION")),
+          passphraseOption(), keyFileOption()},
          restore},
+        {"verify-archive", "Unpack an archive into a temporary folder and check it against its manifest, touching no shop.",
+         {{"ARCHIVE", "The archive (its first volume)."}}, {passphraseOption(), keyFileOption()}, verifyArchive},
+        {"snapshot", "Take an hourly snapshot into DIR (the hourly folder of the settings when absent); "
+                     "snapshots of earlier days there are removed.",
+         {{"DIR", "The folder of the snapshots.", true}}, {}, snapshot},
+        {"snapshots", "List today's hourly snapshots.", {}, {}, snapshots},
+        {"new-key", "Write a new key file for encrypted archives (32 random bytes, never over an existing file).",
+         {{"FILE", "The new key file."}}, {}, newKey},
         {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
         {"pack", "Pack every table of the database.", {}, {}, pack},
         {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing.",

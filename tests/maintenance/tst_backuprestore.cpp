@@ -82,7 +82,7 @@ private Q_SLOTS:
         QStringList names;
         for (const QString& f : peek.RestoredFiles()) names << QFileInfo(f).fileName();
         names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("T0001"), QStringLiteral("kvshop.sqlite")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("T0001"), QString::fromLatin1(kManifestName), QStringLiteral("kvshop.sqlite")}));
 
         addGoods(t.db(), QStringLiteral("G2"), QStringLiteral("later"));
         writeFile(t.dataDir() + QStringLiteral("/T0001"), "changed");

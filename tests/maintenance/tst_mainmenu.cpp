@@ -112,7 +112,8 @@ private Q_SLOTS:
         messages->clear();
         messages->answers = {true};
         choose("数据恢复");
-        QCOMPARE(messages->texts().last(), QStringLiteral("备份的数据库文件已成功恢复"));
+        QCOMPARE(messages->texts().last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("备份的数据库文件已成功恢复"));
+        QVERIFY(messages->texts().last().section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("恢复前的数据保存在: ")));
         QCOMPARE(gifts(), 1);
 
         // A damaged copy of the archive is refused and the shop's data stay.

@@ -105,7 +105,7 @@ private Q_SLOTS:
     void backupAndRestoreCommands() {
         kvtest::TestDatabase t;
         kvtest::RecordMessages messages;
-        AppDataDir = t.dataDir();
+        AppDataDir = t.location();  // as the program has it: the alias target
         AppInstallDir = QFileInfo(t.dataDir()).absolutePath();
         AppStoreName = QStringLiteral("丰和");
         QDir().mkpath(AppInstallDir + QStringLiteral("/DataFile"));
@@ -136,7 +136,8 @@ private Q_SLOTS:
         }
         QCOMPARE(messages->texts().value(0), QStringLiteral("如果进行恢复操作，该备份文件以后进行的数据库操作的数据会丢失，\n是否用文件：\"") +
                                                  archive + QStringLiteral("\" 恢复数据库 ?"));
-        QCOMPARE(messages->texts().value(1), QStringLiteral("备份的数据库文件已成功恢复"));
+        QCOMPARE(messages->texts().value(1).section(QLatin1Char('\n'), 0, 0), QStringLiteral("备份的数据库文件已成功恢复"));
+        QVERIFY(messages->texts().value(1).section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("恢复前的数据保存在: ")));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_CLIENT_GIFT_TABLE")), 1);
     }
 

@@ -6,6 +6,7 @@
 #include "OtherProcess.h"
 
 #include "data/DirectorySwap.h"
+#include "maintenance/ArchiveManifest.h"
 #include "maintenance/KVBackupFile.h"
 
 #include <QDir>
@@ -264,7 +265,8 @@ private Q_SLOTS:
             QStringList names;
             for (const QString& f : peek.RestoredFiles()) names << QFileInfo(f).fileName();
             names.sort();
-            QCOMPARE(names, (QStringList{QStringLiteral("200700000001"), QStringLiteral("kvshop.sqlite")}));
+            QCOMPARE(names, (QStringList{QStringLiteral("200700000001"), QString::fromLatin1(kv::kManifestName),
+                                         QStringLiteral("kvshop.sqlite")}));
         }
         QVERIFY(qAbs(sizes[1] - sizes[0]) < sizes[0] / 2);  // the second did not swallow the first
     }

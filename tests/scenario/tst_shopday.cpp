@@ -736,7 +736,9 @@ private Q_SLOTS:
         rec().clear();
         rec().answers = {true, true};
         QVERIFY(shop_.choose(QStringLiteral("数据恢复")));
-        QCOMPARE(rec().texts().last(), QStringLiteral("备份的数据库文件已成功恢复"));
+        // Said with where the replaced data were kept (the restore can be undone).
+        QCOMPARE(rec().texts().last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("备份的数据库文件已成功恢复"));
+        QVERIFY(rec().texts().last().section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("恢复前的数据保存在: ")));
         QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 0.0);
         QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE")), 0.0);
         QCOMPARE(QueryNumber(DB, QStringLiteral("SELECT COUNT(*) FROM KV_POS_MASTER_TABLE")), 10.0);
