@@ -152,6 +152,16 @@ QString StockEndproductSql(const QDate& from, const QDate& to, const ScopePart& 
            QStringLiteral(" WHERE ") + filter + QStringLiteral(" GROUP BY ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT ") + pick(orders, sort);
 }
 
+QString SettledLinesInRange(const QString& alias, const QDate& from, const QDate& to, bool goodsOrder) {
+    // With the unary plus the engine stays on the goods-ordered covering index; without
+    // it a few days are read from the date-ordered one.
+    const QString date = (goodsOrder ? QStringLiteral("+") : QString()) + alias + QStringLiteral("SELL_DATE");
+    return QStringLiteral("((") + dateCondition(date, from, to) + QStringLiteral(") OR (") + alias +
+           QStringLiteral("SELL_DATE IS NULL AND +") + alias +
+           QStringLiteral("SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM KV_POS_MASTER_TABLE WHERE ") +
+           dateCondition(QStringLiteral("SELL_DATE"), from, to) + QStringLiteral(")))");
+}
+
 QString SellEndproductSql(const QDate& from, const QDate& to, const ScopePart& category, int sort) {
     const QString select =
         QStringLiteral("SELECT A.ENDPRODUCT_ID,A.ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SUM(A.SELL_MONEY) AS SELL_MONEY,SUM(A.SELL_NUMBER) AS "
@@ -161,10 +171,9 @@ QString SellEndproductSql(const QDate& from, const QDate& to, const ScopePart& c
                        "SUM(A.RETURN_KICKBACK_MONEY) AS RETURN_KICKBACK_MONEY,SUM(A.RETURN_REAL_MONEY) AS RETURN_REAL_MONEY,"
                        "SUM(A.RETURN_COST_PRICE * A.RETURN_NUMBER) AS RETURN_COST_MONEY, SUM(A.RETURN_COST_PRICE * A.RETURN_NUMBER - "
                        "A.RETURN_REAL_MONEY) AS RETURN_GAIN_MONEY ");
-    // As in the purchase goods report: the lines are read in goods order from their
-    // covering index, each tested against the tickets of the range.
-    const QString tickets = QStringLiteral("+A.SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM KV_POS_MASTER_TABLE WHERE ") +
-                            dateCondition(QStringLiteral("SELL_DATE"), from, to) + QLatin1Char(')');
+    // The lines are read in goods order from their covering index, each tested by its own
+    // date; only a line without one is looked up among the tickets of the range.
+    const QString tickets = SettledLinesInRange(QStringLiteral("A."), from, to);
     // "按销售利润排序" orders by the profit and "按销售成本排序" by the cost.
     const QStringList orders = {" ORDER BY SELL_NUMBER DESC,A.ENDPRODUCT_ID",     " ORDER BY SELL_REAL_MONEY DESC,A.ENDPRODUCT_ID",
                                 " ORDER BY RETURN_NUMBER DESC,A.ENDPRODUCT_ID",   " ORDER BY RETURN_REAL_MONEY DESC,A.ENDPRODUCT_ID",
