@@ -2,6 +2,7 @@
 
 #include "forms/AnalyzeLogic.h"
 #include "data/SqlText.h"
+#include "goods/GoodsSales.h"
 
 namespace kv {
 
@@ -150,16 +151,6 @@ QString StockEndproductSql(const QDate& from, const QDate& to, const ScopePart& 
                           "SUM(RETURN_DETAIL_MONEY) AS SUM_RETURN_DETAIL_MONEY,SUM((RETURN_COST_PRICE * RETURN_NUMBER) - "
                           "RETURN_DETAIL_MONEY) AS SUM_RETURN_GAIN_MONEY FROM KV_STOCK_DETAIL_TABLE ") +
            QStringLiteral(" WHERE ") + filter + QStringLiteral(" GROUP BY ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT ") + pick(orders, sort);
-}
-
-QString SettledLinesInRange(const QString& alias, const QDate& from, const QDate& to, bool goodsOrder) {
-    // With the unary plus the engine stays on the goods-ordered covering index; without
-    // it a few days are read from the date-ordered one.
-    const QString date = (goodsOrder ? QStringLiteral("+") : QString()) + alias + QStringLiteral("SELL_DATE");
-    return QStringLiteral("((") + dateCondition(date, from, to) + QStringLiteral(") OR (") + alias +
-           QStringLiteral("SELL_DATE IS NULL AND +") + alias +
-           QStringLiteral("SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM KV_POS_MASTER_TABLE WHERE ") +
-           dateCondition(QStringLiteral("SELL_DATE"), from, to) + QStringLiteral(")))");
 }
 
 QString SellEndproductSql(const QDate& from, const QDate& to, const ScopePart& category, int sort) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "goods/GoodsSales.h"
+
 namespace kv {
 
 // The selection window's checks in order; empty when the choice may run, else the
@@ -57,10 +59,6 @@ QString PlanReturnDetailSql(const QString& providerId, const QString& providerNa
 // Purchase goods report (KV_STOCK_DETAIL_TABLE by goods).
 QString StockEndproductSql(const QDate& from, const QDate& to, const ScopePart& providerScope, const ScopePart& category,
                            int sortChoice);
-// The condition on kept ticket lines (alias "A." or empty) of the dates: a line's own
-// SELL_DATE, or its ticket's date for a line kept without one.
-// goodsOrder: the statement groups by goods over many days.
-QString SettledLinesInRange(const QString& alias, const QDate& from, const QDate& to, bool goodsOrder = true);
 // Sales goods report (settled KV_POS_DETAIL_TABLE by goods).
 QString SellEndproductSql(const QDate& from, const QDate& to, const ScopePart& category, int sortChoice);
 QString SellEndproductHeading(const QDate& from, const QDate& to, const ScopePart& category);
