@@ -10,6 +10,7 @@
 #include "data/SqlText.h"
 #include "platform/Settings.h"
 #include "printing/DefaultTemplates.h"
+#include "printing/PrintTemplateLogic.h"
 
 #include <QDate>
 
@@ -152,7 +153,7 @@ bool CreateDefaultTemplates(ProgressSink& progress) {
         return false;
     }
     // Each row comes with its body, in the database's folder where the windows look.
-    RestoreDefaultTemplateBodies(Database::main().dataDir());
+    RestoreDefaultTemplateBodies(ShopTemplateStore());
     return true;
 }
 

@@ -1,4 +1,6 @@
 #include "app/MainFormUnit.h"
+#include "platform/Home.h"
+#include "data/PostgresEngine.h"
 
 #include "app/AboutFormUnit.h"
 #include "app/BackgroundPanel.h"
@@ -21,6 +23,7 @@
 #include "maintenance/MaintenanceWindows.h"
 #include "printing/DefaultTemplates.h"
 #include "settlement/SettlementWindows.h"
+#include "printing/PrintTemplateLogic.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,8 +78,11 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
         createFailed_ = true;
         return;
     }
-    AppDataDir = QDir::cleanPath(dm_.aliasDirectory());
-    AppInstallDir = AppDataDir.section(QLatin1Char('/'), 0, -2);
+    // A server shop has no folder of its own here: this machine's program folder holds
+    // its local files (pictures, documents), as the data directory's parent does for a file.
+    const bool server = IsServerLocation(dm_.aliasDirectory());
+    AppDataDir = server ? dm_.aliasDirectory() : QDir::cleanPath(dm_.aliasDirectory());
+    AppInstallDir = server ? QFileInfo(DefaultDataDir()).absolutePath() : AppDataDir.section(QLatin1Char('/'), 0, -2);
     // Leftovers of earlier restores and exports; only in our own marked folder.
     DeleteTableFiles(AppInstallDir);
     kvMain_ = new TKVMain(this, QDate::fromString(AppToday, Qt::ISODate).toString(QStringLiteral("yyyyMM")));
@@ -85,7 +91,7 @@ TMainForm::TMainForm(TDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
         return;
     }
     // A shop made before the default templates had bodies gets them now.
-    RestoreDefaultTemplateBodies(AppDataDir);
+    RestoreDefaultTemplateBodies(ShopTemplateStore());
     AppStoreName = ReadStoreName();
 
     buildMenu();

@@ -187,7 +187,10 @@ void nameSelectItems(QList<Token>& t) {
     for (; i < t.size(); ++i) {
         if (isPunct(t[i], "(")) ++depth;
         else if (isPunct(t[i], ")")) --depth;
-        else if (depth == 0 && (isPunct(t[i], ",") || isWord(t[i], "FROM") || isWord(t[i], "UNION") || isPunct(t[i], ";"))) {
+        else if (depth == 0 && (isPunct(t[i], ",") || isWord(t[i], "FROM") || isWord(t[i], "UNION") || isPunct(t[i], ";") ||
+                                isWord(t[i], "WHERE") || isWord(t[i], "GROUP") || isWord(t[i], "HAVING") ||
+                                isWord(t[i], "ORDER") || isWord(t[i], "LIMIT") || isWord(t[i], "OFFSET") ||
+                                isWord(t[i], "EXCEPT") || isWord(t[i], "INTERSECT"))) {
             i += item(start, i);
             if (!isPunct(t[i], ",")) return;
             start = i + 1;
@@ -239,10 +242,59 @@ void orderNullsAsEmbedded(QList<Token>& t) {
     }
 }
 
+// Numeric columns of the schema: LIKE needs text on the server.
+bool numericColumn(const QString& name) {
+    static const QSet<QString> numbers = [] {
+        QSet<QString> n;
+        for (const TableDef& t : AllTables())
+            for (const ColumnDef& c : t.columns)
+                if (c.type == ColumnType::Float || c.type == ColumnType::Integer || c.type == ColumnType::Bcd ||
+                    c.type == ColumnType::Boolean)
+                    n.insert(QString::fromLatin1(c.name).toUpper());
+        return n;
+    }();
+    return numbers.contains(name.toUpper());
+}
+
+// The embedded engine compares anything with LIKE as text; the server wants text: the
+// left operand is cast unless it is a text column.
+int castLikeOperand(QList<Token>& t, int like) {
+    int end = like - 1;
+    while (end >= 0 && !isSolid(t[end])) --end;
+    if (end >= 0 && isWord(t[end], "NOT")) {
+        --end;
+        while (end >= 0 && !isSolid(t[end])) --end;
+    }
+    if (end < 0) return 0;
+    int start = end, depth = 0;
+    for (int k = end; k >= 0; --k) {
+        if (isPunct(t[k], ")")) ++depth;
+        else if (isPunct(t[k], "(")) {
+            if (depth == 0) break;
+            --depth;
+        } else if (depth == 0 && (endsOperand(t[k]) || isPunct(t[k], ",") || isWord(t[k], "SELECT") ||
+                                  (t[k].kind == Tok::Punct && !isPunct(t[k], ".") && !isPunct(t[k], "||") &&
+                                   !isPunct(t[k], "+") && !isPunct(t[k], "-") && !isPunct(t[k], "*") && !isPunct(t[k], "/")))) {
+            break;
+        }
+        if (isSolid(t[k])) start = k;
+    }
+    QList<int> solid;
+    for (int k = start; k <= end; ++k)
+        if (isSolid(t[k])) solid << k;
+    const bool bare = (solid.size() == 1 && t[solid[0]].kind == Tok::Word) ||
+                      (solid.size() == 3 && t[solid[0]].kind == Tok::Word && isPunct(t[solid[1]], "."));
+    if (bare && !numericColumn(t[solid.last()].text)) return 0;
+    t.insert(end + 1, {Tok::Word, QStringLiteral(" AS TEXT)")});
+    t.insert(start, {Tok::Word, QStringLiteral("CAST(")});
+    return 2;
+}
+
 // LIKE has no escape character on the embedded engine; the server's default is "\".
 void likeWithoutEscape(QList<Token>& t) {
     for (int i = 0; i < t.size(); ++i) {
         if (!isWord(t[i], "LIKE")) continue;
+        i += castLikeOperand(t, i);
         int depth = 0, k = i + 1;
         while (k < t.size() && !isSolid(t[k])) ++k;
         for (; k < t.size(); ++k) {
@@ -501,6 +553,12 @@ private:
             return tok.text;
         }
         default: {
+            // An anonymous "?" is a positional parameter too: numbered on the server.
+            if (tok.kind == Tok::Punct && tok.text == QLatin1String("?")) {
+                ++i;
+                params_.append(QStringLiteral("?"));
+                return server() ? QStringLiteral("$%1").arg(params_.size()) : QStringLiteral("?");
+            }
             // "= :OLD_X" finds the row as read, a NULL column included.
             const int next = nextSolid(i + 1);
             ++i;

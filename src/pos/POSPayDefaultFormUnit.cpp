@@ -10,6 +10,7 @@
 #include "data/MessageService.h"
 #include "pos/ReceiptTicket.h"
 #include "pos/ReceiptTemplates.h"
+#include "printing/PrintTemplateLogic.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -236,7 +237,8 @@ void TPOSPayDefaultForm::designClick() {
     d.reportName = selling ? QStringLiteral("商品销售单据") : QStringLiteral("商品退货单据");
     d.bindings = {QStringLiteral("M,SellPosForm.Query"), QStringLiteral("D,SellPosForm.QyDetail")};
     d.fields = SalesPrintFields();
-    d.templateFolder = AppDataDir;
+    d.templateFolder = ShopTemplateStore().dir;
+    d.templateTable = ShopTemplateStore().table;
     d.storeName = AppStoreName;
     Designer()(this, d);
 }

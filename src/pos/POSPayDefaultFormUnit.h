@@ -27,6 +27,7 @@ struct ReceiptTemplateDesign {
     QStringList bindings;  // "M,SellPosForm.Query", "D,SellPosForm.QyDetail"
     QList<QPair<QString, QString>> fields;
     QString templateFolder;
+    QString templateTable;  // a server shop keeps its bodies in a table
     QString storeName;
     bool exportEnabled = false;
 };

@@ -7,6 +7,7 @@
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
 #include "platform/devices/DrawerProgram.h"
+#include "printing/PrintTemplateLogic.h"
 #include "platform/devices/PortNames.h"
 #include "platform/devices/RawSpooler.h"
 #include "platform/devices/SerialLayer.h"
@@ -41,13 +42,20 @@ bool PrintByTemplate(const ReceiptTicket& ticket) {
         ShowWarning(QStringLiteral("没有报表模版记录,不能打印报表"));
         return false;
     }
-    const QString path = AppDataDir + QStringLiteral("/") + rows->fieldByName(QStringLiteral("PRINT_ID")).asString();
-    if (!QFileInfo::exists(path)) {
-        ShowWarning(QStringLiteral("报表模版文件:") + path + QStringLiteral("\n") + QStringLiteral("没有找到报表模版文件"));
-        return false;
-    }
+    const TTemplateStore store = ShopTemplateStore();
+    const QString id = rows->fieldByName(QStringLiteral("PRINT_ID")).asString();
     TemplateReceiptJob job;
-    job.templateFile = path;
+    if (store.dir.isEmpty()) {
+        job.templateTable = store.table;
+        job.templateId = id;
+    } else {
+        const QString path = store.dir + QStringLiteral("/") + id;
+        if (!QFileInfo::exists(path)) {
+            ShowWarning(QStringLiteral("报表模版文件:") + path + QStringLiteral("\n") + QStringLiteral("没有找到报表模版文件"));
+            return false;
+        }
+        job.templateFile = path;
+    }
     job.ticket = ticket;
     job.fields = SalesPrintFields();
     job.bindings = {QStringLiteral("SetDataSet(M,SellPosForm.Query);"), QStringLiteral("SetDataSet(D,SellPosForm.QyDetail);")};

@@ -36,7 +36,9 @@ QList<QByteArray> CustomerDisplayBytes(const QString& amountText);
 
 // The "普通打印机" receipt: what a template printer gets.
 struct TemplateReceiptJob {
-    QString templateFile;
+    QString templateFile;   // a file shop's body file
+    QString templateTable;  // or a server shop's table of bodies, with the body's id
+    QString templateId;
     ReceiptTicket ticket;
     QList<QPair<QString, QString>> fields;  // the sales screen's print fields
     QStringList bindings;                   // "SetDataSet(M,SellPosForm.Query);" ...

@@ -44,7 +44,8 @@ TPrintFieldsArray ReceiptPrintFields() {
 
 bool PrintReceiptWithTemplate(const TemplateReceiptJob& job) {
     const QFileInfo file(job.templateFile);
-    const auto body = LoadTemplateBody({file.absolutePath(), QString()}, file.fileName());
+    const auto body = job.templateTable.isEmpty() ? LoadTemplateBody({file.absolutePath(), QString()}, file.fileName())
+                                                  : LoadTemplateBody({QString(), job.templateTable}, job.templateId);
     if (!body) return false;
     std::unique_ptr<TQuery> ownMaster, ownDetail;
     TTemplateData data;
@@ -76,6 +77,7 @@ void DesignReceiptTemplate(QWidget* owner, const ReceiptTemplateDesign& d) {
     form.MasterBinding = d.bindings.value(0);
     form.DetailBinding = d.bindings.value(1);
     form.TemplateDir = d.templateFolder;
+    form.TemplateTable = d.templateTable;
     form.StoreName = d.storeName;
     form.ExcelEnabled = d.exportEnabled;
     RunModal(form);

@@ -95,17 +95,17 @@ TPrintTemplate DefaultTemplateBody(const TDefaultTemplate& t) {
     return SettledTicket(S(t.name));
 }
 
-int RestoreDefaultTemplateBodies(const QString& dir) {
-    if (dir.isEmpty()) return 0;
+int RestoreDefaultTemplateBodies(const TTemplateStore& store) {
+    if (store.dir.isEmpty() && store.table.isEmpty()) return 0;
     const QString db = QString::fromUtf8(kDatabaseName);
     int written = 0;
     for (const TDefaultTemplate& t : DefaultTemplates()) {
         const QString id = S(t.id);
-        if (QFileInfo::exists(TemplateBodyPath(dir, id))) continue;
+        if (TemplateBodyExists(store, id)) continue;
         // Only the shop's own default rows: one it deleted stays deleted.
         const QString type = QueryString(db, QStringLiteral("SELECT PRINT_TYPE FROM SYS_PRINT_NAME_TABLE WHERE PRINT_ID = ") + Quoted(id));
         if (type != S(t.type)) continue;
-        if (SaveTemplateBody({dir, {}}, id, DefaultTemplateBody(t))) ++written;
+        if (SaveTemplateBody(store, id, DefaultTemplateBody(t))) ++written;
     }
     return written;
 }

@@ -4,6 +4,7 @@
 // once. A shop whose bodies are missing gets them back when it is opened.
 
 #include "printing/PrintTemplate.h"
+#include "printing/PrintTemplateLogic.h"
 
 #include <QString>
 #include <vector>
@@ -25,9 +26,9 @@ const std::vector<TDefaultTemplate>& DefaultTemplates();
 // group's window offers.
 TPrintTemplate DefaultTemplateBody(const TDefaultTemplate& t);
 
-// Writes the body of each default catalogue row that has none in `dir`; a body that
+// Writes the body of each default catalogue row that has none in the store; a body that
 // is there (the shop's own design) is left alone. Returns how many were written;
 // a body that cannot be written is told in the system's words.
-int RestoreDefaultTemplateBodies(const QString& dir);
+int RestoreDefaultTemplateBodies(const TTemplateStore& store);
 
 }  // namespace kv

@@ -1,6 +1,8 @@
 #include "printing/PrintTemplateLogic.h"
 
+#include "data/AppValues.h"
 #include "data/Database.h"
+#include "data/Engine.h"
 #include "data/MessageService.h"
 #include "data/Numbering.h"
 #include "data/SqlFunctions.h"
@@ -8,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kv {
@@ -83,6 +86,18 @@ bool DeleteTemplateEntry(const QString& printIndex, const QString& printId) {
 }
 
 QString TemplateBodyPath(const QString& dir, const QString& printId) { return QDir(dir).filePath(printId); }
+
+TTemplateStore ShopTemplateStore() {
+    Database* db = Database::find(kDb);
+    if (db && db->isOpen() && db->engine().kind() == EngineKind::Postgres) return {{}, QStringLiteral("SYS_PRINT_DATA_TABLE")};
+    return {AppDataDir, {}};
+}
+
+bool TemplateBodyExists(const TTemplateStore& store, const QString& printId) {
+    if (!store.dir.isEmpty()) return QFileInfo::exists(TemplateBodyPath(store.dir, printId));
+    return QueryNumber(kDb, QStringLiteral("SELECT COUNT(*) FROM ") + store.table + QStringLiteral(" WHERE PRINT_ID = ") +
+                                Quoted(printId)) > 0;
+}
 
 std::optional<TPrintTemplate> LoadTemplateBody(const TTemplateStore& store, const QString& printId) {
     QByteArray body;

@@ -44,6 +44,10 @@ bool RenameTemplate(const QString& printIndex, const QString& printId, const QSt
 bool DeleteTemplateEntry(const QString& printIndex, const QString& printId);
 
 QString TemplateBodyPath(const QString& dir, const QString& printId);
+// Where this shop keeps its template bodies: files of the data directory on the embedded
+// engine, rows of SYS_PRINT_DATA_TABLE on a server (every till reads the same bodies).
+TTemplateStore ShopTemplateStore();
+bool TemplateBodyExists(const TTemplateStore& store, const QString& printId);
 // Loads the body; a missing file or row warns in the system's words and gives nothing.
 std::optional<TPrintTemplate> LoadTemplateBody(const TTemplateStore& store, const QString& printId);
 // Writes the body to its file or its table row; false (with the message) on failure.

@@ -109,7 +109,7 @@ void TShowIntoOutEndproductFindForm::printClick() {
     f.setWindowTitle(S("设置商品入出库明细(报表模版)"));
     f.PrintIndex = objectName();
     f.TemplateKind = 1;
-    f.TemplateDir = AppDataDir;
+    std::tie(f.TemplateDir, f.TemplateTable) = std::pair(ShopTemplateStore().dir, ShopTemplateStore().table);
     f.DataQuery = &Query;
     f.ExcelEnabled = true;
     f.Excel.ReportName = S("商品入出库明细");

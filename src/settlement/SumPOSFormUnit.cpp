@@ -252,7 +252,7 @@ void TSumPOSForm::changeCostPrice() {
 void TSumPOSForm::printClick() {
     if (!QyMaster.active()) return;
     TSelectPrintTableForm f(this);
-    f.TemplateDir = AppDataDir;
+    std::tie(f.TemplateDir, f.TemplateTable) = std::pair(ShopTemplateStore().dir, ShopTemplateStore().table);
     f.DataQuery = &QyMaster;
     if (onListPage()) {
         f.setWindowTitle(QStringLiteral("设置商品销售单据列表(单表报表模版)"));

@@ -131,8 +131,10 @@ private Q_SLOTS:
         TMainForm main(dm);
         QVERIFY(!main.createFailed());
         QCOMPARE(AppStoreName, QStringLiteral("丰和'店"));
-        QCOMPARE(AppDataDir, t.dataDir());
-        QCOMPARE(AppInstallDir + QStringLiteral("/data"), t.dataDir());
+        QCOMPARE(AppDataDir, t.location());
+        // A server shop's local files go to this machine's program folder.
+        if (kvtest::OnServer()) QCOMPARE(AppInstallDir, QFileInfo(DefaultDataDir()).absolutePath());
+        else QCOMPARE(AppInstallDir + QStringLiteral("/data"), t.dataDir());
     }
 
     void leftoverTableFilesGoOnlyInOurOwnFolder() {

@@ -116,8 +116,7 @@ private Q_SLOTS:
         setUp(t);
         QVERIFY(t.start());
         QVERIFY(t.addGoods(goods("6901", 2)));
-        QVERIFY(ExecSql(DB, QStringLiteral("CREATE TRIGGER NO_DELETE BEFORE DELETE ON KV_POS_SELL_DETAIL_TABLE "
-                                           "BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+        kvtest::RefuseWrites kept(QStringLiteral("BEFORE DELETE ON KV_POS_SELL_DETAIL_TABLE"));
         RecordMessages rec;
         QVERIFY(!t.deleteAllLines());
         QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM SYS_TILL_AUDIT_TABLE")), 0);

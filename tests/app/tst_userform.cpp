@@ -194,8 +194,7 @@ private Q_SLOTS:
         TestDatabase t;
         addUser(QStringLiteral("A1"), QStringLiteral("张三"), true);
         addUser(QStringLiteral("B2"), QStringLiteral("李四"), false);
-        QVERIFY(ExecSql(kDb, QStringLiteral("CREATE TRIGGER no_browse BEFORE UPDATE ON SYS_RIGHT_TABLE "
-                                            "WHEN NEW.BROWSE_RIGHT = '是' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        kvtest::RefuseWrites noBrowse(QStringLiteral("BEFORE UPDATE ON SYS_RIGHT_TABLE"), QStringLiteral("NEW.BROWSE_RIGHT = '是'"));
         RecordMessages rec;
         Window win;
         win.openRights(QStringLiteral("李四"));
@@ -312,8 +311,7 @@ private Q_SLOTS:
         addUser(QStringLiteral("A1"), QStringLiteral("张三"), true);
         addUser(QStringLiteral("B2"), QStringLiteral("李四"), false);
         QVERIFY(WriteRight(QStringLiteral("B2"), 3, 2, QStringLiteral("是"), riBrowse));
-        QVERIFY(ExecSql(kDb, QStringLiteral("CREATE TRIGGER keep_rights BEFORE DELETE ON SYS_RIGHT_TABLE "
-                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        kvtest::RefuseWrites keepRights(QStringLiteral("BEFORE DELETE ON SYS_RIGHT_TABLE"));
         RecordMessages rec;
         Window win;
         win.select("B2");

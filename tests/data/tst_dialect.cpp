@@ -100,6 +100,11 @@ private Q_SLOTS:
         QTest::newRow("like has no escape")
             << "WHERE N LIKE '%a\\b%' AND M NOT LIKE :P OR K LIKE 'x' ESCAPE '!'"
             << "WHERE N LIKE '%a\\b%' ESCAPE '' AND M NOT LIKE $1 ESCAPE '' OR K LIKE 'x' ESCAPE '!'";
+        QTest::newRow("like on a number") << "WHERE (10 * A + B) Like '%2001%' AND SELL_MONEY LIKE '%5%' AND N LIKE 'a%'"
+                                          << "WHERE CAST((10 * A + B) AS TEXT) Like '%2001%' ESCAPE '' AND CAST(SELL_MONEY AS TEXT) "
+                                             "LIKE '%5%' ESCAPE '' AND N LIKE 'a%' ESCAPE ''";
+        QTest::newRow("select without from") << "SELECT 1 WHERE 1 = 0" << "SELECT 1 WHERE 1 = 0";
+        QTest::newRow("select and limit") << "SELECT 'k', 40+2 LIMIT 1" << "SELECT 'k' AS \"'k'\", 40+2 AS \"40+2\" LIMIT 1";
         QTest::newRow("sub-select named") << "SELECT * FROM (SELECT A FROM T) WHERE A = 1"
                                           << "SELECT * FROM (SELECT A FROM T) kv_sub1 WHERE A = 1";
         QTest::newRow("sub-select with a name") << "SELECT * FROM (SELECT A FROM T) X" << "SELECT * FROM (SELECT A FROM T) X";
@@ -114,6 +119,8 @@ private Q_SLOTS:
         QTest::newRow("group_concat") << "SELECT group_concat(A || '=' || IFNULL(B,''), ',') AS L, group_concat(C) AS M FROM T"
                                       << "SELECT string_agg(CAST(A || '=' || COALESCE(B,'') AS TEXT), ',') AS L, "
                                          "string_agg(CAST(C AS TEXT), ',') AS M FROM T";
+        QTest::newRow("anonymous parameters") << "INSERT INTO T (A,B) VALUES (?,?), (?, '?')"
+                                              << "INSERT INTO T (A,B) VALUES ($1,$2), ($3, '?')";
         QTest::newRow("quoted plain names") << "CREATE INDEX \"IX_A_1\" ON \"KV_A_TABLE\" (\"ID\")"
                                             << "CREATE INDEX IX_A_1 ON KV_A_TABLE (ID)";
     }

@@ -136,7 +136,9 @@ private Q_SLOTS:
         QCOMPARE(keys(LookupGoodsForSale(t.db(), QStringLiteral("可口可"))), QStringList());
         t.db().execute(QStringLiteral("DELETE FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '6901234567892'"));
         QCOMPARE(keys(LookupGoodsForSale(t.db(), QStringLiteral("330ml"))), QStringList());
-        // Packing may renumber rows; the index is filled again after it.
+        // Packing may renumber rows; the index is filled again after it. The server keeps
+        // its own trigram index; what follows is the file's.
+        if (kvtest::OnServer()) return;
         t.db().execute(QStringLiteral("VACUUM"));
         if (!GoodsNameIndexIsSound(t.db())) RebuildGoodsNameIndex(t.db());
         QVERIFY(GoodsNameIndexIsSound(t.db()));

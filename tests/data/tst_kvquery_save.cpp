@@ -331,8 +331,7 @@ private Q_SLOTS:
         QCOMPARE(q.recordCount(), 3);
         // A delete the database refuses puts the row back where it was.
         q.BeforeDelete = nullptr;
-        QVERIFY(ExecSql(DB, QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON KV_ENDPRODUCT_UNIT_TABLE "
-                                           "BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+        kvtest::RefuseWrites keep(QStringLiteral("BEFORE DELETE ON KV_ENDPRODUCT_UNIT_TABLE"));
         q.SkipDeleteQuestion = true;
         RecordMessages rec;
         QVERIFY_THROWS_EXCEPTION(std::exception, q.deleteRecord());

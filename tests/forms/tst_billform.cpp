@@ -131,10 +131,14 @@ void addDocument(const QString& record, const QString& billId, int lines) {
 int heads() { return int(QueryNumber(kDb, QStringLiteral("SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE"))); }
 int lines() { return int(QueryNumber(kDb, QStringLiteral("SELECT COUNT(*) FROM KV_STOCK_DETAIL_TABLE"))); }
 QString linesOf(const QString& record) {
-    return QueryString(kDb, QStringLiteral("SELECT group_concat(ENDPRODUCT_ID || '×' || IFNULL(printf('%g', STOCK_NUMBER),''), ',') FROM "
-                                           "(SELECT * FROM KV_STOCK_DETAIL_TABLE WHERE BILL_RECORD_ID = %1 "
-                                           "ORDER BY DETAIL_RECORD_ID)")
-                                .arg(Quoted(record)));
+    Statement st = Database::main().prepare(QStringLiteral("SELECT ENDPRODUCT_ID, STOCK_NUMBER FROM KV_STOCK_DETAIL_TABLE WHERE "
+                                                           "BILL_RECORD_ID = :R ORDER BY DETAIL_RECORD_ID"));
+    st.bind(QStringLiteral("R"), record);
+    QStringList lines;
+    while (st.next())
+        lines << st.value(0).toString() + QStringLiteral("×") +
+                     (st.value(1).isNull() ? QString() : QString::number(st.value(1).toDouble(), 'g'));
+    return lines.join(QLatin1Char(','));
 }
 QString field(const TDataSet& ds, const char* name) { return ds.fieldByName(QString::fromUtf8(name)).asString(); }
 

@@ -177,6 +177,7 @@ private Q_SLOTS:
     // Another process holding the write lock past the import's wait: the import says so
     // in the shop's words and imports nothing; the same file goes in once the lock is free.
     void busyDatabase() {
+        KVTEST_FILE_ONLY("its single write lock");
         TestDatabase t;
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open_v2(t.db().filePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -210,15 +211,13 @@ private Q_SLOTS:
 
         // A failure while writing (a trigger stands in for a full disk) leaves nothing either.
         csv.replace(QStringLiteral(",abc,"), QStringLiteral(",1,"));
-        QCOMPARE(sqlite3_exec(t.db().sqlite()->handle(), "CREATE TRIGGER refuse BEFORE INSERT ON BOM_ENDPRODUCT_TABLE "
-                                               "WHEN NEW.ENDPRODUCT_NAME = '商品550' BEGIN SELECT RAISE(ABORT,'full'); END",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        kvtest::RefuseWrites full(QStringLiteral("BEFORE INSERT ON BOM_ENDPRODUCT_TABLE"),
+                                  QStringLiteral("NEW.ENDPRODUCT_NAME = '商品550'"));
         const GoodsImportResult failed = ImportGoodsCsvData(csv.toUtf8());
         QCOMPARE(failed.errors, QStringList{QStringLiteral("line 551: 数据保存过程发生错误")});
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), 0);
-        QCOMPARE(sqlite3_exec(t.db().sqlite()->handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        full.remove();
         const GoodsImportResult ok = ImportGoodsCsvData(csv.toUtf8());
         QVERIFY2(ok.errors.isEmpty(), qPrintable(ok.errors.join('\n')));
         QCOMPARE(ok.added, 600);

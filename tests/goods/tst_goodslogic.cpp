@@ -217,11 +217,11 @@ private Q_SLOTS:
         };
 
         // The purchase lines refuse the change: nothing moves, not even the goods row.
-        exec(t.db().sqlite()->handle(), "CREATE TRIGGER refuse BEFORE UPDATE ON KV_STOCK_DETAIL_TABLE BEGIN SELECT RAISE(ABORT,'no'); END");
+        kvtest::RefuseWrites refuse(QStringLiteral("BEFORE UPDATE ON KV_STOCK_DETAIL_TABLE"));
         QCOMPARE(MoveGoods("C1", "69'01", "O'Brien 饼干", "B"), QStringLiteral("修改该商品在商品采购单据中的商品类别发生错误"));
         QCOMPARE(inB(), 0);
 
-        exec(t.db().sqlite()->handle(), "DROP TRIGGER refuse");
+        refuse.remove();
         QCOMPARE(MoveGoods("C1", "69'01", "O'Brien 饼干", "B"), QString());
         QCOMPARE(inB(), 4);
         // The other goods of the same code stays where it was.

@@ -5,6 +5,7 @@
 #include "../devices/Pty.h"
 #include "PosFixture.h"
 #include "TestDatabase.h"
+#include "printing/PrintTemplateLogic.h"
 #include "data/AppValues.h"
 #include "data/GbkText.h"
 #include "platform/Settings.h"
@@ -338,20 +339,30 @@ private Q_SLOTS:
         QVERIFY(ExecSql(kDb, "INSERT INTO SYS_PRINT_NAME_TABLE (PRINT_INDEX, PRINT_NAME, PRINT_TYPE, PRINT_ID) "
                              "VALUES ('SellPOSPayForm', '小票', '1', 'P0001')"));
         QVERIFY(!PrintReceipt(ticket, true, 10, 3));
+        // The body is a file of the data directory, or a row of the server's table of bodies.
+        const TTemplateStore store = ShopTemplateStore();
         const QString file = AppDataDir + "/P0001";
-        QCOMPARE(rec->texts().value(2), QStringLiteral("报表模版文件:") + file + "\n没有找到报表模版文件");
+        auto putBody = [&](const QByteArray& bytes) {
+            if (!store.dir.isEmpty()) {
+                QFile body(file);
+                QVERIFY(body.open(QIODevice::WriteOnly));
+                body.write(bytes);
+                return;
+            }
+            Database::main().execute(QStringLiteral("DELETE FROM SYS_PRINT_DATA_TABLE WHERE PRINT_ID = 'P0001'"));
+            Database::main().execute(QStringLiteral("INSERT INTO SYS_PRINT_DATA_TABLE (PRINT_ID, PRINT_TABLE) VALUES ('P0001', :B)"),
+                                     {{QStringLiteral("B"), bytes}});
+        };
+        QCOMPARE(rec->texts().value(2), store.dir.isEmpty() ? QStringLiteral("数据库里没有找到报表模版文件")
+                                                             : QStringLiteral("报表模版文件:") + file + "\n没有找到报表模版文件");
         // An empty body is no template.
-        QFile(file).open(QIODevice::WriteOnly);
+        putBody(QByteArray());
         QVERIFY(!PrintReceipt(ticket, true, 10, 3));
-        QCOMPARE(rec->texts().value(3), QStringLiteral("报表模版文件格式错误,不能打开报表模版"));
-        {
-            QFile body(file);
-            QVERIFY(body.open(QIODevice::WriteOnly));
-            body.write(R"({"format": "kvshop-print-template", "version": 1, "type": "MD",
+        QCOMPARE(rec->texts().last(), QStringLiteral("报表模版文件格式错误,不能打开报表模版"));
+        putBody(R"({"format": "kvshop-print-template", "version": 1, "type": "MD",
                 "paper": {"size": "A5", "landscape": false, "margin": 10}, "font": 10, "columns": [40, 20, 20],
                 "rows": [{"height": 6, "border": false, "cells": ["<单位名称>", "{单据编号}", ""]},
                          {"height": 6, "border": true, "cells": ["[商品名称]", "[商品数量]", "[金额]"]}]})");
-        }
         TemplateReceiptJob seen;
         SetTemplateReceiptPrinter([&seen](const TemplateReceiptJob& job) {
             seen = job;
@@ -359,7 +370,8 @@ private Q_SLOTS:
         });
         QVERIFY(PrintReceipt(ticket, true, 10, 3));
         SetTemplateReceiptPrinter({});
-        QCOMPARE(seen.templateFile, file);
+        if (store.dir.isEmpty()) QCOMPARE(seen.templateId, QStringLiteral("P0001"));
+        else QCOMPARE(seen.templateFile, file);
         QCOMPARE(seen.ticket.SellId, QStringLiteral("202612120001"));
         QCOMPARE(seen.bindings, (QStringList{"SetDataSet(M,SellPosForm.Query);", "SetDataSet(D,SellPosForm.QyDetail);"}));
         QCOMPARE(seen.storeName, QStringLiteral("丰和超市"));

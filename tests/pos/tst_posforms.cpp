@@ -3,6 +3,7 @@
 #include "../devices/Pty.h"
 #include "PosFixture.h"
 #include "TestDatabase.h"
+#include "printing/PrintTemplateLogic.h"
 #include "controls/KVComboEdit.h"
 #include "controls/KVEdit.h"
 #include "controls/ModalRunner.h"
@@ -339,7 +340,8 @@ private Q_SLOTS:
         QCOMPARE(seen.title, QStringLiteral("设置商品退货单据(报表模版)"));
         QCOMPARE(seen.reportName, QStringLiteral("商品退货单据"));
         QCOMPARE(seen.bindings, (QStringList{"M,SellPosForm.Query", "D,SellPosForm.QyDetail"}));
-        QCOMPARE(seen.templateFolder, db.dataDir());
+        QCOMPARE(seen.templateFolder, ShopTemplateStore().dir);
+        QCOMPARE(seen.templateTable, ShopTemplateStore().table);
         QVERIFY(!seen.exportEnabled);
         QVERIFY(seen.fields.contains(qMakePair(QStringLiteral("ENDPRODUCT_REAL_MONEY"), QStringLiteral("应付金额"))));
         QVERIFY(rec->messages.isEmpty());
@@ -357,7 +359,8 @@ private Q_SLOTS:
                     excelShown = list->excelButton->isVisible();
                     QCOMPARE(list->PrintIndex, QStringLiteral("SellPOSPayForm"));
                     QCOMPARE(list->MasterBinding, QStringLiteral("M,SellPosForm.Query"));
-                    QCOMPARE(list->TemplateDir, db.dataDir());
+                    QCOMPARE(list->TemplateDir, ShopTemplateStore().dir);
+                    QCOMPARE(list->TemplateTable, ShopTemplateStore().table);
                     list->closeButton->click();
                 }
             });

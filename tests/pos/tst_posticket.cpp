@@ -203,7 +203,7 @@ private Q_SLOTS:
         setUp(t);
         t.start();
         t.addGoods(goods("6901", 10));
-        QVERIFY(ExecSql(DB, "CREATE TRIGGER nopay BEFORE UPDATE OF STATUS ON KV_POS_SELL_MASTER_TABLE BEGIN SELECT RAISE(ABORT,'disk'); END"));
+        kvtest::RefuseWrites noPay(QStringLiteral("BEFORE UPDATE OF STATUS ON KV_POS_SELL_MASTER_TABLE"));
         RecordMessages rec;
         PosPayment p;
         p.boxes = t.totals();
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(t.lineCount(), 1);
         QCOMPARE(t.status(), QStringLiteral("未结帐"));
         // Once the fault is gone the same ticket is paid.
-        QVERIFY(ExecSql(DB, "DROP TRIGGER nopay"));
+        noPay.remove();
         t.pay(p);
         QCOMPARE(stored("SELECT STATUS FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("已结帐"));
     }

@@ -149,7 +149,7 @@ private Q_SLOTS:
         exec(QStringLiteral("DROP INDEX KV_STOCK_DETAIL_TABLE_GOODS_SUMS"));
         SetStoredSchemaVersion(t.db(), 8);
         t.db().close();
-        t.db().open(t.dataDir());
+        t.db().open(t.location());
         QCOMPARE(t.db().lastUpgrade().from, 8);
         QCOMPARE(StoredSchemaVersion(t.db()), CurrentSchemaVersion());
         QVERIFY(hasIndex(t, "KV_POS_DETAIL_TABLE_GOODS_SUMS"));

@@ -265,8 +265,9 @@ private Q_SLOTS:
         db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID='T3'"));
         db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_MASTER_TABLE WHERE SELL_RECORD_ID='T3'"));
         const QByteArray before = digest(db);
-        db.execute(QStringLiteral("CREATE TRIGGER FAIL_HERE %1 BEGIN SELECT RAISE(ABORT, 'disk says no'); END").arg(trigger),
-                   {});
+        const QString when = trigger.section(QStringLiteral(" WHEN "), 0, 0);
+        const QString condition = trigger.section(QStringLiteral(" WHEN "), 1);
+        kvtest::RefuseWrites fault(when, condition);
         const SettlementResult r = settle();
         QCOMPARE(int(r.outcome), int(SettlementOutcome::Failed));
         QCOMPARE(r.error, QString::fromUtf8("日结过程发生错误"));
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(r.messages.isEmpty());
         QCOMPARE(digest(db), before);
         // Once the fault is gone the same tickets settle as a whole.
-        db.execute(QStringLiteral("DROP TRIGGER FAIL_HERE"));
+        fault.remove();
         QCOMPARE(int(settle().outcome), int(SettlementOutcome::Settled));
         QCOMPARE(value(db, "SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID='G1'").toDouble(), 7.0);
     }

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "data/Engine.h"
 #include "data/PostgresEngine.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
@@ -77,12 +78,13 @@ TestDatabase::TestDatabase() {
     if (OnServer()) {
         server_ = NewServerDatabase();
         if (!kv::RegisterAlias(QString::fromUtf8(kv::kAliasName), server_)) throw std::runtime_error("cannot register the alias");
+        QDir().mkpath(dataDir());
     } else {
         const QString error = kv::CreateDatabase(dataDir(), QString::fromUtf8(kv::kAliasName));
         if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
     }
     db_ = std::make_unique<kv::Database>();
-    db_->open(dataDir());
+    db_->open(location());
 }
 
 TestDatabase::~TestDatabase() {
@@ -90,11 +92,45 @@ TestDatabase::~TestDatabase() {
     if (!server_.isEmpty()) DropServerDatabase(server_);
 }
 
-QString TestDatabase::dataDir() const { return server_.isEmpty() ? dir_.path() + QStringLiteral("/install/data") : server_; }
+QString TestDatabase::dataDir() const { return dir_.path() + QStringLiteral("/install/data"); }
+
+QString TestDatabase::location() const { return server_.isEmpty() ? dataDir() : server_; }
 
 int TestDatabase::count(const QString& sql) {
     kv::Statement st = db_->prepare(sql, false);
     return st.next() ? st.value(0).toInt() : -1;
+}
+
+RefuseWrites::RefuseWrites(const QString& when, const QString& condition) {
+    static int n = 0;
+    name_ = QStringLiteral("kvtest_refuse_%1").arg(++n);
+    table_ = when.section(QStringLiteral(" ON "), 1).trimmed().section(QLatin1Char(' '), 0, 0);
+    kv::Engine& e = kv::Database::main().engine();
+    if (e.kind() == kv::EngineKind::Postgres) {
+        e.exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused'; END$$")
+                   .arg(name_));
+        e.exec(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW %3 EXECUTE FUNCTION %1()")
+                   .arg(name_, when, condition.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condition)));
+    } else {
+        e.exec(QStringLiteral("CREATE TRIGGER %1 %2 %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                   .arg(name_, when, condition.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(condition)));
+    }
+}
+
+RefuseWrites::~RefuseWrites() { remove(); }
+
+void RefuseWrites::remove() {
+    if (name_.isEmpty()) return;
+    kv::Database* db = kv::Database::find(QString::fromUtf8(kv::kDatabaseName));
+    if (db && db->isOpen()) {
+        kv::Engine& e = db->engine();
+        if (e.kind() == kv::EngineKind::Postgres) {
+            e.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2; DROP FUNCTION IF EXISTS %1()").arg(name_, table_));
+        } else {
+            e.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name_));
+        }
+    }
+    name_.clear();
 }
 
 bool GrantProgram(const QString& user, const QString& group, const QString& program, bool currency) {

@@ -60,8 +60,11 @@ public:
     TestDatabase();  // creates and opens; QFAIL-free: throws on failure
     ~TestDatabase();
     kv::Database& db() { return *db_; }
-    // The data directory (a file shop) or the connection string (a server shop): what
-    // the alias names.
+    // What the alias names: the data directory of a file shop, the connection string of
+    // a server shop.
+    QString location() const;
+    // A folder of the shop's own on this machine: the data directory of a file shop, an
+    // empty folder beside the test's home for a server shop (files a test writes).
     QString dataDir() const;
     QString home() const { return dir_.path() + QStringLiteral("/home"); }
     int count(const QString& sql);  // first column of the first row as an integer
@@ -70,6 +73,19 @@ private:
     QTemporaryDir dir_;
     QString server_;
     std::unique_ptr<kv::Database> db_;
+};
+
+// A write the database refuses while the object lives (a trigger standing in for a full
+// disk or a failing server), on either engine. `when` is "BEFORE DELETE ON T", "BEFORE
+// UPDATE OF C ON T", ...; `condition` an optional row condition with OLD. / NEW.
+class RefuseWrites {
+public:
+    explicit RefuseWrites(const QString& when, const QString& condition = {});
+    ~RefuseWrites();
+    void remove();  // the fault is gone
+
+private:
+    QString name_, table_;
 };
 
 // Every right of one program for a user, the money right as given; false when the group
