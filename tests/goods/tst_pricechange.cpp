@@ -29,7 +29,7 @@ namespace {
 const QString DB = QString::fromUtf8(kDatabaseName);
 const QDateTime When(QDate(2026, 12, 1), QTime(9, 30, 5));
 
-// Drinks (in code order): tea 3.33, a free sample 0, cola 10.00; snacks: crisps 5.00.
+// In code order: tea 3.33, a free sample 0 (drinks), crisps 5.00 (snacks), cola 10.00 (drinks).
 void shelves() {
     kvtest::AddCategory(QStringLiteral("A"), QStringLiteral("饮料"), QStringLiteral("G001"), 1);
     kvtest::AddCategory(QStringLiteral("B"), QStringLiteral("零食"), QStringLiteral("G001"), 2);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         const PriceChangeResult r = ApplyPriceChange(drinks(), PriceChangeMode::Percent, 10, AppUserName, When);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.changed, 2);
-        QCOMPARE(prices(), (QStringList{"冰红茶 3.66", "试饮装 0.00", "可乐 11.00", "薯片 5.00"}));
+        QCOMPARE(prices(), (QStringList{"冰红茶 3.66", "试饮装 0.00", "薯片 5.00", "可乐 11.00"}));
         QCOMPARE(history(r.record), (QStringList{"冰红茶/3.33/3.66/按百分比+10%/王'小明/2026-12-01/09:30:05",
                                                  "可乐/10.00/11.00/按百分比+10%/王'小明/2026-12-01/09:30:05"}));
         const PriceChangeResult r2 = ApplyPriceChange({{QStringLiteral("6901234567823"), QStringLiteral("薯片")}}, PriceChangeMode::Amount,
@@ -153,7 +153,7 @@ private Q_SLOTS:
             ApplyPriceChange(drinks(), percent ? PriceChangeMode::Percent : PriceChangeMode::Amount, value, AppUserName, When);
         QVERIFY2(r.error.startsWith(error), qPrintable(r.error));
         QCOMPARE(r.record, QString());
-        QCOMPARE(prices(), (QStringList{"冰红茶 3.33", "试饮装 0.00", "可乐 10.00", "薯片 5.00"}));
+        QCOMPARE(prices(), (QStringList{"冰红茶 3.33", "试饮装 0.00", "薯片 5.00", "可乐 10.00"}));
         QCOMPARE(history(), QStringList());
     }
 
@@ -183,14 +183,14 @@ private Q_SLOTS:
         }
         QCOMPARE(w->Goods.recordCount(), 3);
         w->ComboMode->setFocus();
-        key(Qt::Key_Down);
+        key(Qt::Key_End);  // the last way: by amount (the arrows move between the fields)
         QCOMPARE(w->ComboMode->currentIndex(), 1);
         w->EditValue->setFocus();
         kvtest::TypeText(w->EditValue, QStringLiteral("0.5"));
         rec->answers = {true};
         key(Qt::Key_F5);
-        QCOMPARE(rec->texts(), (QStringList{"将3种商品的售价按金额+0.50,是否调价", "已调整3种商品的售价,按F11打印调价商品的价签"}));
-        QCOMPARE(prices(), (QStringList{"冰红茶 3.83", "试饮装 0.50", "可乐 10.50", "薯片 5.00"}));
+        QCOMPARE(rec->texts(), (QStringList{"将3种商品的售价按金额+0.50,是否调价 ?", "已调整3种商品的售价,按F11打印调价商品的价签"}));
+        QCOMPARE(prices(), (QStringList{"冰红茶 3.83", "试饮装 0.50", "薯片 5.00", "可乐 10.50"}));
         QCOMPARE(w->History.recordCount(), 3);
         QCOMPARE(w->History.fieldByName(QStringLiteral("CHANGE_RECORD_ID")).asString(), w->lastChange());
         key(Qt::Key_F11);

@@ -217,7 +217,7 @@ private Q_SLOTS:
         rec->clear();
         rec->answers = {true};
         key(Qt::Key_F6);
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("以下商品没有盘点,审核后它们的库存不变:\nG4 矿泉水\n是否审核该盘点单")});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("以下商品没有盘点,审核后它们的库存不变:\nG4 矿泉水\n是否审核该盘点单 ?")});
         QCOMPARE(stocks(), (QList<double>{8, 6, 7, 0}));
         QVERIFY(w->LabelTotals->text().endsWith(QStringLiteral("已审核")));
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         w->activateWindow();
         w->EditCode->setFocus();
         key(Qt::Key_F7);
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("重置后商品库存将恢复到审核前的数量,是否重置该盘点单")});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("重置后商品库存将恢复到审核前的数量,是否重置该盘点单 ?")});
         QCOMPARE(stocks(), (QList<double>{10, 5, 7, 0}));
         w->close();
         delete w;

@@ -122,10 +122,12 @@ private Q_SLOTS:
         QVERIFY(kvtest::GrantProgram(AppUserId, QStringLiteral("商品采购管理"), QStringLiteral("商品订货建议")));
         RecordMessages rec;
         auto* w = new TOrderSuggestForm;
+        AppToday = Day.toString(Qt::ISODate);  // a new window reads the clock's date
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->EditDays->text(), QString::number(kDefaultOrderDays));
+        QCOMPARE(describe(w->lines()), describe(SuggestOrders(Day, 7)));
         QCOMPARE(w->Table->rowCount(), 4);
         QCOMPARE(w->LabelTotals->text(), QStringLiteral("按近28天的日均销量,7天内将缺货或低于库存下限的商品共4种,涉及3个厂商"));
 
@@ -146,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(w->Table->item(w->Table->currentRow(), 2)->text(), QStringLiteral("O1"));
         rec->answers = {true};
         key(Qt::Key_F5);
-        QCOMPARE(rec->texts().value(0), QStringLiteral("为厂商\"王'记批发\"生成3种商品的商品采购入库单"));
+        QCOMPARE(rec->texts().value(0), QStringLiteral("为厂商\"王'记批发\"生成3种商品的商品采购入库单 ?"));
         QVERIFY2(!w->lastDraft().isEmpty(), qPrintable(rec->texts().join('|')));
         const QString draft = Quoted(w->lastDraft());
         QVERIFY(rec->texts().value(1).startsWith(QStringLiteral("已生成商品采购入库单:")));

@@ -1,6 +1,6 @@
 #include "ShopRows.h"
 
-#include "data/AppValues.h"
+#include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
