@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -68,6 +69,7 @@ void barChart(QChartView* view, const QString& title, const QStringList& categor
     names->append(categories);
     auto* values = new QValueAxis;
     values->setRange(low, high > low ? high * 1.05 : low + 1);
+    values->applyNiceNumbers();  // ticks on round amounts
     values->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(names, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -137,11 +139,12 @@ void TShopChartsForm::refresh() {
 void TShopChartsForm::build() {
     const ShopFigures& f = figures_;
     const bool money = FormRights.currency();  // margins need the cost
+    const auto [first, last] = ShownHours(f);
     QStringList hours;
-    for (int h = 0; h < 24; ++h) hours << QString::number(h);
+    for (int h = first; h <= last; ++h) hours << QString::number(h);
     barChart(views_[0], QStringLiteral("今日各时段销售额（") + f.day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("）"), hours,
-             {{QStringLiteral("今日"), QList<double>(f.todayByHour.begin(), f.todayByHour.end())},
-              {QStringLiteral("上周同日"), QList<double>(f.lastWeekByHour.begin(), f.lastWeekByHour.end())}},
+             {{QStringLiteral("今日"), QList<double>(f.todayByHour.begin() + first, f.todayByHour.begin() + last + 1)},
+              {QStringLiteral("上周同日"), QList<double>(f.lastWeekByHour.begin() + first, f.lastWeekByHour.begin() + last + 1)}},
              false);
 
     // The days as lines: sales and, with the money right, the gross margin.
@@ -168,6 +171,7 @@ void TShopChartsForm::build() {
                                                  f.days.back().date.toString(QStringLiteral("MM-dd")));
     auto* moneyAxis = new QValueAxis;
     moneyAxis->setRange(low, high * 1.05);
+    moneyAxis->applyNiceNumbers();
     moneyAxis->setLabelFormat(QStringLiteral("%.0f"));
     days->addAxis(dayAxis, Qt::AlignBottom);
     days->addAxis(moneyAxis, Qt::AlignLeft);
@@ -203,6 +207,9 @@ void TShopChartsForm::build() {
 }
 
 QString TShopChartsForm::saveCharts(const QString& fileName) {
+    // Charts lay out their legends on a posted request: a refresh just before would
+    // otherwise be saved without them.
+    QCoreApplication::sendPostedEvents();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("pdf")) {
         QPdfWriter pdf(fileName);

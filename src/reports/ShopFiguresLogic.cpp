@@ -55,6 +55,16 @@ int HourOfTime(const QString& timeText) {
     return ok && h >= 0 && h < 24 ? h : -1;
 }
 
+std::pair<int, int> ShownHours(const ShopFigures& f) {
+    int first = 8, last = 21;
+    for (int h = 0; h < 24; ++h) {
+        if (f.todayByHour.value(h) == 0 && f.lastWeekByHour.value(h) == 0) continue;
+        first = std::min(first, h);
+        last = std::max(last, h);
+    }
+    return {first, last};
+}
+
 ShopFigures LoadShopFigures(const QDate& day) {
     ShopFigures f;
     f.day = day;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <utility>
 
 namespace kv {
 
@@ -33,6 +34,10 @@ inline constexpr int kFigureDays = 30;
 inline constexpr int kTopCount = 10;
 
 ShopFigures LoadShopFigures(const QDate& day);
+
+// The hours the hour chart shows: the shop's usual 8 to 21 o'clock, widened to every
+// hour with sales on either day (24 labels do not fit a chart's width).
+std::pair<int, int> ShownHours(const ShopFigures& figures);
 
 // The hour of a ticket's time text ("hh:mm" or "hh:mm:ss"); -1 when it has none.
 int HourOfTime(const QString& timeText);

@@ -11,6 +11,7 @@
 #include "reports/ShopChartsFormUnit.h"
 #include "reports/ShopFiguresLogic.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -104,6 +105,28 @@ private Q_SLOTS:
         QCOMPARE(HourOfTime(time), hour);
     }
 
+    void shownHours_data() {
+        QTest::addColumn<QList<int>>("today");
+        QTest::addColumn<QList<int>>("lastWeek");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("no sales") << QList<int>{} << QList<int>{} << 8 << 21;
+        QTest::newRow("within the day") << QList<int>{9, 15} << QList<int>{20} << 8 << 21;
+        QTest::newRow("early and late") << QList<int>{6} << QList<int>{23} << 6 << 23;
+    }
+    void shownHours() {
+        QFETCH(QList<int>, today);
+        QFETCH(QList<int>, lastWeek);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        ShopFigures f;
+        f.todayByHour.fill(0, 24);
+        f.lastWeekByHour.fill(0, 24);
+        for (int h : today) f.todayByHour[h] = 1;
+        for (int h : lastWeek) f.lastWeekByHour[h] = 1;
+        QCOMPARE(ShownHours(f), std::make_pair(first, last));
+    }
+
     void figuresFromTickets() {
         TestDatabase t;
         fixture();
@@ -168,8 +191,12 @@ private Q_SLOTS:
         auto* hoursSeries = qobject_cast<QBarSeries*>(views[0]->chart()->series().value(0));
         QVERIFY(hoursSeries);
         QCOMPARE(hoursSeries->barSets().size(), 2);
-        QCOMPARE(hoursSeries->barSets()[0]->at(9), 50.0);
-        QCOMPARE(hoursSeries->barSets()[1]->at(9), 40.0);
+        auto* hourAxis = qobject_cast<QBarCategoryAxis*>(views[0]->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(hourAxis);
+        QCOMPARE(hourAxis->categories().first(), QStringLiteral("8"));
+        QCOMPARE(hourAxis->categories().last(), QStringLiteral("21"));
+        QCOMPARE(hoursSeries->barSets()[0]->at(9 - 8), 50.0);
+        QCOMPARE(hoursSeries->barSets()[1]->at(9 - 8), 40.0);
         QCOMPARE(views[1]->chart()->series().size(), money ? 2 : 1);
         auto* sales = qobject_cast<QLineSeries*>(views[1]->chart()->series().value(0));
         QCOMPARE(sales->count(), 30);
@@ -185,7 +212,7 @@ private Q_SLOTS:
         key(Qt::Key_F5);
         QCOMPARE(w->figures().todayByHour[20], 10.0);
         hoursSeries = qobject_cast<QBarSeries*>(w->chartViews()[0]->chart()->series().value(0));
-        QCOMPARE(hoursSeries->barSets()[0]->at(20), 10.0);
+        QCOMPARE(hoursSeries->barSets()[0]->at(20 - 8), 10.0);
 
         QString file;
         auto saved = std::exchange(TShopChartsForm::SaveFileChooser(), [&](const QString& proposed) {
@@ -218,8 +245,10 @@ private Q_SLOTS:
         key(Qt::Key_F11);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("只能保存为PNG图片或PDF文件")});
         TShopChartsForm::SaveFileChooser() = saved;
-        if (const QString shots = qEnvironmentVariable("KVSHOP_SHOTS"); !shots.isEmpty() && money)
+        if (const QString shots = qEnvironmentVariable("KVSHOP_SHOTS"); !shots.isEmpty() && money) {
+            QTest::qWait(200);
             w->grab().save(shots + QStringLiteral("/shopcharts.png"));
+        }
         w->close();
         delete w;
     }
