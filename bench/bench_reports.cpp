@@ -90,6 +90,7 @@ Timing report(Database& db, const char* name, const QString& sql) {
 // The statement as first written: the engine then walks the per-document index.
 QString plain(QString sql) {
     return sql.replace(QStringLiteral("+A.SELL_RECORD_ID"), QStringLiteral("A.SELL_RECORD_ID"))
+        .replace(QStringLiteral(" || ''"), QString())
         .replace(QStringLiteral("+BILL_RECORD_ID"), QStringLiteral("BILL_RECORD_ID"));
 }
 }  // namespace

@@ -135,10 +135,11 @@ QString PlanReturnDetailSql(const QString& id, const QString& name, const QStrin
 
 QString StockEndproductSql(const QDate& from, const QDate& to, const ScopePart& providerScope, const ScopePart& category, int sort) {
     const QString date = dateCondition(QStringLiteral("BILL_DATE"), from, to);
-    // The unary plus keeps the engine off the per-document index: walking the goods-ordered
-    // covering index and testing each line's document is faster for a month and for a
-    // year, and needs no sort for the grouping.
-    QString filter = QStringLiteral(" +BILL_RECORD_ID IN(SELECT BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE ") + date +
+    // The key as an expression keeps the engine off the per-document index: walking the
+    // goods-ordered covering index and testing each line's document is faster for a month
+    // and for a year, and needs no sort for the grouping. (A unary plus did the same on
+    // the file but the server refuses it on text.)
+    QString filter = QStringLiteral(" BILL_RECORD_ID || '' IN(SELECT BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE ") + date +
                      (providerScope.empty() ? QString() : QStringLiteral(" AND ") + providerScope.condition) + QLatin1Char(')');
     if (!category.empty()) filter = category.condition + QStringLiteral(" AND ") + filter;
     const QStringList orders = {" ORDER BY SUM_STOCK_NUMBER DESC,ENDPRODUCT_ID", " ORDER BY SUM_STOCK_DETAIL_MONEY DESC,ENDPRODUCT_ID",

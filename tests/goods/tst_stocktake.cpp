@@ -44,9 +44,15 @@ void shelves() {
     kvtest::AddGoods({.id = "G4", .name = "矿泉水", .type = "A", .stock = 0, .cost = 1.2});
 }
 QString one(const QString& sql) { return QueryString(DB, sql); }
+// "status/difference/verified by" of a stock take.
 QString head(const QString& record) {
-    return one(QStringLiteral("SELECT STATUS || '/' || DIFF_MONEY || '/' || COALESCE(VERIFY_NAME,'-') FROM KV_CHECK_MASTER_TABLE WHERE "
-                              "CHECK_RECORD_ID = ") + Quoted(record));
+    auto q = OpenSqlQuery(DB, QStringLiteral("SELECT STATUS, DIFF_MONEY, VERIFY_NAME FROM KV_CHECK_MASTER_TABLE WHERE CHECK_RECORD_ID = ") +
+                                  Quoted(record));
+    q->first();
+    return QStringLiteral("%1/%2/%3")
+        .arg(q->fieldByName("STATUS").asString())
+        .arg(q->fieldByName("DIFF_MONEY").asFloat())
+        .arg(q->fieldByName("VERIFY_NAME").isNull() ? QStringLiteral("-") : q->fieldByName("VERIFY_NAME").asString());
 }
 QList<double> stocks() { return {StockOf("G1"), StockOf("G2"), StockOf("G3"), StockOf("G4")}; }
 StockTakeCategory drinks() { return {QStringLiteral("饮料"), GoodsTypeCondition(QStringLiteral("A"))}; }
@@ -86,17 +92,19 @@ private Q_SLOTS:
 
         QCOMPARE(VerifyStockTake(record, AppUserName, Day), QString());
         QCOMPARE(stocks(), (QList<double>{8, 6, 7, 0}));
-        QCOMPARE(head(record), QStringLiteral("已审核/-2.0/王'小明"));
-        QCOMPARE(one(QStringLiteral("SELECT STOCK_NUMBER || '/' || CHECK_NUMBER || '/' || DIFF_NUMBER || '/' || DIFF_MONEY FROM "
-                                    "KV_CHECK_DETAIL_TABLE WHERE ENDPRODUCT_ID = 'G1'")),
-                 QStringLiteral("10.0/8.0/-2.0/-5.0"));
+        QCOMPARE(head(record), QStringLiteral("已审核/-2/王'小明"));
+        auto line = OpenSqlQuery(DB, QStringLiteral("SELECT STOCK_NUMBER, CHECK_NUMBER, DIFF_NUMBER, DIFF_MONEY FROM KV_CHECK_DETAIL_TABLE "
+                                                    "WHERE ENDPRODUCT_ID = 'G1'"));
+        line->first();
+        QCOMPARE((QList<double>{line->field(0)->asFloat(), line->field(1)->asFloat(), line->field(2)->asFloat(), line->field(3)->asFloat()}),
+                 (QList<double>{10, 8, -2, -5}));
         QCOMPARE(EnterCount(record, QStringLiteral("G1"), 1, AppUserName), QStringLiteral("该盘点单已经审核,不能再录入盘点数量"));
         QCOMPARE(VerifyStockTake(record, AppUserName, Day), QStringLiteral("该盘点单已经审核"));
 
         QVERIFY(ExecSql(DB, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = 7 WHERE ENDPRODUCT_ID = 'G1'")));
         QCOMPARE(ResetStockTake(record, AppUserName, Day), QString());
         QCOMPARE(stocks(), (QList<double>{9, 5, 7, 0}));
-        QCOMPARE(head(record), QStringLiteral("未审核/0.0/-"));
+        QCOMPARE(head(record), QStringLiteral("未审核/0/-"));
         QCOMPARE(ResetStockTake(record, AppUserName, Day), QStringLiteral("该盘点单还没有审核"));
         // Unverified again, the book stock is the goods' stock now.
         QCOMPARE(StockTakeSummary(record).diffMoney, -2.5 + 3.0);
@@ -149,7 +157,7 @@ private Q_SLOTS:
             const QString error = VerifyStockTake(record, AppUserName, Day);
             QVERIFY2(error.startsWith(QStringLiteral("盘点单审核过程发生错误,库存没有改变:")), qPrintable(error));
             QCOMPARE(stocks(), (QList<double>{10, 5, 7, 0}));
-            QCOMPARE(head(record), QStringLiteral("未审核/0.0/-"));
+            QCOMPARE(head(record), QStringLiteral("未审核/0/-"));
         }
         QCOMPARE(VerifyStockTake(record, AppUserName, Day), QString());
         {

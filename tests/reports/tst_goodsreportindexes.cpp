@@ -86,6 +86,7 @@ QStringList allRows(const QString& sql) {
 
 // The statement as first written, before it was steered to the covering index.
 QString plain(QString sql) { return sql.replace(QStringLiteral("+A.SELL_RECORD_ID"), QStringLiteral("A.SELL_RECORD_ID"))
+                                 .replace(QStringLiteral(" || ''"), QString())
                                  .replace(QStringLiteral("+BILL_RECORD_ID"), QStringLiteral("BILL_RECORD_ID")); }
 
 QStringList goodsStatements() {
@@ -118,6 +119,7 @@ class TestGoodsReportIndexes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void sameRowsAsThePlainStatements() {
+        KVTEST_FILE_ONLY("the statements' plans are read from the embedded engine");
         TestDatabase t;
         fill();
         const QStringList statements = goodsStatements();
@@ -143,6 +145,7 @@ private Q_SLOTS:
 
     // An older database gains both indexes when opened; running the step again does nothing.
     void olderDatabaseGainsTheIndexes() {
+        KVTEST_FILE_ONLY("the indexes are looked up in the embedded engine's catalogue");
         TestDatabase t;
         fill();
         exec(QStringLiteral("DROP INDEX KV_POS_DETAIL_TABLE_GOODS_SUMS"));
