@@ -225,7 +225,8 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                                           "KV_POS_MASTER_TABLE.SELL_RECORD_ID) WHERE SUM_RECORD_ID = :S AND "
                                           "(SELL_TYPE %2 '客户退货' OR (SELL_TYPE IS NULL AND %3))")
                                .arg(G, G == QLatin1String("SELL_") ? QStringLiteral("<>") : QStringLiteral("="),
-                                    G == QLatin1String("SELL_") ? QStringLiteral("1") : QStringLiteral("0")),
+                                    // a comparison, not a number: the server wants a truth value
+                                    G == QLatin1String("SELL_") ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0")),
                            sParam);
             }
             const QString lc = SharedColumns("KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE");

@@ -125,7 +125,8 @@ private Q_SLOTS:
         TestDatabase t;
         ::mixedDay(t.db());
         t.db().execute(QStringLiteral("UPDATE KV_POS_SELL_MASTER_TABLE SET SELL_DATE = '2026-12-11' WHERE SELL_RECORD_ID = 'T2'"));
-        QCOMPARE(int(settle().outcome), int(SettlementOutcome::Settled));
+        const SettlementResult r = settle();
+        QVERIFY2(r.outcome == SettlementOutcome::Settled, qPrintable(r.stepError + QLatin1Char(' ') + r.error + QLatin1Char(' ') + r.detail));
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID = 'T1' AND SELL_DATE = '2026-12-12'")), 2);
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID = 'T2' AND SELL_DATE = '2026-12-11'")), 1);
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE WHERE SELL_DATE IS NULL")), 0);
