@@ -11,6 +11,7 @@
 #include "controls/SelectOptionFormUnit.h"
 #include "controls/SelectTreeFormUnit.h"
 #include "data/AppValues.h"
+#include "data/KVQuery.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/SubtreeCondition.h"
@@ -18,6 +19,7 @@
 #include "goods/StockTakeLogic.h"
 #include "printing/KVExcelUnit.h"
 #include "printing/PrevFormUnit.h"
+#include "printing/ReportEngine.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -108,6 +110,26 @@ private Q_SLOTS:
         QCOMPARE(ResetStockTake(record, AppUserName, Day), QStringLiteral("该盘点单还没有审核"));
         // Unverified again, the book stock is the goods' stock now.
         QCOMPARE(StockTakeSummary(record).diffMoney, -2.5 + 3.0);
+    }
+
+    // The count sheet lists the category's goods with the count column left for the pen,
+    // whatever was entered already.
+    void countSheetLeavesTheCountBlank() {
+        TestDatabase t;
+        shelves();
+        const QString record = CreateStockTake({drinks()}, Day, AppUserName);
+        QCOMPARE(EnterCount(record, QStringLiteral("G1"), 8, AppUserName), QString());
+        TKVQuery lines;
+        lines.setSql(StockTakeLinesSql(record));
+        lines.open();
+        QStringList words;
+        for (const TReportPage& page : LayoutReport(StockTakeSheetReport(QStringLiteral("盘点单:1")), lines).pages)
+            for (const TReportItem& item : page.items)
+                if (item.kind == TReportItem::Text) words << item.text;
+        for (const char* w : {"商品盘点表", "实盘数量", "G1", "可乐", "G2", "雪碧", "G4", "矿泉水"})
+            QVERIFY2(words.contains(QString::fromUtf8(w)), w);
+        QVERIFY2(!words.contains(QStringLiteral("8")), qPrintable(words.join('|')));
+        QVERIFY(!words.contains(QStringLiteral("薯片")));
     }
 
     void countRefusals_data() {
