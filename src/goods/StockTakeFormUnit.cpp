@@ -215,7 +215,7 @@ void TStockTakeForm::resetClick() {
 void TStockTakeForm::printClick() {
     if (!FormRights.print()) return ShowWarning(refusal(RightProgramName));
     if (currentRecord().isEmpty() || !Lines.active()) return;
-    const int choice = ChooseOption(S("打印"), S("打印盘点表"), S("打印盘点报告"), this);
+    const int choice = ChooseOption(S("打印选择窗口"), S("打印盘点表"), S("打印盘点报告"), this);
     if (choice == 0) return;
     const QString heading = S("盘点单:") + ComboChecks->currentText();
     const TReportDefinition report = choice == 1 ? StockTakeSheetReport(heading) : StockTakeReport(heading, FormRights.currency());

@@ -93,7 +93,7 @@ void TAgedPayablesForm::addClick() {
 void TAgedPayablesForm::printClick() {
     if (!FormRights.print()) return ShowWarning(S("您没有在程序\"") + RightProgramName + S("\"中的权限"));
     if (!Aged.active() || Aged.isEmpty()) return ShowWarning(S("没有应付帐款"));
-    const int choice = ChooseOption(S("打印"), S("打印应付帐款帐龄分析表"), S("打印当前厂商对帐单"), this);
+    const int choice = ChooseOption(S("打印选择窗口"), S("打印应付帐款帐龄分析表"), S("打印当前厂商对帐单"), this);
     if (choice == 1) {
         preview_ = PreviewReport(AgedPayablesReport(day_), Aged, {}, this);
     } else if (choice == 2) {
