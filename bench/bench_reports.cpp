@@ -90,6 +90,7 @@ Timing report(Database& db, const char* name, const QString& sql) {
 // The statement as first written: the engine then walks the per-document index.
 QString plain(QString sql) {
     return sql.replace(QStringLiteral("+A.SELL_RECORD_ID"), QStringLiteral("A.SELL_RECORD_ID"))
+        .replace(QStringLiteral(" || ''"), QString())
         .replace(QStringLiteral("+BILL_RECORD_ID"), QStringLiteral("BILL_RECORD_ID"));
 }
 }  // namespace
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
         Statement line = db.prepare(QStringLiteral(
             "INSERT INTO KV_POS_DETAIL_TABLE(DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID,"
             "SELL_COST_PRICE,SELL_NUMBER,SELL_PRICE,SELL_MONEY,SELL_KICKBACK_MONEY,SELL_REAL_MONEY,RETURN_NUMBER,RETURN_MONEY,"
-            "RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,RETURN_COST_PRICE) VALUES(:L,:ID,:G,:N,'个','T',6,1,10,10,1,9,0,0,0,0,0)"));
+            "RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,RETURN_COST_PRICE,SELL_DATE) VALUES(:L,:ID,:G,:N,'个','T',6,1,10,10,1,9,0,0,0,0,0,:D)"));
         const int tickets = saleLines / 10;
         for (int i = 0; i < tickets; ++i) {
             const QString id = QStringLiteral("T%1").arg(i, 9, 10, QLatin1Char('0'));
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
                 const int g = (i * 7 + l * 131) % goods;
                 line.bind(QStringLiteral("L"), id + QString::number(l));
                 line.bind(QStringLiteral("ID"), id);
+                line.bind(QStringLiteral("D"), Start.addDays(i * 365 / tickets).toString(Qt::ISODate));
                 line.bind(QStringLiteral("G"), QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')));
                 line.bind(QStringLiteral("N"), QStringLiteral("商品%1").arg(g));
                 line.execute();
@@ -168,6 +170,17 @@ int main(int argc, char** argv) {
     };
     std::vector<Timing> now;
     for (const Case& c : cases) now.push_back(report(db, c.name, c.sql));
+    // The year as it was read before the lines carried their ticket's date: each line
+    // looked up among the year's tickets.
+    {
+        QString byTickets = SellEndproductSql(Start, yearEnd, {}, 0);
+        const QString own = SettledLinesInRange(QStringLiteral("A."), Start, yearEnd);
+        const QString lookup = QStringLiteral("+A.SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM KV_POS_MASTER_TABLE WHERE  SELL_DATE <=") +
+                               DateLiteral(yearEnd) + QStringLiteral("  AND SELL_DATE >=") + DateLiteral(Start) + QLatin1Char(')');
+        byTickets.replace(own, lookup);
+        const Timing old = report(db, "the year, lines looked up among the tickets", byTickets);
+        std::printf("    the lines' own dates are faster by wall %.1fx, cpu %.1fx\n", old.wall / now[1].wall, old.cpu / now[1].cpu);
+    }
     // Candidate indexes named on the command line after the sizes, tried one by one.
     for (int i = 3; i < argc; ++i) {
         ExecSql(QString::fromUtf8(kDatabaseName), QString::fromUtf8(argv[i]));

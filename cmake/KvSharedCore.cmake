@@ -15,7 +15,7 @@ endforeach()
 find_package(ZLIB REQUIRED)
 target_link_libraries(kvshop_core
   PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive sodium xlsxwriter zint pq
-  PUBLIC kv_config Qt6::Widgets Qt6::PrintSupport Qt6::SerialPort Qt6::Network SQLite::SQLite3
+  PUBLIC kv_config Qt6::Widgets Qt6::PrintSupport Qt6::SerialPort Qt6::Network Qt6::Charts SQLite::SQLite3
     ZLIB::ZLIB ${CUPS_LIBRARY})
 target_include_directories(kvshop_core PUBLIC ${CUPS_INCLUDE_DIR})
 target_link_options(kvshop_core PRIVATE -Wl,--no-undefined)

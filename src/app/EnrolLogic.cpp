@@ -29,7 +29,7 @@ struct Grant {
     int programs;
 };
 // Groups in menu order with the number of programs each governs.
-constexpr Grant kGrants[] = {{1, 4}, {2, 4}, {3, 6}, {4, 1}, {5, 7}, {6, 6}, {7, 3}};
+constexpr Grant kGrants[] = {{1, 4}, {2, 4}, {3, 7}, {4, 3}, {5, 9}, {6, 6}, {7, 3}};
 
 }  // namespace
 

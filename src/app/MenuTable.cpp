@@ -59,9 +59,12 @@ std::vector<MenuCommand> build() {
     t.push_back(win(buying, "商品采购数据查询管理", "QueryStockEndproductForm", buying));
     t.push_back(win(buying, "商品采购收付款单管理", "StockPayMoneyForm", buying));
     t.push_back(win(buying, "商品采购应收应付帐款管理", "StockPlanMoneyForm", buying));
+    t.push_back(win(buying, "商品订货建议", "OrderSuggestForm", buying));
 
     const char* store = "商品库房管理";
     t.push_back(locked(win(store, "商品资料录入编辑", "EndProductForm", store), 300, LockGroup::B, true));
+    t.push_back(win(store, "商品库存盘点管理", "StockTakeForm", store));
+    t.push_back(win(store, "商品售价调整管理", "PriceChangeForm", store));
 
     const char* reports = "数据统计报表";
     t.push_back(win(reports, "商品采购应收应付金额统计报表", "SumStockPlanReturnForm", reports));
@@ -71,6 +74,8 @@ std::vector<MenuCommand> build() {
     t.push_back(win(reports, "会员消费金额数据统计报表", "KVClientSellAnalyzeForm", reports));
     t.push_back(win(reports, "会员消费金额数据查询", "ClientSellQueryForm", reports));
     t.push_back(win(reports, "会员购买商品数据查询", "ClientEndproductQueryForm", reports));
+    t.push_back(win(reports, "经营数据图表分析", "ShopChartsForm", reports));
+    t.push_back(win(reports, "应付帐款帐龄分析报表", "AgedPayablesForm", reports));
 
     const char* basics = "基本数据录入编辑";
     t.push_back(locked(win(basics, "商品类别资料录入编辑", "EndprouctTypeForm", basics), 200, LockGroup::A));

@@ -13,6 +13,11 @@
 #include "goods/GoodsWindows.h"
 #include "organisation/OrganisationWindows.h"
 #include "reports/ReportFormsUnit.h"
+#include "reports/ShopChartsFormUnit.h"
+#include "goods/PriceChangeFormUnit.h"
+#include "goods/StockTakeFormUnit.h"
+#include "purchasing/AgedPayablesFormUnit.h"
+#include "purchasing/OrderSuggestFormUnit.h"
 #include "purchasing/PayablesPopupsUnit.h"
 #include "purchasing/PurchasingWindows.h"
 #include "purchasing/SelectStockBillFormUnit.h"
@@ -66,6 +71,11 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("SumStockPlanReturnForm"), NewSumStockPlanReturnForm);
     addWindow(QStringLiteral("SumStockEndproductForm"), NewSumStockEndproductForm);
     addWindow(QStringLiteral("SumSellEndproductForm"), NewSumSellEndproductForm);
+    addWindow(QStringLiteral("ShopChartsForm"), NewShopChartsForm);
+    addWindow(QStringLiteral("AgedPayablesForm"), NewAgedPayablesForm);
+    addWindow(QStringLiteral("OrderSuggestForm"), NewOrderSuggestForm);
+    addWindow(QStringLiteral("StockTakeForm"), NewStockTakeForm);
+    addWindow(QStringLiteral("PriceChangeForm"), NewPriceChangeForm);
     addModal(QStringLiteral("PasswordChangeForm"), [](QWidget* owner) {
         TPasswordChangeForm form(owner);
         RunModal(form);

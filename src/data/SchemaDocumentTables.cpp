@@ -78,7 +78,9 @@ void addSettledSales(std::vector<TableDef>& t) {
 
     t.push_back(table("KV_POS_DETAIL_TABLE",
                  cat({{keyText("DETAIL_RECORD_ID", 16, "序号"), keyText("SELL_RECORD_ID", 14, "纪录编号")},
-                      lineGoods(), lineMoney(), createEdit()}),
+                      lineGoods(), lineMoney(), createEdit(),
+                      // The ticket's date on each kept line: date-range sums read the lines alone.
+                      {date("SELL_DATE", "单据日期")}}),
                  {{{"SELL_RECORD_ID"}}, {{"ENDPRODUCT_ID"}}}));
 
     t.push_back(table("KV_SUM_POS_MASTER_TABLE",
@@ -188,6 +190,33 @@ void addGifts(std::vector<TableDef>& t) {
                  {{{"CLIENT_ID"}}, {{"GIFT_DATE"}}}));
 }
 
+// Stock takes: a head per count and a line per goods counted (or listed on the sheet).
+// Selling-price changes: one row per goods and change, kept as its history.
+void addBackOffice(std::vector<TableDef>& t) {
+    t.push_back(table("KV_CHECK_MASTER_TABLE",
+                 cat({{keyText("CHECK_ID", 16, "盘点单号"), keyText("CHECK_RECORD_ID", 16, "纪录编号"),
+                       date("CHECK_DATE", "盘点日期"), text("CHECK_SCOPE", 160, "盘点范围"),
+                       text("CHECK_TYPES", 250), text("EMPLOYEE_NAME", 20, "经办人员"),
+                       number("DIFF_MONEY", "差异金额"), text("STATUS", 10, "状态"), text("NOTE", 160, "备注")},
+                      verifyEditCreate()}),
+                 {{{"CHECK_RECORD_ID"}}}));
+    t.push_back(table("KV_CHECK_DETAIL_TABLE",
+                 cat({{keyText("CHECK_RECORD_ID", 16, "纪录编号"), keyText("ENDPRODUCT_ID", 16, "商品编码"),
+                       keyText("ENDPRODUCT_NAME", 50, "商品名称")},
+                      {text("ENDPRODUCT_TYPE_ID", 16, "商品类别编号"),
+                       text("ENDPRODUCT_UNIT", 10, "单位"), number("STOCK_NUMBER", "帐面数量"),
+                       number("CHECK_NUMBER", "实盘数量"), number("DIFF_NUMBER", "差异数量"),
+                       number("COST_PRICE", "成本价"), number("DIFF_MONEY", "差异金额")},
+                      editCreate()})));
+    t.push_back(table("KV_PRICE_CHANGE_TABLE",
+                 {keyText("CHANGE_RECORD_ID", 16, "调价编号"), keyText("ENDPRODUCT_ID", 16, "商品编码"),
+                  text("ENDPRODUCT_TYPE_ID", 16, "商品类别编号"), text("ENDPRODUCT_NAME", 50, "商品名称"),
+                  text("ENDPRODUCT_UNIT", 10, "单位"), number("OLD_PRICE", "原售价"), number("NEW_PRICE", "新售价"),
+                  text("CHANGE_MODE", 30, "调价方式"), text("CHANGE_NAME", kAuditNameWidth, "调价人员"),
+                  date("CHANGE_DATE", "调价日期"), text("CHANGE_TIME", 10, "调价时间")},
+                 {{{"ENDPRODUCT_ID"}}}));
+}
+
 }  // namespace
 
 void AppendDocumentTables(std::vector<TableDef>& tables) {
@@ -195,6 +224,7 @@ void AppendDocumentTables(std::vector<TableDef>& tables) {
     addSettledSales(tables);
     addPurchasing(tables);
     addGifts(tables);
+    addBackOffice(tables);
 }
 
 }  // namespace kv

@@ -19,7 +19,7 @@ struct Group {
 };
 
 // Groups and programs in menu order: COMPOSE_ID and PROGRAM_ID are the positions, which is
-// what the first-run set-up grants (4, 4, 6, 1, 7, 6 and 3 programs). Analysis windows need
+// what the first-run set-up grants (4, 4, 7, 3, 9, 6 and 3 programs). Analysis windows need
 // the add right for their statistic command; the purchase query, the goods window and the
 // sales windows use the money right; document windows, members, gifts and the settlement verify.
 const std::vector<Group>& groups() {
@@ -40,8 +40,12 @@ const std::vector<Group>& groups() {
           {"商品采购退货单管理", Add | Browse | Print | Verify},
           {"商品采购数据查询管理", Add | Browse | Print | Currency},
           {"商品采购收付款单管理", Add | Browse | Print | Verify},
-          {"商品采购应收应付帐款管理", Add | Browse | Print | Verify}}},
-        {"商品库房管理", {{"商品资料录入编辑", Add | Browse | Print | Currency}}},
+          {"商品采购应收应付帐款管理", Add | Browse | Print | Verify},
+          {"商品订货建议", Add | Browse | Print}}},
+        {"商品库房管理",
+         {{"商品资料录入编辑", Add | Browse | Print | Currency},
+          {"商品库存盘点管理", Add | Browse | Print | Verify | Currency},
+          {"商品售价调整管理", Add | Browse | Print}}},
         {"数据统计报表",
          {{"商品采购应收应付金额统计报表", Add | Browse | Print},
           {"商品采购收付款金额统计报表", Add | Browse | Print},
@@ -49,7 +53,9 @@ const std::vector<Group>& groups() {
           {"商品销售数据统计报表", Add | Browse | Print},
           {"会员消费金额数据统计报表", Add | Browse | Print},
           {"会员消费金额数据查询", Add | Browse | Print},
-          {"会员购买商品数据查询", Add | Browse | Print}}},
+          {"会员购买商品数据查询", Add | Browse | Print},
+          {"经营数据图表分析", Add | Browse | Print | Currency},
+          {"应付帐款帐龄分析报表", Add | Browse | Print}}},
         {"基本数据录入编辑",
          {{"商品类别资料录入编辑", Add | Browse | Print},
           {"商品单位资料录入编辑", Add | Browse},

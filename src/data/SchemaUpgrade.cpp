@@ -108,6 +108,62 @@ void CreateGoodsReportIndexes(Database& db) {
                             "RETURN_TAX_MONEY,RETURN_DETAIL_MONEY,RETURN_COST_PRICE)"));
 }
 
+void CreateLineDateColumn(Database& db) {
+    addColumn(db, "KV_POS_DETAIL_TABLE", "SELL_DATE");
+    exec(db, QStringLiteral("UPDATE KV_POS_DETAIL_TABLE SET SELL_DATE = (SELECT MAX(M.SELL_DATE) FROM KV_POS_MASTER_TABLE M "
+                            "WHERE M.SELL_RECORD_ID = KV_POS_DETAIL_TABLE.SELL_RECORD_ID) WHERE SELL_DATE IS NULL"));
+    // The goods report walks the lines in goods order and tests each line's own date;
+    // the ticket key stays for lines that have no date.
+    exec(db, QStringLiteral("DROP INDEX IF EXISTS KV_POS_DETAIL_TABLE_GOODS_SUMS"));
+    exec(db, QStringLiteral("CREATE INDEX KV_POS_DETAIL_TABLE_GOODS_SUMS ON \"KV_POS_DETAIL_TABLE\" "
+                            "(ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID,SELL_DATE,SELL_RECORD_ID,SELL_MONEY,"
+                            "SELL_NUMBER,SELL_KICKBACK_MONEY,SELL_REAL_MONEY,SELL_COST_PRICE,RETURN_MONEY,RETURN_NUMBER,"
+                            "RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,RETURN_COST_PRICE)"));
+    // The charts read a few days of lines: date first, then what they sum.
+    exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS KV_POS_DETAIL_TABLE_DAY_SUMS ON \"KV_POS_DETAIL_TABLE\" "
+                            "(SELL_DATE,ENDPRODUCT_ID,ENDPRODUCT_TYPE_ID,ENDPRODUCT_NAME,SELL_REAL_MONEY,SELL_COST_PRICE,SELL_NUMBER,"
+                            "RETURN_REAL_MONEY,RETURN_COST_PRICE,RETURN_NUMBER)"));
+}
+
+void AddMissingPrograms(Database& db) {
+    // A new database gets its rows after the steps: only groups already stored gain programs.
+    Statement has = db.prepare(QStringLiteral("SELECT COUNT(*) FROM SYS_PROGRAM_TABLE WHERE COMPOSE_ID = :C AND PROGRAM_ID = :P"));
+    Statement group = db.prepare(QStringLiteral("SELECT COUNT(*) FROM SYS_COMPOSE_TABLE WHERE COMPOSE_ID = :C"));
+    for (const ReferenceRow& row : ReferenceRows()) {
+        if (QLatin1String(row.table) != QLatin1String("SYS_PROGRAM_TABLE")) continue;
+        QVariantHash v;
+        for (const auto& [col, value] : row.values) v.insert(QString::fromLatin1(col), value);
+        group.bind(QStringLiteral("C"), v.value(QStringLiteral("COMPOSE_ID")));
+        group.next();
+        const bool groupStored = group.value(0).toInt() > 0;
+        group.reset();
+        if (!groupStored) continue;
+        has.bind(QStringLiteral("C"), v.value(QStringLiteral("COMPOSE_ID")));
+        has.bind(QStringLiteral("P"), v.value(QStringLiteral("PROGRAM_ID")));
+        has.next();
+        const bool stored = has.value(0).toInt() > 0;
+        has.reset();
+        if (stored) continue;
+        QStringList cols, marks;
+        for (const auto& [col, value] : row.values) {
+            cols << QString::fromLatin1(col);
+            marks << QStringLiteral(":") + QString::fromLatin1(col);
+        }
+        Statement insert = db.prepare(QStringLiteral("INSERT INTO SYS_PROGRAM_TABLE (%1) VALUES (%2)")
+                                          .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const auto& [col, value] : row.values) insert.bind(QString::fromLatin1(col), value);
+        insert.execute();
+        // The system users may open the new window at once, as after a first run.
+        Statement grant = db.prepare(
+            QStringLiteral("INSERT INTO SYS_RIGHT_TABLE(USE_ID,COMPOSE_ID,PROGRAM_ID,ADD_RIGHT,EDIT_RIGHT,DELETE_RIGHT,BROWSE_RIGHT,"
+                           "PRINT_RIGHT,VERIFY_RIGHT,CURRENCY_RIGHT) SELECT USE_ID,:C,:P,'是','是','是','是','是','是','是' FROM "
+                           "SYS_USER_TABLE WHERE SYS_USER = '是'"));
+        grant.bind(QStringLiteral("C"), v.value(QStringLiteral("COMPOSE_ID")));
+        grant.bind(QStringLiteral("P"), v.value(QStringLiteral("PROGRAM_ID")));
+        grant.execute();
+    }
+}
+
 void RunSchemaSteps(Database& db) {
     for (const SchemaStep& step : SchemaSteps()) step.run(db);
 }
@@ -203,6 +259,13 @@ const std::vector<SchemaStep>& SchemaSteps() {
          [](Database& db) {
              for (const char* t : {"KV_POS_SELL_MASTER_TABLE", "KV_TPOS_SELL_MASTER_TABLE", "KV_POS_MASTER_TABLE"})
                  addColumn(db, t, "TILL_ID");
+         }},
+        {13, "kept ticket lines carry their ticket's date (SELL_DATE) for the date-range sums and the charts",
+         [](Database& db) { CreateLineDateColumn(db); }},
+        {14, "stock takes, selling-price history and the rights of the new back-office windows",
+         [](Database& db) {
+             for (const char* t : {"KV_CHECK_MASTER_TABLE", "KV_CHECK_DETAIL_TABLE", "KV_PRICE_CHANGE_TABLE"}) createTable(db, t);
+             AddMissingPrograms(db);
          }},
     };
     return steps;

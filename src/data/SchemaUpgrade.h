@@ -51,6 +51,11 @@ int HashPlainPasswords(Database& db);
 // The covering indexes of the sales and purchase lines that the two goods reports
 // read in goods order; nothing happens when they are there.
 void CreateGoodsReportIndexes(Database& db);
+// Kept ticket lines gain their ticket's date, filled from the tickets, with the indexes
+// of the date-range sums.
+void CreateLineDateColumn(Database& db);
+// Program rows of the reference rows that a stored group lacks, granted to the system users.
+void AddMissingPrograms(Database& db);
 
 // The message for a database newer than the program.
 QString SchemaTooNewText(int stored, int current);

@@ -1,5 +1,7 @@
 #include "forms/KVAppUnit.h"
 
+#include "forms/FormSetup.h"
+
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +42,8 @@ void TKVAppForm::saveClick() {
 
 void TKVAppForm::firstShow() {
     TKVBaseForm::firstShow();
+    // The user's rights in the window's program; without a program only adding.
+    FormRights = LoadWindowRights(*KVChild, RightGroupName, RightProgramName);
     if (ToolBar1->isVisibleTo(this)) ToolBar1->setFocus();
 }
 

@@ -37,13 +37,7 @@ TKVDForm::TKVDForm(QWidget* owner) : TKVAppForm(owner) {
 TKVDForm::~TKVDForm() { Query.removeObserver(&stateWatch_); }
 
 void TKVDForm::firstShow() {
-    TKVAppForm::firstShow();
-    if (!RightGroupName.isEmpty() && !RightProgramName.isEmpty()) {
-        FormRights = KVChild->loadRights(RightGroupName, RightProgramName, AppUserId);
-    } else {
-        FormRights = TFormRights{};
-        FormRights.value[riAdd] = true;
-    }
+    TKVAppForm::firstShow();  // the rights are loaded there
     button_add->setEnabled(FormRights.add());
     button_edit->setEnabled(FormRights.add());
     button_delete->setEnabled(FormRights.add());

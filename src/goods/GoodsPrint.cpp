@@ -90,6 +90,30 @@ int LabelsPerPage(bool a5) {
     return g.columns * g.rows;
 }
 
+void AppendEan13Items(std::vector<TReportItem>& items, const QString& code, const QRectF& field) {
+    const Ean13Symbol s = EncodeEan13(code);
+    if (!s.valid) {
+        items.push_back({TReportItem::Text, field, QString::fromUtf8(kNotEan13), Qt::AlignCenter, 9});
+        return;
+    }
+    // The bars stretched into the field. The engine draws lines 0.2 mm wide, so each
+    // bar is filled with lines 0.1 mm apart.
+    const double sx = field.width() / s.size.width();
+    const double sy = field.height() / s.size.height();
+    for (const QRectF& bar : s.bars) {
+        const QRectF b(field.left() + bar.x() * sx, field.top() + bar.y() * sy, bar.width() * sx, bar.height() * sy);
+        for (double x = b.left() + 0.1; x < b.right() - 0.05; x += 0.1)
+            items.push_back({TReportItem::Line, QRectF(QPointF(x, b.top()), QPointF(x, b.bottom()))});
+    }
+    for (const Ean13Text& t : s.texts) {
+        const double h = t.size * sy;
+        const double w = h * 0.6 * t.text.size() + 2;
+        const double cx = field.left() + t.centre.x() * sx;
+        const double by = field.top() + t.centre.y() * sy;
+        items.push_back({TReportItem::Text, QRectF(cx - w / 2, by - h, w, h), t.text, Qt::AlignCenter, h / 0.3528 * 0.9});
+    }
+}
+
 TReportLayout GoodsLabelLayout(const QStringList& codes, bool a5) {
     const LabelGrid g = gridFor(a5);
     TReportLayout layout;
@@ -113,28 +137,7 @@ TReportLayout GoodsLabelLayout(const QStringList& codes, bool a5) {
         const QString code = codes[i];
         page.items.push_back({TReportItem::Text, QRectF(cell.left() + 2, cell.top() + 1, cell.width() - 4, 5), code,
                               Qt::AlignCenter, 9});
-        const QRectF field(cell.left() + 4, cell.top() + 7, cell.width() - 8, cell.height() - 9);
-        const Ean13Symbol s = EncodeEan13(code);
-        if (!s.valid) {
-            page.items.push_back({TReportItem::Text, field, QString::fromUtf8(kNotEan13), Qt::AlignCenter, 9});
-            continue;
-        }
-        // The bars stretched into the label field. The engine draws lines 0.2 mm wide,
-        // so each bar is filled with lines 0.1 mm apart.
-        const double sx = field.width() / s.size.width();
-        const double sy = field.height() / s.size.height();
-        for (const QRectF& bar : s.bars) {
-            const QRectF b(field.left() + bar.x() * sx, field.top() + bar.y() * sy, bar.width() * sx, bar.height() * sy);
-            for (double x = b.left() + 0.1; x < b.right() - 0.05; x += 0.1)
-                page.items.push_back({TReportItem::Line, QRectF(QPointF(x, b.top()), QPointF(x, b.bottom()))});
-        }
-        for (const Ean13Text& t : s.texts) {
-            const double h = t.size * sy;
-            const double w = h * 0.6 * t.text.size() + 2;
-            const double cx = field.left() + t.centre.x() * sx;
-            const double by = field.top() + t.centre.y() * sy;
-            page.items.push_back({TReportItem::Text, QRectF(cx - w / 2, by - h, w, h), t.text, Qt::AlignCenter, h / 0.3528 * 0.9});
-        }
+        AppendEan13Items(page.items, code, QRectF(cell.left() + 4, cell.top() + 7, cell.width() - 8, cell.height() - 9));
     }
     if (layout.pages.empty()) layout.pages.push_back({});
     return layout;

@@ -27,6 +27,8 @@ TExcelExport GoodsListExport(TDataSet& goods, bool currencyRight);
 // "不是有效的EAN-13条码". A5 for single-goods labels, A4 for the listed goods.
 TReportLayout GoodsLabelLayout(const QStringList& codes, bool a5);
 int LabelsPerPage(bool a5);
+// The code's EAN-13 bars and digits stretched into the field, or "不是有效的EAN-13条码".
+void AppendEan13Items(std::vector<TReportItem>& items, const QString& code, const QRectF& field);
 
 // The preview windows (they free themselves when closed).
 TPrevForm* PreviewGoodsReport(const TReportDefinition& report, TDataSet& goods, const TExcelExport& excel, QWidget* owner);

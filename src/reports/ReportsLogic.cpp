@@ -2,6 +2,7 @@
 
 #include "forms/AnalyzeLogic.h"
 #include "data/SqlText.h"
+#include "goods/GoodsSales.h"
 
 namespace kv {
 
@@ -134,10 +135,11 @@ QString PlanReturnDetailSql(const QString& id, const QString& name, const QStrin
 
 QString StockEndproductSql(const QDate& from, const QDate& to, const ScopePart& providerScope, const ScopePart& category, int sort) {
     const QString date = dateCondition(QStringLiteral("BILL_DATE"), from, to);
-    // The unary plus keeps the engine off the per-document index: walking the goods-ordered
-    // covering index and testing each line's document is faster for a month and for a
-    // year, and needs no sort for the grouping.
-    QString filter = QStringLiteral(" +BILL_RECORD_ID IN(SELECT BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE ") + date +
+    // The key as an expression keeps the engine off the per-document index: walking the
+    // goods-ordered covering index and testing each line's document is faster for a month
+    // and for a year, and needs no sort for the grouping. (A unary plus did the same on
+    // the file but the server refuses it on text.)
+    QString filter = QStringLiteral(" BILL_RECORD_ID || '' IN(SELECT BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE ") + date +
                      (providerScope.empty() ? QString() : QStringLiteral(" AND ") + providerScope.condition) + QLatin1Char(')');
     if (!category.empty()) filter = category.condition + QStringLiteral(" AND ") + filter;
     const QStringList orders = {" ORDER BY SUM_STOCK_NUMBER DESC,ENDPRODUCT_ID", " ORDER BY SUM_STOCK_DETAIL_MONEY DESC,ENDPRODUCT_ID",
@@ -161,10 +163,9 @@ QString SellEndproductSql(const QDate& from, const QDate& to, const ScopePart& c
                        "SUM(A.RETURN_KICKBACK_MONEY) AS RETURN_KICKBACK_MONEY,SUM(A.RETURN_REAL_MONEY) AS RETURN_REAL_MONEY,"
                        "SUM(A.RETURN_COST_PRICE * A.RETURN_NUMBER) AS RETURN_COST_MONEY, SUM(A.RETURN_COST_PRICE * A.RETURN_NUMBER - "
                        "A.RETURN_REAL_MONEY) AS RETURN_GAIN_MONEY ");
-    // As in the purchase goods report: the lines are read in goods order from their
-    // covering index, each tested against the tickets of the range.
-    const QString tickets = QStringLiteral("+A.SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM KV_POS_MASTER_TABLE WHERE ") +
-                            dateCondition(QStringLiteral("SELL_DATE"), from, to) + QLatin1Char(')');
+    // The lines are read in goods order from their covering index, each tested by its own
+    // date; only a line without one is looked up among the tickets of the range.
+    const QString tickets = SettledLinesInRange(QStringLiteral("A."), from, to);
     // "按销售利润排序" orders by the profit and "按销售成本排序" by the cost.
     const QStringList orders = {" ORDER BY SELL_NUMBER DESC,A.ENDPRODUCT_ID",     " ORDER BY SELL_REAL_MONEY DESC,A.ENDPRODUCT_ID",
                                 " ORDER BY RETURN_NUMBER DESC,A.ENDPRODUCT_ID",   " ORDER BY RETURN_REAL_MONEY DESC,A.ENDPRODUCT_ID",

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "goods/GoodsSales.h"
+
 namespace kv {
 
 // The selection window's checks in order; empty when the choice may run, else the

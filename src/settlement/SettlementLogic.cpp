@@ -229,8 +229,10 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                            sParam);
             }
             const QString lc = SharedColumns("KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE");
-            db.execute(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1) SELECT %1 FROM KV_POS_SELL_DETAIL_TABLE "
-                                      "WHERE SELL_RECORD_ID IN(%2) ORDER BY SELL_RECORD_ID, %3")
+            // Each kept line carries its ticket's date, so date-range sums read the lines alone.
+            db.execute(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1,SELL_DATE) SELECT %1,(SELECT MAX(M.SELL_DATE) FROM "
+                                      "KV_POS_SELL_MASTER_TABLE M WHERE M.SELL_RECORD_ID = KV_POS_SELL_DETAIL_TABLE.SELL_RECORD_ID) "
+                                      "FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID IN(%2) ORDER BY SELL_RECORD_ID, %3")
                            .arg(lc, kSettledIds, kLineOrder));
 
             // The part of a ticket's discount no line carries lands on its first line.

@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_RIGHT_TABLE WHERE USE_ID='ADM' AND ADD_RIGHT='是' AND "
                                         "EDIT_RIGHT='是' AND DELETE_RIGHT='是' AND BROWSE_RIGHT='是' AND PRINT_RIGHT='是' "
                                         "AND VERIFY_RIGHT='是' AND CURRENCY_RIGHT='是'")),
-                 31);
+                 36);
         // every grant names a program that exists
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_RIGHT_TABLE R WHERE NOT EXISTS (SELECT 1 FROM "
                                         "SYS_PROGRAM_TABLE P WHERE P.COMPOSE_ID=R.COMPOSE_ID AND P.PROGRAM_ID=R.PROGRAM_ID)")),

@@ -47,6 +47,8 @@ const char* const kTables[] = {
     "KV_POS_MASTER_TABLE", "KV_POS_DETAIL_TABLE", "KV_SUM_POS_MASTER_TABLE", "KV_SUM_POS_DETAIL_TABLE",
     "KV_SELL_ENDPRODUCT_NAME_TABLE", "KV_POS_SELL_TABLE", "KV_STOCK_MASTER_TABLE", "KV_STOCK_DETAIL_TABLE",
     "KV_STOCK_MONEY_TABLE", "KV_ENDPRODUCT_INTO_OUT_TABLE", "KV_CLIENT_GIFT_TABLE",
+    // stock takes and the selling-price history
+    "KV_CHECK_MASTER_TABLE", "KV_CHECK_DETAIL_TABLE", "KV_PRICE_CHANGE_TABLE",
 };
 
 }  // namespace
@@ -289,7 +291,7 @@ private slots:
     void grantedPairsExist_data() {
         QTest::addColumn<int>("composeId");
         QTest::addColumn<int>("programId");
-        const int counts[] = {4, 4, 6, 1, 7, 6, 3};
+        const int counts[] = {4, 4, 7, 3, 9, 6, 3};
         for (int g = 1; g <= 7; ++g)
             for (int p = 1; p <= counts[g - 1]; ++p)
                 QTest::addRow("%d/%d", g, p) << g << p;
@@ -309,7 +311,7 @@ private slots:
     }
 
     void noProgramOutsideTheGrant() {
-        QCOMPARE(rows(QStringLiteral("SELECT COMPOSE_ID FROM SYS_PROGRAM_TABLE")).size(), 31);
+        QCOMPARE(rows(QStringLiteral("SELECT COMPOSE_ID FROM SYS_PROGRAM_TABLE")).size(), 36);
         QCOMPARE(rows(QStringLiteral("SELECT COMPOSE_ID FROM SYS_COMPOSE_TABLE")).size(), 7);
     }
 
@@ -339,6 +341,11 @@ private slots:
         row("商品采购管理", "商品采购收付款单管理", document);
         row("商品采购管理", "商品采购应收应付帐款管理", document);
         row("商品库房管理", "商品资料录入编辑", {"ADD_RIGHT", "PRINT_RIGHT", "CURRENCY_RIGHT"});
+        row("商品采购管理", "商品订货建议", addPrint);
+        row("商品库房管理", "商品库存盘点管理", {"ADD_RIGHT", "PRINT_RIGHT", "VERIFY_RIGHT", "CURRENCY_RIGHT"});
+        row("商品库房管理", "商品售价调整管理", addPrint);
+        row("数据统计报表", "经营数据图表分析", {"ADD_RIGHT", "PRINT_RIGHT", "CURRENCY_RIGHT"});
+        row("数据统计报表", "应付帐款帐龄分析报表", addPrint);
         row("数据统计报表", "商品采购应收应付金额统计报表", addPrint);
         row("数据统计报表", "商品采购收付款金额统计报表", addPrint);
         row("数据统计报表", "商品采购数据统计报表", addPrint);

@@ -158,6 +158,39 @@ private Q_SLOTS:
         QCOMPARE(HashPlainPasswords(t.db()), 0);
     }
 
+    // A shop of the schema before the kept lines had dates and before the stock takes:
+    // its old lines get their tickets' dates, the new tables are made, and the new
+    // programs are added and granted to the system users only.
+    void keptLinesGetDatesAndNewProgramsTheirRights() {
+        TestDatabase t;
+        Database& db = t.db();
+        for (const char* sql : {"DROP INDEX KV_POS_DETAIL_TABLE_GOODS_SUMS", "DROP INDEX KV_POS_DETAIL_TABLE_DAY_SUMS",
+                                "ALTER TABLE KV_POS_DETAIL_TABLE DROP COLUMN SELL_DATE", "DROP TABLE KV_CHECK_MASTER_TABLE",
+                                "DROP TABLE KV_CHECK_DETAIL_TABLE", "DROP TABLE KV_PRICE_CHANGE_TABLE",
+                                "DELETE FROM SYS_PROGRAM_TABLE WHERE PROGRAM_NAME IN ('商品订货建议','商品库存盘点管理','商品售价调整管理',"
+                                "'经营数据图表分析','应付帐款帐龄分析报表')",
+                                "INSERT INTO SYS_USER_TABLE(USE_ID,USE_NAME,SYS_USER) VALUES('U9','店长','是')",
+                                "INSERT INTO SYS_USER_TABLE(USE_ID,USE_NAME,SYS_USER) VALUES('U8','收银员','否')",
+                                "INSERT INTO KV_POS_MASTER_TABLE(SELL_ID,SELL_RECORD_ID,SELL_DATE) VALUES('T1','T1','2026-03-04')",
+                                "INSERT INTO KV_POS_DETAIL_TABLE(DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME) "
+                                "VALUES('L1','T1','G1','可乐')",
+                                "PRAGMA user_version = 12"})
+            db.execute(QString::fromUtf8(sql));
+        db.close();
+        db.open(t.dataDir());
+        QCOMPARE(db.lastUpgrade().from, 12);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE WHERE SELL_DATE = '2026-03-04'")), 1);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('KV_POS_DETAIL_TABLE_GOODS_SUMS',"
+                                        "'KV_POS_DETAIL_TABLE_DAY_SUMS','KV_CHECK_MASTER_TABLE','KV_CHECK_DETAIL_TABLE','KV_PRICE_CHANGE_TABLE')")),
+                 5);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_PROGRAM_TABLE")), 36);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_RIGHT_TABLE R, SYS_PROGRAM_TABLE P WHERE R.USE_ID = 'U9' AND "
+                                        "R.COMPOSE_ID = P.COMPOSE_ID AND R.PROGRAM_ID = P.PROGRAM_ID AND P.PROGRAM_NAME IN ('商品订货建议',"
+                                        "'商品库存盘点管理','商品售价调整管理','经营数据图表分析','应付帐款帐龄分析报表') AND R.CURRENCY_RIGHT = '是'")),
+                 5);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM SYS_RIGHT_TABLE WHERE USE_ID = 'U8'")), 0);
+    }
+
     void failingStepChangesNothing() {
         TestDatabase t;
         makeFirstSchema(t.db(), false);  // the step's table is missing: the step fails

@@ -95,7 +95,7 @@ class Contents(unittest.TestCase):
         self.assertRegex(fields, r"(?m)^Package: kvshop$")
         self.assertRegex(fields, r"(?m)^Architecture: amd64$")
         depends = re.search(r"(?m)^Depends: (.*)$", fields).group(1)
-        for lib in ("libqt6widgets6", "libqt6serialport6", "libqt6printsupport6", "libsqlite3-0",
+        for lib in ("libqt6widgets6", "libqt6serialport6", "libqt6charts6", "libqt6printsupport6", "libsqlite3-0",
                     "zlib1g", "libxlsxwriter", "libzint", "libcups2", "libsodium", "fonts-noto-cjk",
                     "qt6-translations-l10n"):
             self.assertIn(lib, depends)

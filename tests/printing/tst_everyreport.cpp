@@ -63,6 +63,9 @@ void exec(const QString& sql) { QVERIFY2(ExecSql(kDb, sql), qPrintable(sql)); }
 // One row of every table a report reads, each with the longest values it takes.
 void seedShop() {
     const QString d = Quoted(Today()), c = Quoted(kCode), n = Quoted(kName), a = kAmount;
+    exec(QStringLiteral("INSERT INTO KV_PRICE_CHANGE_TABLE(CHANGE_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,OLD_PRICE,NEW_PRICE,"
+                        "CHANGE_MODE,CHANGE_NAME,CHANGE_DATE,CHANGE_TIME) VALUES('J1',%1,%2,'瓶',10,12.5,'按金额+2.50',%3,%4,%5)")
+             .arg(c, n, Quoted(kAdmin), d, Quoted(kTime)));
     exec(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TYPE_TABLE(ENDPRODUCT_TYPE_ID,ENDPRODUCT_TYPE_NAME,PRIOR_ID,ORDER_ID,NOTE) "
                         "VALUES('01',%1,'G001',1,%2)")
              .arg(Quoted(Wide(20)), Quoted(Wide(40))));
@@ -259,6 +262,11 @@ const std::vector<ReportCase>& Cases() {
         {"users, landscape", "用户管理", "用户列表", {{"RepUserList", "1"}}, {}, {}, {kAdmin, Wide(30)}},
         {"till audit, landscape", "收银操作记录", "收银操作记录: ", {{"RepTillAudit", "0"}}, {}, {}, {Stamp(), kTicket, kCode, kName, kAmount}},
         {"till audit, portrait", "收银操作记录", "收银操作记录: ", {{"RepTillAudit", "1"}}, {}, {}, {Stamp(), kTicket, kCode, kName, kAmount}},
+        {"what to order", "商品订货建议", "商品订货建议表", {}, {}, {}, {}},
+        {"stock take", "商品库存盘点管理", "商品盘点报告", {}, {2}, [](QWidget*) { key(Qt::Key_F3); }, {kCode}},
+        {"price labels", "商品售价调整管理", "商品价签", {}, {}, {}, {}},
+        {"aged payables", "应付帐款帐龄分析报表", "应付帐款帐龄分析表", {}, {1}, {}, {}},
+        {"provider statement", "应付帐款帐龄分析报表", "厂商应付帐款对帐单", {}, {2}, {}, {}},
     };
     return cases;
 }
@@ -270,6 +278,7 @@ const QStringList& NoFixedLayout() {
         QStringLiteral("商品销售日结管理"),    // user templates
         QStringLiteral("会员积分设置"),        QStringLiteral("商品单位资料录入编辑"),
         QStringLiteral("金额小数位数及进位方式设置"), QStringLiteral("过时数据删除"),
+        QStringLiteral("经营数据图表分析"),  // saves its charts as a picture or a PDF page
     };
     return commands;
 }

@@ -86,6 +86,7 @@ QStringList allRows(const QString& sql) {
 
 // The statement as first written, before it was steered to the covering index.
 QString plain(QString sql) { return sql.replace(QStringLiteral("+A.SELL_RECORD_ID"), QStringLiteral("A.SELL_RECORD_ID"))
+                                 .replace(QStringLiteral(" || ''"), QString())
                                  .replace(QStringLiteral("+BILL_RECORD_ID"), QStringLiteral("BILL_RECORD_ID")); }
 
 QStringList goodsStatements() {
@@ -118,6 +119,7 @@ class TestGoodsReportIndexes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void sameRowsAsThePlainStatements() {
+        KVTEST_FILE_ONLY("the statements' plans are read from the embedded engine");
         TestDatabase t;
         fill();
         const QStringList statements = goodsStatements();

@@ -119,6 +119,19 @@ private Q_SLOTS:
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_SUM_POS_MASTER_TABLE")), 0);
     }
 
+    // Each kept line carries its own ticket's date (a ticket rung up before midnight keeps
+    // the day before), so the date-range sums read the lines alone.
+    void keptLinesCarryTheirTicketsDate() {
+        TestDatabase t;
+        ::mixedDay(t.db());
+        t.db().execute(QStringLiteral("UPDATE KV_POS_SELL_MASTER_TABLE SET SELL_DATE = '2026-12-11' WHERE SELL_RECORD_ID = 'T2'"));
+        const SettlementResult r = settle();
+        QVERIFY2(r.outcome == SettlementOutcome::Settled, qPrintable(r.stepError + QLatin1Char(' ') + r.error + QLatin1Char(' ') + r.detail));
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID = 'T1' AND SELL_DATE = '2026-12-12'")), 2);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID = 'T2' AND SELL_DATE = '2026-12-11'")), 1);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE WHERE SELL_DATE IS NULL")), 0);
+    }
+
     // Each ticket's cost and discount come from its own group; the discount no line
     // carries lands on the first kept line; stock and member totals move.
     void mixedDay() {
