@@ -270,6 +270,7 @@ const QStringList& NoFixedLayout() {
         QStringLiteral("商品销售日结管理"),    // user templates
         QStringLiteral("会员积分设置"),        QStringLiteral("商品单位资料录入编辑"),
         QStringLiteral("金额小数位数及进位方式设置"), QStringLiteral("过时数据删除"),
+        QStringLiteral("付款方式设置"),        // a few tenders on the screen
     };
     return commands;
 }
