@@ -173,6 +173,7 @@ void TPosSettleForm::takeTender(const Tender& t) {
     if (!refusal.isEmpty()) {
         ShowWarningOn(this, refusal);
         second_->setFocus();
+        second_->selectAll();  // the next amount typed replaces the refused one
         return;
     }
     second_->clear();

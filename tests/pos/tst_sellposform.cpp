@@ -506,10 +506,13 @@ private Q_SLOTS:
         QTest::newRow("F8, the port is gone") << "" << "用钱箱驱动指令" << "通过COM2口驱动" << "/nonexistent/ttyS1"
                                               << int(Qt::Key_F8)
                                               << QStringList{"没有找到端口COM2对应的设备/nonexistent/ttyS1"} << none << false;
-        QTest::newRow("before payment, no driver set") << "自动开启钱箱" << "" << "" << "pty" << int(Qt::Key_F3)
-                                                       << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
-        QTest::newRow("before payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
-                                                         << int(Qt::Key_F3) << none << QStringList{"打开钱箱 自动开启钱箱"} << true;
+        // On its own the drawer opens after a payment that took or gave cash, not for one without it.
+        QTest::newRow("cash payment, no driver set") << "自动开启钱箱" << "" << "" << "pty" << int(Qt::Key_F3)
+                                                     << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
+        QTest::newRow("cash payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
+                                                       << int(Qt::Key_F3) << none << QStringList{"打开钱箱 自动开启钱箱"} << true;
+        QTest::newRow("微信 payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
+                                                       << int(Qt::Key_W) << none << none << false;
     }
     void drawerRecordedWhenItOpened() {
         QFETCH(QString, openMode);
@@ -532,8 +535,13 @@ private Q_SLOTS:
         RecordMessages rec;
         Screen s;
         scan(s.w, "6901");
-        ScopedModalScript payment([](QDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_F12); });
-        key(press);
+        // F3 pays 5 in cash; W pays with 微信 (its key takes the remainder).
+        ScopedModalScript payment([press](QDialog& d) {
+            if (press == Qt::Key_W) QTest::keyClick(d.focusWidget(), Qt::Key_W);
+            else kvtest::TypeText(d.focusWidget(), "5");
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        });
+        key(press == Qt::Key_F8 ? press : Qt::Key_F3);
         QCOMPARE(rec->texts(), messages);
         QCOMPARE(auditToday(), audit);
         QCOMPARE(pty.read(), kicked ? QByteArray("\x1bp\x00\x32\xc8", 5) : QByteArray());

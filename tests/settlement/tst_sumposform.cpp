@@ -56,6 +56,7 @@ struct Window {
         w->SalesScreenOpen = [this] { return salesOpen; };
         w->AskDate = [] { return QStringLiteral("2026-12-12"); };
         if (!realNote) w->AskNote = [] { return QStringLiteral("早班"); };
+        w->AskCount = [](double) { return std::optional<double>(); };  // not counted
         w->KVChild->show(90);
         if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
     }
