@@ -440,17 +440,20 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), QStringList());
     }
 
-    // When the ticket leaves the screen (paid, held, deleted, the screen closed) the
-    // customer display goes back to 0.00 and no empty row stays selected.
+    // When the ticket leaves the screen (held, deleted, the screen closed) the customer
+    // display goes back to 0.00, after a payment it shows the change instead of the
+    // amount due; no empty row stays selected.
     void ticketLeavesTheScreen_data() {
         QTest::addColumn<QString>("action");
-        QTest::newRow("paid") << "F3";
-        QTest::newRow("held") << "Alt";
-        QTest::newRow("all lines deleted") << "Del";
-        QTest::newRow("screen closed after paying") << "F3 Esc";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("paid") << "F3" << "找零: 3.00";
+        QTest::newRow("held") << "Alt" << "金额: 0.00";
+        QTest::newRow("all lines deleted") << "Del" << "金额: 0.00";
+        QTest::newRow("screen closed after paying") << "F3 Esc" << "金额: 0.00";
     }
     void ticketLeavesTheScreen() {
         QFETCH(QString, action);
+        QFETCH(QString, shown);
         TestDatabase t;
         grant(true);
         addGoods("6901", "矿泉水", 2);
@@ -482,7 +485,7 @@ private Q_SLOTS:
             }
             key(k == "F3" ? Qt::Key_F3 : k == "Alt" ? Qt::Key_Alt : k == "Del" ? Qt::Key_Delete : Qt::Key_Escape);
         }
-        QVERIFY2(pty.read().endsWith(frame("0.00")), qPrintable(rec->texts().join('|')));
+        QVERIFY2(pty.read().endsWith(QByteArray("\x0c\x1bQA") + ToGbk(shown) + "\r"), qPrintable(rec->texts().join('|')));
         QVERIFY(s.w->grid()->currentRow() < 1);
         QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE") + QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE"),
                  action == "Del" ? "00" : "11");
