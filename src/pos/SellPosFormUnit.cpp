@@ -138,22 +138,18 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     // What the customer pays and gets back, large enough to read from the other side of
     // the counter.
     auto* large = new QGridLayout;
+    // Style sheets, not fonts: the form's look sets every child's font when it is shown.
+    const int bigPoints = wide ? 28 : 22;
     QFont bigFont = font();
-    bigFont.setPointSize(wide ? 28 : 22);
+    bigFont.setPointSize(bigPoints);
     bigFont.setBold(true);
     const auto bigFigure = [&](const QString& caption, int row, const QColor& colour) {
         auto* c = new QLabel(caption, this);
-        QFont f = c->font();
-        f.setPointSize(16);
-        f.setBold(true);
-        c->setFont(f);
+        c->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
         auto* v = new QLabel(this);
-        v->setFont(bigFont);
+        v->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: bold; color: %2;").arg(bigPoints).arg(colour.name()));
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setMinimumWidth(QFontMetrics(bigFont).horizontalAdvance(QStringLiteral("88888.88")) + 12);
-        QPalette p = v->palette();
-        p.setColor(QPalette::WindowText, colour);
-        v->setPalette(p);
         large->addWidget(c, row, 0);
         large->addWidget(v, row, 1);
         return v;
@@ -162,8 +158,12 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     bigChange_ = bigFigure(QStringLiteral("找零"), 1, QColor(0xc0, 0x00, 0x00));
     bigDue_->setObjectName(QStringLiteral("BigDue"));
     bigChange_->setObjectName(QStringLiteral("BigChange"));
+    // The boxes keep their height beside the taller figures.
+    auto* moneyColumn = new QVBoxLayout;
+    moneyColumn->addLayout(money);
+    moneyColumn->addStretch();
     auto* moneyRow = new QHBoxLayout;
-    moneyRow->addLayout(money);
+    moneyRow->addLayout(moneyColumn);
     moneyRow->addStretch();
     moneyRow->addLayout(large);
 
@@ -177,8 +177,8 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     }
     hints_[0]->setText(wide ? QStringLiteral("F2 F3：结单收款   F4：单项打折  F5：修改数量   F6：修改价格  ↑：上一行 ↓：下一行  Del：删除操作  Home：统计  Ins：会员礼品  ")
                             : QStringLiteral("F2 F3：结单收款 F4：单项打折 F5：修改数量 F6：修改价格 ↑：上一行 ↓：下一行 Del：删除操作 Home：统计 Ins：会员礼品 "));
-    hints_[2]->setText(wide ? QStringLiteral("数量*编码：一次输入多件   Ctrl+P：重印小票   Ctrl+R：原单退货   End：交班点钞")
-                            : QStringLiteral("数量*编码：输入多件  Ctrl+P：重印小票  Ctrl+R：原单退货  End：交班点钞"));
+    hints_[2]->setText(wide ? QStringLiteral("数量*编码：一次输入多件   Ctrl+P：重印小票   Ctrl+R：原单退货")
+                            : QStringLiteral("数量*编码：输入多件  Ctrl+P：重印小票  Ctrl+R：原单退货"));
     kindLine_ = new QLabel(this);
     cashierLine_ = new QLabel(this);
     kindLine_->setFont(hintFont);
