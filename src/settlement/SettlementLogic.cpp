@@ -226,7 +226,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                                           "KV_POS_MASTER_TABLE.SELL_RECORD_ID) WHERE SUM_RECORD_ID = :S AND "
                                           "(SELL_TYPE %2 '客户退货' OR (SELL_TYPE IS NULL AND %3))")
                                .arg(G, G == QLatin1String("SELL_") ? QStringLiteral("<>") : QStringLiteral("="),
-                                    G == QLatin1String("SELL_") ? QStringLiteral("1") : QStringLiteral("0")),
+                                    G == QLatin1String("SELL_") ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0")),
                            sParam);
             }
             // The tenders go with their tickets.
