@@ -84,6 +84,9 @@ std::vector<MenuCommand> build() {
     t.push_back(win(basics, "厂商区域资料录入编辑", "ProviderRegionForm", basics));
     t.push_back(win(basics, "门店部门资料录入编辑", "DeptForm", basics));
     t.push_back(win(basics, "门店员工资料录入编辑", "OperationManForm", basics));
+    MenuCommand tenders = special(basics, "付款方式设置", "TenderForm", MenuKind::Window, MenuAccess::Admin);
+    tenders.adminRefusal = QStringLiteral("只有系统管理员才能设置付款方式");
+    t.push_back(tenders);
 
     const char* sys = "系统管理";
     MenuCommand users = special(sys, "用户管理", "UserForm", MenuKind::Window, MenuAccess::Admin);

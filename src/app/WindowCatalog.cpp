@@ -8,6 +8,7 @@
 #include "app/UserFormUnit.h"
 #include "controls/ModalRunner.h"
 #include "pos/SellPosFormUnit.h"
+#include "pos/TenderFormUnit.h"
 #include "members/MemberWindows.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "goods/GoodsWindows.h"
@@ -37,6 +38,7 @@ WindowCatalog::WindowCatalog() {
     addWindow(QStringLiteral("DecimalForm"), [](QWidget* owner) { return new TDecimalForm(owner); });
     addWindow(QStringLiteral("UserForm"), [](QWidget* owner) { return new TUserForm(owner); });
     addWindow(QStringLiteral("TillAuditForm"), NewTillAuditForm);
+    addWindow(QStringLiteral("TenderForm"), NewTenderForm);
     addWindow(QStringLiteral("SellPosForm"), [](QWidget* owner) {
         auto* form = new TSellPosForm(owner);
         form->ChangeCashier = [](QWidget* parent) {

@@ -24,7 +24,11 @@ void TKVDBEdit::setDataBinding(TKVDataSource* source, const QString& field) {
 
 TKVDBComboBox::TKVDBComboBox(QWidget* parent)
     : TKVComboBox(parent), DataBound(this, [this](const QString& t) {
-          if (currentText() != t) setEditText(t);
+          // The item too, not only the text: the arrow keys move on from the field's value.
+          if (currentText() == t) return;
+          const int item = findText(t);
+          if (item >= 0) setCurrentIndex(item);
+          else setEditText(t);
       }) {}
 
 void TKVDBComboBox::setDataBinding(TKVDataSource* source, const QString& field) {

@@ -26,11 +26,22 @@ Columns ticketMember() {
 // The till that rang the ticket up: its unpaid tickets stay while that till is open.
 ColumnDef tillColumn() { return text("TILL_ID", 4, "收银机"); }
 
+// A return rung up against the ticket it takes goods back from: that ticket's number
+// and record id on the return, and on each of its lines the line it returns. Last in the
+// tables: older shops gain them at the end.
+Columns ticketOrigin() {
+    return {text("ORIGINAL_SELL_ID", 14, "原单据编号"), text("ORIGINAL_RECORD_ID", 14, "原单纪录编号")};
+}
+Columns lineOrigin() {
+    return {text("ORIGINAL_RECORD_ID", 14, "原单纪录编号"), text("ORIGINAL_DETAIL_ID", 16, "原单序号")};
+}
+
 Columns openTicketColumns() {
     return cat({{keyText("SELL_ID", 14, "单据编号"), keyText("SELL_RECORD_ID", 14, "纪录编号"),
                  text("SELL_TYPE", 10, "单据类别"), date("SELL_DATE", "单据日期"), text("SELL_TIME", 10, "销售时间")},
                 ticketSellMoney(), ticketReturnMoney(), ticketMember(),
-                {text("STATUS", 10, "状态"), text("NOTE", 160, "备注")}, verifyEditCreate(), {tillColumn()}});
+                {text("STATUS", 10, "状态"), text("NOTE", 160, "备注")}, verifyEditCreate(), {tillColumn()},
+                ticketOrigin()});
 }
 
 Columns lineGoods() {
@@ -55,14 +66,43 @@ Columns openLineColumns() {
                 lineGoods(), lineMoney(), createEdit()});
 }
 
+// How a ticket was paid: one row per tender taken (cash, a phone's payment code, a bank
+// card). TENDERED_MONEY is what the customer handed over, TENDER_MONEY what it pays
+// of the ticket (cash less the change); a payment code is kept as REFERENCE.
+Columns tenderColumns() {
+    return {keyText("SELL_RECORD_ID", 14, "纪录编号"), keyInteger("TENDER_LINE", "序号"),
+            text("TENDER_ID", 4, "付款方式编号"), text("TENDER_NAME", 10, "付款方式"), text("CASH_TENDER", 2, "现金"),
+            number("TENDERED_MONEY", "收到金额"), number("TENDER_MONEY", "付款金额"), text("REFERENCE", 24, "付款码"),
+            text("CREATE_NAME", kAuditNameWidth, "建档人员"), date("CREATE_DATE", "建档日期")};
+}
+
 void addFrontDesk(std::vector<TableDef>& t) {
     t.push_back(table("KV_POS_SELL_MASTER_TABLE", openTicketColumns(), {{{"SELL_RECORD_ID"}}, {{"STATUS"}}}));
-    t.push_back(table("KV_POS_SELL_DETAIL_TABLE", openLineColumns(), {{{"SELL_RECORD_ID"}}}));
+    t.push_back(table("KV_POS_SELL_DETAIL_TABLE", cat({openLineColumns(), lineOrigin()}), {{{"SELL_RECORD_ID"}}}));
 
     // Row buffers of the sales screen only; never written. Where the extra RECORD_ID
     // sits is not fixed, so it goes last.
     t.push_back(table("KV_TPOS_SELL_MASTER_TABLE", openTicketColumns()));
-    t.push_back(table("KV_TPOS_SELL_DETAIL_TABLE", cat({openLineColumns(), {text("RECORD_ID", 14)}})));
+    t.push_back(table("KV_TPOS_SELL_DETAIL_TABLE", cat({openLineColumns(), {text("RECORD_ID", 14)}, lineOrigin()})));
+
+    t.push_back(table("KV_POS_SELL_TENDER_TABLE", tenderColumns()));
+
+    // The shop's ways of being paid. One is the cash that change is given from.
+    t.push_back(table("KV_TENDER_TABLE",
+                 cat({{keyText("TENDER_ID", 4, "编号"), text("TENDER_NAME", 10, "付款方式"), text("TENDER_KEY", 1, "按键"),
+                       text("CODE_PREFIX", 40, "付款码开头"), text("CASH_TENDER", 2, "现金"), text("STATUS", 4, "状态"),
+                       text("NOTE", 40, "备注")},
+                      createEdit()})));
+
+    // Cash counted at a cashier change and at the settlement, beside what the tickets
+    // say the drawer should hold. A count at a cashier change belongs to the settlement
+    // that follows it (SUM_RECORD_ID empty until then).
+    t.push_back(table("KV_CASH_COUNT_TABLE",
+                 {keyText("COUNT_TIME", 19, "清点时间"), text("COUNT_KIND", 10, "清点类别"), text("USE_ID", 6, "收银员编号"),
+                  text("USE_NAME", kAuditNameWidth, "收银员"), number("EXPECTED_MONEY", "应有现金"),
+                  number("COUNTED_MONEY", "实点现金"), number("DIFFERENCE_MONEY", "现金差额"),
+                  text("SUM_RECORD_ID", 14, "日结编号"), text("TILL_ID", 4, "收银机")},
+                 {{{"SUM_RECORD_ID"}}}, false));
 }
 
 void addSettledSales(std::vector<TableDef>& t) {
@@ -73,15 +113,24 @@ void addSettledSales(std::vector<TableDef>& t) {
                       ticketSellMoney(), ticketReturnMoney(), ticketMember(),
                       {text("STATUS", 10, "状态"), text("NOTE", 160, "备注"), text("SUM_NAME", 10, "日结人员"),
                        date("SUM_DATE", "日结日期")},
-                      verifyEditCreate(), {tillColumn()}}),
+                      verifyEditCreate(), {tillColumn()}, ticketOrigin()}),
                  {{{"SELL_RECORD_ID"}}, {{"SUM_RECORD_ID"}}, {{"SELL_DATE"}}, {{"CLIENT_ID"}}}));
 
     t.push_back(table("KV_POS_DETAIL_TABLE",
                  cat({{keyText("DETAIL_RECORD_ID", 16, "序号"), keyText("SELL_RECORD_ID", 14, "纪录编号")},
-                      lineGoods(), lineMoney(), createEdit(),
+                      lineGoods(), lineMoney(), createEdit(), lineOrigin(),
                       // The ticket's date on each kept line: date-range sums read the lines alone.
                       {date("SELL_DATE", "单据日期")}}),
                  {{{"SELL_RECORD_ID"}}, {{"ENDPRODUCT_ID"}}}));
+
+    t.push_back(table("KV_POS_TENDER_TABLE", cat({tenderColumns(), {text("SUM_RECORD_ID", 14, "日结编号")}}),
+                 {{{"SUM_RECORD_ID"}}}));
+
+    // What each tender brought in and paid out in one settlement.
+    t.push_back(table("KV_SUM_POS_TENDER_TABLE",
+                 {keyText("SUM_RECORD_ID", 14, "日结编号"), keyText("TENDER_ID", 4, "付款方式编号"),
+                  text("TENDER_NAME", 10, "付款方式"), text("CASH_TENDER", 2, "现金"), number("SELL_MONEY", "收款金额"),
+                  number("RETURN_MONEY", "退款金额"), number("TOTAL_MONEY", "合计金额")}));
 
     t.push_back(table("KV_SUM_POS_MASTER_TABLE",
                  {keyText("SUM_RECORD_ID", 14, "日结编号"), number("SELL_SUM_MONEY", "销售金额"),

@@ -97,6 +97,22 @@ std::vector<ReferenceRow> buildRows() {
                              {"VERIFY_RIGHT", yesNo(p.rights, Verify)},
                              {"CURRENCY_RIGHT", yesNo(p.rights, Currency)}}});
     }
+    // How customers pay: cash (change comes from it), the two phone payments whose codes
+    // a scanner reads (WeChat codes begin 10 to 15, Alipay codes 25 to 30), a bank card.
+    // The key chooses the tender in the payment dialog.
+    struct DefaultTender {
+        const char *id, *name, *key, *prefix, *cash;
+    };
+    for (const DefaultTender& d : {DefaultTender{"01", "现金", "X", "", "是"}, DefaultTender{"02", "微信", "W", "10,11,12,13,14,15", "否"},
+                                  DefaultTender{"03", "支付宝", "Z", "25,26,27,28,29,30", "否"},
+                                  DefaultTender{"04", "银行卡", "Y", "", "否"}})
+        rows.push_back({"KV_TENDER_TABLE",
+                        {{"TENDER_ID", QString::fromUtf8(d.id)},
+                         {"TENDER_NAME", QString::fromUtf8(d.name)},
+                         {"TENDER_KEY", QString::fromUtf8(d.key)},
+                         {"CODE_PREFIX", QString::fromUtf8(d.prefix)},
+                         {"CASH_TENDER", QString::fromUtf8(d.cash)},
+                         {"STATUS", QString::fromUtf8("有效")}}});
     for (const char* window : kDecimalWindows)
         rows.push_back({"KV_DECIMAL_TABLE",
                         {{"FORM_NAME", QString::fromUtf8(window)},

@@ -39,6 +39,22 @@ void createTable(Database& db, const char* table) {
     for (const QString& sql : CreateTableStatements(def, db.engine().kind())) exec(db, sql);
 }
 
+// The reference rows of one table, as a new shop gets them.
+void insertReferenceRows(Database& db, const char* table) {
+    for (const ReferenceRow& row : ReferenceRows()) {
+        if (QLatin1String(row.table) != QLatin1String(table)) continue;
+        QStringList cols, marks;
+        for (const auto& [col, value] : row.values) {
+            cols << QString::fromUtf8(col);
+            marks << QStringLiteral(":") + QString::fromUtf8(col);
+        }
+        Statement st = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(QString::fromUtf8(row.table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const auto& [col, value] : row.values) st.bind(QString::fromUtf8(col), value);
+        st.execute();
+    }
+}
+
 // Rebuilds a table as the current description has it, keeping its rows: the engine
 // cannot change a column's width check in place. Nothing happens when the table is
 // already as described.
@@ -266,6 +282,28 @@ const std::vector<SchemaStep>& SchemaSteps() {
          [](Database& db) {
              for (const char* t : {"KV_CHECK_MASTER_TABLE", "KV_CHECK_DETAIL_TABLE", "KV_PRICE_CHANGE_TABLE"}) createTable(db, t);
              AddMissingPrograms(db);
+         }},
+        {15, "tickets are paid by several tenders (KV_TENDER_TABLE, the tenders of open, kept and settled tickets) "
+             "and cash is counted at a cashier change and at the settlement (KV_CASH_COUNT_TABLE)",
+         [](Database& db) {
+             // A shop that had no tenders gets the default ones; its earlier tickets count as
+             // paid in cash.
+             const bool had = db.engine().tables().contains(QStringLiteral("KV_TENDER_TABLE"));
+             for (const char* t : {"KV_TENDER_TABLE", "KV_POS_SELL_TENDER_TABLE", "KV_POS_TENDER_TABLE",
+                                   "KV_SUM_POS_TENDER_TABLE", "KV_CASH_COUNT_TABLE"})
+                 createTable(db, t);
+             if (!had) insertReferenceRows(db, "KV_TENDER_TABLE");
+         }},
+        {16, "a return records the ticket and the lines it takes goods back from (ORIGINAL_ columns)",
+         [](Database& db) {
+             for (const char* t : {"KV_POS_SELL_MASTER_TABLE", "KV_TPOS_SELL_MASTER_TABLE", "KV_POS_MASTER_TABLE"})
+                 for (const char* c : {"ORIGINAL_SELL_ID", "ORIGINAL_RECORD_ID"}) addColumn(db, t, c);
+             for (const char* t : {"KV_POS_SELL_DETAIL_TABLE", "KV_TPOS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE"})
+                 for (const char* c : {"ORIGINAL_RECORD_ID", "ORIGINAL_DETAIL_ID"}) addColumn(db, t, c);
+             // What was returned of a line is summed over the returns that name it.
+             for (const char* t : {"KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE"})
+                 exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_ORIGINAL ON \"%1\" (ORIGINAL_RECORD_ID, ORIGINAL_DETAIL_ID)")
+                              .arg(QLatin1String(t)));
          }},
     };
     return steps;

@@ -1,7 +1,7 @@
 #pragma once
 // The till's audit trail: what a cashier did that the owner wants to see afterwards
 // (the drawer opened, lines or tickets deleted, prices changed, discounts, recalls,
-// cashier changes). A row is written inside the caller's transaction, so it stands
+// cashier changes, receipts printed again, cash counted). A row is written inside the caller's transaction, so it stands
 // or falls with the change it records.
 
 #include <QList>
@@ -21,6 +21,8 @@ inline constexpr const char* kAuditDiscount = "打折";
 inline constexpr const char* kAuditRecall = "取单";
 inline constexpr const char* kAuditCashier = "更换收银员";
 inline constexpr const char* kAuditRestore = "恢复数据";
+inline constexpr const char* kAuditReprint = "重印小票";
+inline constexpr const char* kAuditCashCount = "现金清点";
 
 struct TillAuditRow {
     QString time;  // "YYYY-MM-DD HH:MM:SS", filled on write when empty

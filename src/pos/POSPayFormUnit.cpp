@@ -21,6 +21,7 @@ TPosSettleForm::TPosSettleForm(Mode mode, PosTicket& ticket, bool moneyRight, bo
     : TKVDialog(parent), mode_(mode), ticket_(ticket), boxes_(ticket.totals()), askPrint_(askPrint) {
     const bool pay = mode == Mode::Pay;
     setWindowTitle(pay ? QStringLiteral("商品销售付款结帐窗口") : QStringLiteral("商品销售赊帐窗口"));
+    tenders_ = LoadTenders();
     const QString dueLabel = selling() ? QStringLiteral("应付金额") : QStringLiteral("应退金额");
     QFont big = font();
     big.setPointSize(14);
@@ -57,6 +58,14 @@ TPosSettleForm::TPosSettleForm(Mode mode, PosTicket& ticket, bool moneyRight, bo
     dueText_->setVisible(!editable);
     second_ = edit(QString());
     add(pay ? (selling() ? QStringLiteral("预收金额") : QStringLiteral("预退金额")) : QStringLiteral("赊帐金额"), second_);
+    if (pay) {
+        // A scanned payment code is longer than any amount.
+        second_->setMaxLength(24);
+        second_->setMaxBytes(24);
+        split_.emplace(ParseMoney(boxes_.due), ticket_.rounding, selling());
+        add(selling() ? QStringLiteral("已收金额") : QStringLiteral("已退金额"), taken_ = new QLabel(this));
+        add(split_->remainderCaption(), remainder_ = new QLabel(this));
+    }
     add(pay ? QStringLiteral("找零金额") : QStringLiteral("实付金额"), result_ = new QLabel(this));
 
     auto* ok = new QPushButton(QStringLiteral("结帐[F3]"), this);
@@ -70,16 +79,58 @@ TPosSettleForm::TPosSettleForm(Mode mode, PosTicket& ticket, bool moneyRight, bo
         secondChanged();
     });
     connect(second_, &QLineEdit::textChanged, this, [this] { secondChanged(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    if (pay) {
+        // One button per tender, pressed by its key: the typed amount (or the remainder)
+        // is taken by that tender.
+        auto* tenderRow = new QHBoxLayout;
+        for (const Tender& t : tenders_) {
+            auto* b = new QPushButton(t.name + QStringLiteral("[") + t.key + QStringLiteral("]"), this);
+            b->setObjectName(QStringLiteral("Tender") + t.id);
+            b->setFocusPolicy(Qt::NoFocus);
+            if (t.key.size() == 1 && t.key[0].isLetter()) bindKey(Qt::Key_A + (t.key[0].toUpper().unicode() - 'A'), b);
+            connect(b, &QPushButton::clicked, this, [this, t] { takeTender(t); });
+            tenderRow->addWidget(b);
+        }
+        auto* undo = new QPushButton(QStringLiteral("删除上一笔[Del]"), this);
+        undo->setFocusPolicy(Qt::NoFocus);
+        bindKey(Qt::Key_Delete, undo);
+        connect(undo, &QPushButton::clicked, this, [this] {
+            split_->removeLast();
+            refreshTenders();
+        });
+        tenderRow->addStretch();
+        tenderRow->addWidget(undo);
+        layout->addLayout(tenderRow);
+        tenderList_ = new QLabel(this);
+        tenderList_->setObjectName(QStringLiteral("TenderList"));
+        tenderList_->setWordWrap(true);
+        layout->addWidget(tenderList_);
+        auto* hint = new QLabel(QStringLiteral("输入金额后按付款方式的键收取;扫付款码收取未付金额;Enter:输入的金额为现金,结帐"), this);
+        QFont small = font();
+        small.setPointSize(10);
+        hint->setFont(small);
+        layout->addWidget(hint);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
     layout->addLayout(buttons);
+    refreshTenders();
 }
 
 QString TPosSettleForm::resultText() const { return result_->text(); }
+QString TPosSettleForm::remainderText() const { return remainder_ ? remainder_->text() : QString(); }
+
+QStringList TPosSettleForm::tenderLines() const {
+    QStringList lines;
+    if (!split_) return lines;
+    for (const TenderLine& l : split_->lines())
+        lines << l.name + QLatin1Char(' ') + RoundText(ticket_.rounding.decimals, ticket_.rounding.mode, l.amount) + PaymentCodeTail(l.reference);
+    return lines;
+}
 
 void TPosSettleForm::showEvent(QShowEvent* e) {
     TKVDialog::showEvent(e);
@@ -94,14 +145,40 @@ void TPosSettleForm::dueTyped() {
     boxes_ = LowerAmountDue(boxes_, due_->text().trimmed(), ticket_.rounding);
     kickback_->setText(boxes_.kickback);
     rate_->setText(boxes_.rate);
+    if (split_) split_->setDue(ParseMoney(due_->text()));
+    refreshTenders();
 }
 
+// The change counts what the tenders took and what is typed, as cash, together.
 void TPosSettleForm::secondChanged() {
     const QString due = due_->text().trimmed();
-    if (mode_ == Mode::Pay)
-        result_->setText(ChangeAmount(second_->text().trimmed(), due, ticket_.rounding));
-    else
-        result_->setText(PaidPart(due, second_->text().trimmed(), ticket_.rounding));
+    if (mode_ == Mode::Credit) return result_->setText(PaidPart(due, second_->text().trimmed(), ticket_.rounding));
+    const QString typed = second_->text().trimmed();
+    if (LooksLikePaymentCode(typed)) return result_->clear();
+    const double total = split_->taken() + ParseMoney(typed);
+    result_->setText(total != 0 ? RoundText(ticket_.rounding.decimals, ticket_.rounding.mode, total - ParseMoney(due)) : QString());
+}
+
+void TPosSettleForm::refreshTenders() {
+    if (!split_) return;
+    const Rounding& r = ticket_.rounding;
+    taken_->setText(RoundText(r.decimals, r.mode, split_->taken()));
+    remainder_->setText(RoundText(r.decimals, r.mode, split_->remainder()));
+    tenderList_->setText(tenderLines().join(QStringLiteral("\n")));
+    secondChanged();
+}
+
+void TPosSettleForm::takeTender(const Tender& t) {
+    const QString refusal = split_->take(t, second_->text());
+    if (!refusal.isEmpty()) {
+        ShowWarningOn(this, refusal);
+        second_->setFocus();
+        second_->selectAll();  // the next amount typed replaces the refused one
+        return;
+    }
+    second_->clear();
+    refreshTenders();
+    second_->setFocus();
 }
 
 void TPosSettleForm::keyPressEvent(QKeyEvent* e) {
@@ -111,11 +188,33 @@ void TPosSettleForm::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TPosSettleForm::enterPressed(QWidget* field) {
+    if (field == second_ && split_ && LooksLikePaymentCode(second_->text())) {
+        enteredInSecond();
+        return true;
+    }
     if (field == due_ || field == second_) {
         confirm();
         return true;
     }
     return false;
+}
+
+// A payment code read by the scanner (its Enter ends it): recorded with its tender, which
+// takes the remainder unless an amount of that tender waits for its code.
+void TPosSettleForm::enteredInSecond() {
+    const QString code = second_->text().trimmed();
+    const std::optional<Tender> t = TenderForCode(tenders_, code);
+    if (!t) {
+        ShowWarningOn(this, QStringLiteral("不能识别的付款码:") + code);
+        second_->clear();
+        second_->setFocus();
+        return;
+    }
+    const QString refusal = split_->takeCode(*t, code);
+    if (!refusal.isEmpty()) ShowWarningOn(this, refusal);
+    second_->clear();
+    refreshTenders();
+    second_->setFocus();
 }
 
 void TPosSettleForm::confirm() {
@@ -124,14 +223,23 @@ void TPosSettleForm::confirm() {
     payment_.boxes = boxes_;
     payment_.boxes.due = due;
     if (pointsFor && !ticket_.memberId.isEmpty()) payment_.points = pointsFor(due);
+    const Rounding& r = ticket_.rounding;
     if (mode_ == Mode::Pay) {
-        const QString refusal = PaymentRefusal(due, second_->text().trimmed());
+        const QString typed = second_->text().trimmed();
+        split_->setDue(ParseMoney(due));
+        const QString refusal = split_->confirmRefusal(typed);
         if (!refusal.isEmpty()) {
             ShowWarningOn(this, refusal);
             second_->setFocus();
             return;
         }
-        payment_.tendered = second_->text().trimmed();
+        payment_.tenders = split_->withTyped(CashTender(tenders_), typed);
+        const double total = ParseMoney(RoundText(r.decimals, r.mode, TenderedTotal(payment_.tenders)));
+        payment_.tendered = RoundText(r.decimals, r.mode, total);
+        payment_.change = qMax(0.0, ParseMoney(RoundText(r.decimals, r.mode, total - ParseMoney(due))));
+        // One cash amount reads as it was typed, as before tenders were split.
+        if (split_->lines().isEmpty()) payment_.tendered = typed;
+        result_->setText(total != 0 ? RoundText(r.decimals, r.mode, total - ParseMoney(due)) : QString());
     } else {
         payment_.credit = second_->text().trimmed();
         const QString refusal = CreditRefusal(due, payment_.credit);
@@ -146,6 +254,12 @@ void TPosSettleForm::confirm() {
             payment_.customer = customer.name();
         } else if (!AskYesNoOn(this, QStringLiteral("没有赊帐金额，是否结帐"))) {
             return;
+        }
+        // The part paid at once is paid in cash.
+        const double paid = ParseMoney(PaidPart(due, payment_.credit, r));
+        if (paid != 0) {
+            const Tender cash = CashTender(tenders_);
+            payment_.tenders = {{cash.id, cash.name, true, paid, QString()}};
         }
     }
     try {

@@ -1,11 +1,15 @@
 #pragma once
 // The payment dialog "商品销售付款结帐窗口" and the credit dialog "商品销售赊帐窗口": the
 // four total boxes, the amount due that may be lowered, the tendered amount and the
-// change, or the credit amount and the paid part. Confirming saves the ticket through
-// the ticket logic; a refused save keeps the dialog open with the system's message.
+// change, or the credit amount and the paid part. A payment may be split over the
+// shop's tenders: an amount typed, then the tender's key; what is left shows as the
+// remainder; Enter takes the typed amount as cash. Confirming saves the ticket with its
+// tenders through the ticket logic; a refused save keeps the dialog open.
 
 #include "controls/KVDialog.h"
 #include "pos/PosTicketLogic.h"
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -26,6 +30,9 @@ public:
     // After a confirm: the boxes as saved, and whether the receipt is wanted.
     const PosPayment& payment() const { return payment_; }
     QString resultText() const;  // "找零金额" or "实付金额"
+    QString remainderText() const;  // "未付金额" (or "未退金额")
+    // The tenders taken so far, one line each: name, amount and the code's last digits.
+    QStringList tenderLines() const;
     bool printWanted() const { return print_; }
     // Points of the member for the amount due; set by the screen.
     std::function<QString(const QString& due)> pointsFor;
@@ -38,6 +45,9 @@ protected:
 private:
     void dueTyped();
     void secondChanged();
+    void takeTender(const Tender& t);
+    void enteredInSecond();
+    void refreshTenders();
     void confirm();
     bool selling() const { return ticket_.selling(); }
 
@@ -47,7 +57,12 @@ private:
     bool askPrint_;
     bool print_ = false;
     PosPayment payment_;
+    QList<Tender> tenders_;
+    std::optional<TenderSplit> split_;  // payments only
     QLabel *money_, *rate_, *kickback_, *result_, *dueText_;
+    QLabel* taken_ = nullptr;
+    QLabel* remainder_ = nullptr;
+    QLabel* tenderList_ = nullptr;
     TKVEdit* due_;
     TKVEdit* second_;
 };

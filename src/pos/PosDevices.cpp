@@ -201,16 +201,16 @@ bool OpenDrawer() {
     return SendToLpt({command});
 }
 
-QList<QByteArray> CustomerDisplayBytes(const QString& amountText) {
-    return {QByteArray("\x0c"),
-            QByteArray("\x1bQA") + ToGbk(QStringLiteral("金额: ") + F2(ParseMoney(amountText))) + QByteArray("\r")};
+namespace {
+QList<QByteArray> DisplayLine(const QString& caption, double value) {
+    return {QByteArray("\x0c"), QByteArray("\x1bQA") + ToGbk(caption + F2(value)) + QByteArray("\r")};
 }
 
-bool ShowOnCustomerDisplay(const QString& amountText) {
+bool SendToCustomerDisplay(const QList<QByteArray>& pieces) {
     if (PosSettings.DisplayPort.isEmpty()) return true;
     SerialLayer display;
     bool ok = display.com_init(PosSettings.DisplayPort.toInt(), kBaud);
-    for (const QByteArray& piece : CustomerDisplayBytes(amountText)) {
+    for (const QByteArray& piece : pieces) {
         if (!ok) break;
         ok = display.com_send(piece);
     }
@@ -220,5 +220,14 @@ bool ShowOnCustomerDisplay(const QString& amountText) {
     DisplayFailing() = !ok;
     return ok;
 }
+}  // namespace
+
+QList<QByteArray> CustomerDisplayBytes(const QString& amountText) {
+    return DisplayLine(QStringLiteral("金额: "), ParseMoney(amountText));
+}
+QList<QByteArray> CustomerDisplayChangeBytes(double change) { return DisplayLine(QStringLiteral("找零: "), change); }
+
+bool ShowOnCustomerDisplay(const QString& amountText) { return SendToCustomerDisplay(CustomerDisplayBytes(amountText)); }
+bool ShowChangeOnCustomerDisplay(double change) { return SendToCustomerDisplay(CustomerDisplayChangeBytes(change)); }
 
 }  // namespace kv

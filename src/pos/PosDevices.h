@@ -22,6 +22,8 @@ bool PrintReceipt(const ReceiptTicket& ticket, bool paid, double amountA, double
 bool OpenDrawer();
 // "金额: " and the amount on the customer display, when there is one.
 bool ShowOnCustomerDisplay(const QString& amountText);
+// "找零: " and the change, after a payment.
+bool ShowChangeOnCustomerDisplay(double change);
 
 // The shared steps.
 bool PrintRawText(const QByteArray& bytes);
@@ -31,8 +33,10 @@ bool OpenDrawerSerialPort();
 // Sends the pieces in order; the first failure is reported and ends the sending.
 bool SendToPrinterSerial(const QList<QByteArray>& pieces);
 
-// The customer display's bytes for an amount text (an empty text shows 0.00).
+// The customer display's bytes for an amount text (an empty text shows 0.00), and for
+// the change after a payment ("找零: ").
 QList<QByteArray> CustomerDisplayBytes(const QString& amountText);
+QList<QByteArray> CustomerDisplayChangeBytes(double change);
 
 // The "普通打印机" receipt: what a template printer gets.
 struct TemplateReceiptJob {

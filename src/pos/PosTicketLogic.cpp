@@ -36,6 +36,19 @@ PosTotals LowerAmountDue(const PosTotals& boxes, const QString& due, const Round
     return t;
 }
 
+QuantityEntry SplitQuantity(const QString& typed) {
+    QuantityEntry e;
+    e.text = typed.trimmed();
+    const int star = int(e.text.indexOf(QLatin1Char('*')));
+    if (star < 0) return e;
+    const QString quantity = e.text.left(star).trimmed();
+    e.text = e.text.mid(star + 1).trimmed();
+    bool ok = false;
+    e.number = quantity.toDouble(&ok);
+    if (!ok || !(e.number > 0) || quantity.size() > 12) e.refusal = QStringLiteral("数量输入错误:") + quantity;
+    return e;
+}
+
 QString ChangeAmount(const QString& tendered, const QString& due, const Rounding& r) {
     const double t = ParseMoney(tendered);
     return t != 0 ? RoundText(r.decimals, r.mode, t - ParseMoney(due)) : QString();
@@ -196,6 +209,51 @@ bool PosTicket::start() {
 }
 
 bool PosTicket::addGoods(const GoodsForSale& g, double number, std::optional<double> money) {
+    return addLine(g, number, money, nullptr, QString());
+}
+
+bool PosTicket::addOriginalLines(const OriginalTicket& sale, const QList<QPair<OriginalLine, double>>& picks) {
+    if (!hasTicket()) return false;
+    if (!sale.memberId.isEmpty() && memberId.isEmpty())
+        takeMember(sale.memberId, QStringLiteral("会员资料里没有该卡号的记录，错误的会员卡号"));
+    Query.edit();
+    Query.fieldByName(QStringLiteral("ORIGINAL_SELL_ID")).setValue(sale.sellId);
+    Query.fieldByName(QStringLiteral("ORIGINAL_RECORD_ID")).setValue(sale.recordId);
+    if (!memberId.isEmpty()) Query.fieldByName(QStringLiteral("CLIENT_ID")).setValue(memberId);
+    for (const auto& [line, number] : picks) {
+        GoodsForSale g;
+        g.recordId = line.goodsRecordId;
+        g.code = line.code;
+        g.name = line.name;
+        g.unit = line.unit;
+        g.typeId = line.typeId;
+        g.sellPrice = line.price;
+        g.costPrice = line.costPrice;
+        if (!addLine(g, number, std::nullopt, &line, sale.recordId)) return false;
+    }
+    if (Query.editing()) Query.post();
+    return true;
+}
+
+QString PosTicket::originalRecordId() const {
+    const TField* f = Query.active() && !Query.isEmpty() ? Query.findField(QStringLiteral("ORIGINAL_RECORD_ID")) : nullptr;
+    return f ? f->asString() : QString();
+}
+
+QString PosTicket::originalCapRefusal(const QString& key, std::optional<double> number, std::optional<double> price) {
+    if (!locateLine(key)) return {};
+    const QString sale = QyDetail.fieldByName(QStringLiteral("ORIGINAL_RECORD_ID")).asString();
+    const QString soldLine = QyDetail.fieldByName(QStringLiteral("ORIGINAL_DETAIL_ID")).asString();
+    if (sale.isEmpty() || soldLine.isEmpty()) return {};
+    const std::optional<OriginalLine> sold = FindOriginalLine(sale, soldLine, rounding, recordId(), key);
+    if (!sold) return {};
+    if (number) return ReturnQuantityRefusal(*sold, *number, rounding.decimals);
+    if (price) return ReturnPriceRefusal(*sold, *price, rounding.decimals);
+    return {};
+}
+
+bool PosTicket::addLine(const GoodsForSale& g, double number, std::optional<double> money, const OriginalLine* origin,
+                        const QString& originRecordId) {
     if (lineCount() >= kMaxLines) {
         ShowWarning(QStringLiteral("最多只能有990个商品纪录"));
         return false;
@@ -216,7 +274,11 @@ bool PosTicket::addGoods(const GoodsForSale& g, double number, std::optional<dou
     QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_UNIT")).setValue(g.unit);
     QyDetail.fieldByName(col("PRICE")).setValue(g.sellPrice);
     QyDetail.fieldByName(col("COST_PRICE")).setValue(g.costPrice);
-    if (!memberId.isEmpty()) {
+    if (origin) {
+        // Taken back at the price it was paid: no member price on top.
+        QyDetail.fieldByName(QStringLiteral("ORIGINAL_RECORD_ID")).setValue(originRecordId);
+        QyDetail.fieldByName(QStringLiteral("ORIGINAL_DETAIL_ID")).setValue(origin->detailId);
+    } else if (!memberId.isEmpty()) {
         const QString k = memberKickback(g.recordId, g.typeId, g.sellPrice, number, true);
         if (k != QStringLiteral("keep")) QyDetail.fieldByName(col("KICKBACK_MONEY")).setValue(k);
     }
@@ -293,7 +355,8 @@ void PosTicket::changeQuantity(const QString& key, const QString& number) {
     FastCommits fast(QyDetail.database());
     QyDetail.edit();
     QyDetail.fieldByName(col("NUMBER")).setValue(number);
-    if (!memberId.isEmpty()) {
+    const bool returnedAgainstSale = !QyDetail.fieldByName(QStringLiteral("ORIGINAL_DETAIL_ID")).asString().isEmpty();
+    if (!memberId.isEmpty() && !returnedAgainstSale) {
         const double n = num(QyDetail.fieldByName(col("NUMBER")));
         const double p = num(QyDetail.fieldByName(col("PRICE")));
         const QString k = memberKickback(QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_RECORD_ID")).asString(),
@@ -538,11 +601,23 @@ void PosTicket::writeTotals(const PosTotals& t, const PosPayment& p) {
     }
 }
 
-// A refused save leaves the ticket open, on the screen and unpaid; nothing is printed.
-void PosTicket::saveTicket() {
+bool PosPayment::cashMoved() const {
+    if (change > 0) return true;
+    for (const TenderLine& t : tenders)
+        if (t.cash && t.amount != 0) return true;
+    return false;
+}
+
+// A refused save leaves the ticket open, on the screen and unpaid, without tenders;
+// nothing is printed.
+void PosTicket::saveTicket(const QList<TenderLine>& tenders, double change) {
     try {
+        // The tenders first: a refused row then leaves the ticket's buffer in edit, as it was.
+        Transaction tx(DB);
+        WriteTicketTenders(recordId(), tenders, change, userName, today);
         zeroOtherTicketGroup();
         Query.post();
+        tx.commit();
     } catch (...) {
         if (Query.editing()) Query.cancel();
         ShowWarning(QStringLiteral("数据保存过程发生错误"));
@@ -557,7 +632,7 @@ void PosTicket::pay(const PosPayment& p) {
     Query.fieldByName(col("TOTAL_OWE_MONEY")).setValue(0);
     Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);
     Query.fieldByName(QStringLiteral("STATUS")).setValue(QStringLiteral("已结帐"));
-    saveTicket();
+    saveTicket(p.tenders, p.change);
 }
 
 void PosTicket::credit(const PosPayment& p) {
@@ -568,7 +643,7 @@ void PosTicket::credit(const PosPayment& p) {
     Query.fieldByName(col("TOTAL_OWE_MONEY")).setValue(owe);
     Query.fieldByName(QStringLiteral("STATUS")).setValue(owe != 0 ? QStringLiteral("赊帐") : QStringLiteral("已结帐"));
     if (owe != 0) Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(p.customer);
-    saveTicket();
+    saveTicket(p.tenders, 0);
 }
 
 bool PosTicket::mayClose() {
@@ -629,6 +704,17 @@ void PosTicket::auditDrawer(const QString& how) {
         // The drawer opens all the same: the cashier must not be stopped by the record.
         ShowError(QString::fromUtf8(e.what()));
     }
+}
+
+void PosTicket::auditReprint(const QString& reprintedSellId, const QString& reprintedRecordId, const QString& amount) {
+    TillAuditRow r;
+    r.kind = QString::fromUtf8(kAuditReprint);
+    r.userId = userId;
+    r.userName = userName;
+    r.sellId = reprintedSellId;
+    r.sellRecordId = reprintedRecordId;
+    r.newValue = amount;
+    WriteTillAudit(r);
 }
 
 void PosTicket::auditCashierChange(const QString& oldId, const QString& oldName) {

@@ -8,6 +8,8 @@
 #include "data/GoodsStock.h"
 #include "data/KVQuery.h"
 #include "data/ShopUse.h"
+#include "pos/OriginalReturn.h"
+#include "pos/TenderLogic.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,15 @@ QString PaidPart(const QString& due, const QString& credit, const Rounding& r);
 QString PaymentRefusal(const QString& due, const QString& tendered);
 QString CreditRefusal(const QString& due, const QString& credit);
 
+// What the entry line holds: "3*6901014126691" is three of the goods with that code;
+// a quantity that is no number above zero is refused.
+struct QuantityEntry {
+    double number = 1;
+    QString text;     // the code or name after the quantity
+    QString refusal;  // the system's words, empty when the entry may go on
+};
+QuantityEntry SplitQuantity(const QString& typed);
+
 // The single-line discount dialog: from a percent (90 = 10 % off) or from the real money.
 struct LineDiscount {
     QString percent, kickback, realMoney;
@@ -49,10 +60,14 @@ LineDiscount DiscountFromReal(double money, const QString& realMoney, const Roun
 
 struct PosPayment {
     PosTotals boxes;   // the dialog's four boxes as confirmed ("应付金额" may be lowered)
-    QString tendered;  // payment: "预收金额"
+    QString tendered;  // payment: "预收金额", the sum of the tenders
     QString credit;    // credit: "赊帐金额"
     QString customer;  // credit: the customer name
     QString points;    // SELL_INTEGRAL, empty without a member or points
+    QList<TenderLine> tenders;  // payment: how it was paid; a credit's paid part is cash
+    double change = 0;          // payment: given back in cash
+    // True when cash went into or out of the drawer.
+    bool cashMoved() const;
 };
 
 class PosTicket {
@@ -88,6 +103,15 @@ public:
     // Adds a line for the goods; false (after the warning) at the line limit. A weighed
     // line brings its number and the scale's money.
     bool addGoods(const GoodsForSale& goods, double number = 1, std::optional<double> money = std::nullopt);
+    // A return against a sale: the chosen lines with their quantities, each at the price a
+    // unit was paid and its cost; the ticket names the sale and takes its member. False
+    // (after the warning) at the line limit.
+    bool addOriginalLines(const OriginalTicket& sale, const QList<QPair<OriginalLine, double>>& picks);
+    // The sale a return ticket takes goods back from, empty for any other ticket.
+    QString originalRecordId() const;
+    // A line returned against a sale keeps within it: the refusal of a new quantity or
+    // price above what the sold line allows, empty when within it (or not such a line).
+    QString originalCapRefusal(const QString& key, std::optional<double> number, std::optional<double> price);
     // Line commands on the line with this DETAIL_RECORD_ID.
     void changeQuantity(const QString& key, const QString& number);
     void changePrice(const QString& key, const QString& price);
@@ -118,8 +142,9 @@ public:
     const QStringList& newestFirst() const { return gridKeys_; }  // the grid's order
     PosTotals totals();
 
-    // Pays or credits the ticket and saves it. Throws (after the system's message) when
-    // the save fails: then the ticket stays open and on the screen.
+    // Pays or credits the ticket and saves it with its tenders, in one transaction.
+    // Throws (after the system's message) when the save fails: then the ticket stays
+    // open and on the screen, and no tender is kept.
     void pay(const PosPayment& p);
     void credit(const PosPayment& p);
 
@@ -135,6 +160,7 @@ public:
     // The till's audit trail (recorded in the same transaction as the change).
     void auditDrawer(const QString& how);  // never throws: the drawer opens regardless
     void auditCashierChange(const QString& oldId, const QString& oldName);
+    void auditReprint(const QString& sellId, const QString& sellRecordId, const QString& amount);
 
 private:
     QString col(const char* name) const { return groupPrefix() + QLatin1String(name); }
@@ -142,13 +168,15 @@ private:
         return (selling() ? QStringLiteral("RETURN_") : QStringLiteral("SELL_")) + QLatin1String(name);
     }
     QString round(double v) const;
+    bool addLine(const GoodsForSale& goods, double number, std::optional<double> money, const OriginalLine* origin,
+                 const QString& originRecordId);
     PosLineView viewAt(int row) const;
     bool locateLine(const QString& key);
     void computeLine();
     void zeroOtherLineGroup();
     void zeroOtherTicketGroup();
     void writeTotals(const PosTotals& t, const PosPayment& p);
-    void saveTicket();
+    void saveTicket(const QList<TenderLine>& tenders, double change);
     QString nextSellId() const;
 
     void audit(const char* kind, const QString& oldValue, const QString& newValue, bool withLine);

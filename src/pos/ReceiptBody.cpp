@@ -2,6 +2,7 @@
 
 #include "data/Amounts.h"
 #include "data/GbkText.h"
+#include "pos/TenderLogic.h"
 
 namespace kv {
 
@@ -45,7 +46,10 @@ ReceiptBody BuildReceiptBody(const ReceiptTicket& t, const PosSettingsData& s, b
     r.S = QByteArray(wide ? 39 : 31, '-') + kLF;
     const QByteArray h = Line(W(wide, " 单价     数量    折扣金额     金额", " 单价   数量  折扣金额   金额"));
 
-    r.B1 = Line(QStringLiteral("记录编号：") + t.SellId);
+    // A receipt printed again says so, and when.
+    if (!t.Reprinted.isEmpty()) r.B1 = Line(QStringLiteral("重印：") + t.Reprinted);
+    r.B1 += Line(QStringLiteral("记录编号：") + t.SellId);
+    if (!t.OriginalSellId.isEmpty()) r.B1 += Line(QStringLiteral("原单编号：") + t.OriginalSellId);
     if (!t.MemberId.isEmpty()) {
         r.B1 += s.PrintPoints ? Line(QStringLiteral("会员卡号：") + t.MemberId + QStringLiteral(" 本次积分: ") + t.Points)
                               : Line(QStringLiteral("会员卡号：") + t.MemberId);
@@ -58,8 +62,13 @@ ReceiptBody BuildReceiptBody(const ReceiptTicket& t, const PosSettingsData& s, b
     r.B5 = Line(QStringLiteral("合计金额：") + F2(t.TotalMoney));
     const QString due = t.returning() ? W(wide, "应退金额: ", "应退: ") : W(wide, "应付金额: ", "应付: ");
     r.B6 = Line(PadSpaces(QStringLiteral("合计折扣：") + F2(t.KickbackMoney), w) + due + F2(t.TotalRealMoney));
-    r.B7 = paid ? Line(PadSpaces(QStringLiteral("预收金额：") + F2(a), w) + W(wide, "找零金额: ", "找零: ") + F2(b))
-                : Line(PadSpaces(QStringLiteral("付款金额：") + F2(a), w) + W(wide, "赊帐金额: ", "赊帐: ") + F2(b));
+    // A payment split over tenders, or made without cash, names each tender before the
+    // total tendered and the change (the change always comes from cash).
+    if (paid && t.listsTenders())
+        for (const ReceiptTender& tender : t.Tenders)
+            r.B7 += Line(tender.Name + QStringLiteral("：") + F2(tender.Tendered) + PaymentCodeTail(tender.Reference));
+    r.B7 += paid ? Line(PadSpaces(QStringLiteral("预收金额：") + F2(a), w) + W(wide, "找零金额: ", "找零: ") + F2(b))
+                 : Line(PadSpaces(QStringLiteral("付款金额：") + F2(a), w) + W(wide, "赊帐金额: ", "赊帐: ") + F2(b));
     r.B8 = r.S;
     r.B9 = Line(QStringLiteral("收银员: ") + cashier + QStringLiteral(" ") + t.SellDate + QStringLiteral(" ") + t.SellTime);
     return r;

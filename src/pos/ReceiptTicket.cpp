@@ -4,10 +4,42 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "pos/PosSettings.h"
+#include "pos/TenderLogic.h"
 
 namespace kv {
 
 bool ReceiptTicket::returning() const { return Kind == QString::fromUtf8(pos::kReturning); }
+
+bool ReceiptTicket::listsTenders() const { return Tenders.size() > 1 || (Tenders.size() == 1 && !Tenders.first().Cash); }
+
+ReceiptPayment ReceiptPaymentOf(const ReceiptTicket& t) {
+    ReceiptPayment p;
+    if (t.Status == QStringLiteral("赊帐")) {
+        p.paid = false;
+        p.a = t.TotalRealMoney - t.TotalOweMoney;
+        p.b = t.TotalOweMoney;
+        return p;
+    }
+    if (t.Tenders.isEmpty()) {
+        p.a = t.TotalRealMoney - t.TotalOweMoney;
+        return p;
+    }
+    double net = 0;
+    for (const ReceiptTender& r : t.Tenders) {
+        p.a += r.Tendered;
+        net += r.Net;
+    }
+    p.b = qMax(0.0, p.a - net);
+    return p;
+}
+
+QString LastPaidTicket(const QString& cashier) {
+    auto q = OpenSqlQuery(QString::fromUtf8(kDatabaseName),
+                          QStringLiteral("SELECT SELL_RECORD_ID FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS <> '未结帐' AND "
+                                         "VERIFY_NAME = ") +
+                              Quoted(cashier) + QStringLiteral(" ORDER BY SELL_ID DESC"));
+    return q && !q->isEmpty() ? q->fieldByName(QStringLiteral("SELL_RECORD_ID")).asString() : QString();
+}
 
 namespace {
 const QString kDb = QString::fromUtf8(kDatabaseName);
@@ -39,6 +71,9 @@ std::optional<ReceiptTicket> LoadReceiptTicket(const QString& sellRecordId, cons
     t.TotalRealMoney = Num(*head, g + QStringLiteral("TOTAL_REAL_MONEY"));
     t.TotalOweMoney = Num(*head, g + QStringLiteral("TOTAL_OWE_MONEY"));
     t.KickbackPercent = Str(*head, g + QStringLiteral("KICKBACK_PERCENT"));
+    if (const TField* f = head->findField(QStringLiteral("ORIGINAL_SELL_ID"))) t.OriginalSellId = f->asString();
+    for (const StoredTender& s : ReadTicketTenders(QStringLiteral("KV_POS_SELL_TENDER_TABLE"), sellRecordId))
+        t.Tenders.append({s.name, s.cash, s.tendered, s.net, s.reference});
 
     // No ORDER BY: line keys begin with a counter that does not sort as text, so the
     // order they were written in is the table's own.

@@ -23,6 +23,14 @@ struct ReceiptLine {
     QString KickbackPercent;
 };
 
+// A tender the ticket was paid with: what was handed over, what it paid of the ticket.
+struct ReceiptTender {
+    QString Name;
+    bool Cash = false;
+    double Tendered = 0, Net = 0;
+    QString Reference;  // a scanned payment code
+};
+
 struct ReceiptTicket {
     QString SellId;
     QString SellRecordId;
@@ -39,9 +47,25 @@ struct ReceiptTicket {
     double TotalOweMoney = 0;
     QString KickbackPercent;
     QList<ReceiptLine> Lines;
+    QList<ReceiptTender> Tenders;
+    QString OriginalSellId;  // a return: the ticket it takes goods back from
+    QString Reprinted;       // when printed again: the time, "YYYY-MM-DD hh:mm"
 
     bool returning() const;
+    // The receipt names the tenders when there is more than one, or one that is not cash.
+    bool listsTenders() const;
 };
+
+// What a receipt says was paid: tendered and change, or the paid part and the credit.
+struct ReceiptPayment {
+    bool paid = true;
+    double a = 0, b = 0;
+};
+// From the stored ticket and its tenders (a ticket paid before tenders were kept shows
+// its amount due as tendered).
+ReceiptPayment ReceiptPaymentOf(const ReceiptTicket& ticket);
+// The record id of the ticket this cashier was paid for last, empty when none.
+QString LastPaidTicket(const QString& cashier);
 
 // The ticket with its lines in the order they were written; none when the row is
 // missing. The kind is the row's SELL_TYPE, or `kind` when the row has none.

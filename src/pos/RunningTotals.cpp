@@ -29,6 +29,7 @@ struct Blocks {
     QByteArray people;   // heading words and the cashier's values
     QByteArray sellTitle, sellBody;
     QByteArray returnTitle, returnBody;
+    QByteArray tenderTitle, tenderBody;  // only when a tender other than cash was used
     QByteArray rule, cash, tail;  // S; the cash total line; LF, the extra feed, the cut
 };
 
@@ -48,6 +49,15 @@ Blocks Build(const RunningTotals& t, const TotalsHeading& h, const PosSettingsDa
     b.returnTitle = Line(W(wide, "---------------客户退货----------------", "-----------客户退货------------"));
     b.returnBody = Line(W(wide, " 折扣      退货      退款      赊帐", " 折扣    退货    退款    赊帐")) +
                    Columns({F2(t.returnKickback), F2(t.returnReal), F2(t.returnCash), F2(t.returnOwe)}, amounts);
+    // Each tender on a line of its own: taken, paid back and what is left.
+    if (AnyNonCash(t.tenders)) {
+        b.tenderTitle = Line(W(wide, "---------------付款方式----------------", "-----------付款方式------------"));
+        b.tenderBody = Line(W(wide, " 方式      收款      退款      合计", " 方式    收款    退款    合计"));
+        const QList<int> starts = wide ? QList<int>{1, 16, 26, 36} : QList<int>{1, 14, 22, 30};
+        for (const TenderTotal& tender : t.tenders)
+            if (tender.cash || tender.sell != 0 || tender.ret != 0)
+                b.tenderBody += Columns({tender.name, F2(tender.sell), F2(tender.ret), F2(tender.net())}, starts);
+    }
     b.rule = QByteArray(width, '-') + kLF;
     b.cash = Line(QStringLiteral("现金合计：") + F2(t.cashTotal()));
     b.tail = kLF + QByteArray(qMax(0, s.ExtraFeedLines), '\n') + s.CutCommand;
@@ -74,19 +84,25 @@ RunningTotals LoadRunningTotals(const QString& cashier) {
     double* fields[] = {&t.sellMoney,   &t.sellKickback,   &t.sellReal,   &t.sellCash,   &t.sellOwe,
                         &t.returnMoney, &t.returnKickback, &t.returnReal, &t.returnCash, &t.returnOwe};
     for (int i = 0; i < 10; ++i) *fields[i] = c[i].isNull() ? 0.0 : c[i].toDouble();
+    t.tenders = TenderTotals(QStringLiteral("KV_POS_SELL_MASTER_TABLE"), QStringLiteral("KV_POS_SELL_TENDER_TABLE"),
+                             QStringLiteral("m.VERIFY_NAME = :NAME"), {{QStringLiteral("NAME"), cashier}});
     return t;
 }
 
 QList<QByteArray> TotalsPrintoutPlain(const RunningTotals& t, const TotalsHeading& h, const PosSettingsData& s) {
     const Blocks b = Build(t, h, s);
-    return {b.heading, b.people, b.sellTitle, b.sellBody, b.returnTitle, b.returnBody, b.rule, b.cash, b.tail};
+    QList<QByteArray> lines{b.heading, b.people, b.sellTitle, b.sellBody, b.returnTitle, b.returnBody};
+    if (!b.tenderTitle.isEmpty()) lines << b.tenderTitle << b.tenderBody;
+    return lines << b.rule << b.cash << b.tail;
 }
 
 QList<QByteArray> TotalsPrintoutSerial(const RunningTotals& t, const TotalsHeading& h, const PosSettingsData& s) {
     const Blocks b = Build(t, h, s);
     const QByteArray centre = EscAlign(1) + EscNormal(), left = EscAlign(0) + EscNormal();
-    return {centre, b.heading, left,   b.people, centre, b.sellTitle, b.sellBody,   left, centre,
-            b.returnTitle, b.returnBody, left, b.rule, left, b.cash, left, b.tail};
+    QList<QByteArray> lines{centre, b.heading, left,   b.people, centre, b.sellTitle, b.sellBody,   left, centre,
+                            b.returnTitle, b.returnBody, left};
+    if (!b.tenderTitle.isEmpty()) lines << centre << b.tenderTitle << b.tenderBody << left;
+    return lines << b.rule << left << b.cash << left << b.tail;
 }
 
 bool PrintRunningTotals(const RunningTotals& t, const TotalsHeading& h) {

@@ -3,6 +3,7 @@
 // their printout for the receipt printer.
 
 #include "pos/PosSettings.h"
+#include "pos/TenderLogic.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,10 +12,13 @@
 namespace kv {
 
 struct RunningTotals {
+    // "收款金额" and "退款总额" (sellCash, returnCash) are what was taken and paid back by
+    // every tender; `tenders` says by which.
     double sellMoney = 0, sellKickback = 0, sellReal = 0, sellCash = 0, sellOwe = 0;
     double returnMoney = 0, returnKickback = 0, returnReal = 0, returnCash = 0, returnOwe = 0;
+    QList<TenderTotal> tenders;
     // What the drawer should hold: the cash taken for sales less the cash paid back.
-    double cashTotal() const { return sellCash - returnCash; }
+    double cashTotal() const { return tenders.isEmpty() ? sellCash - returnCash : CashNet(tenders); }
 };
 
 // The sums of the tickets this cashier took the money for.

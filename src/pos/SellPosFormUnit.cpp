@@ -21,7 +21,11 @@
 #include "data/SqlText.h"
 #include "data/Switches.h"
 #include "platform/Settings.h"
+#include "pos/CashCountFormUnit.h"
 #include "pos/FrontDeskDevices.h"
+#include "pos/OriginalReturnFormUnit.h"
+#include "pos/PosDevices.h"
+#include "pos/ReceiptBody.h"
 #include "pos/POSPayFormUnit.h"
 #include "pos/PosGoodsList.h"
 #include "pos/ScaleBarcode.h"
@@ -131,6 +135,38 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     }
     money->setColumnMinimumWidth(4, 24);
 
+    // What the customer pays and gets back, large enough to read from the other side of
+    // the counter.
+    auto* large = new QGridLayout;
+    // Style sheets, not fonts: the form's look sets every child's font when it is shown.
+    const int bigPoints = wide ? 28 : 22;
+    QFont bigFont = font();
+    bigFont.setPointSize(bigPoints);
+    bigFont.setBold(true);
+    const auto bigFigure = [&](const QString& caption, int row, const QColor& colour) {
+        auto* c = new QLabel(caption, this);
+        c->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
+        auto* v = new QLabel(this);
+        v->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: bold; color: %2;").arg(bigPoints).arg(colour.name()));
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setMinimumWidth(QFontMetrics(bigFont).horizontalAdvance(QStringLiteral("88888.88")) + 12);
+        large->addWidget(c, row, 0);
+        large->addWidget(v, row, 1);
+        return v;
+    };
+    bigDue_ = bigFigure(QStringLiteral("应付"), 0, QColor(0x00, 0x00, 0xc0));
+    bigChange_ = bigFigure(QStringLiteral("找零"), 1, QColor(0xc0, 0x00, 0x00));
+    bigDue_->setObjectName(QStringLiteral("BigDue"));
+    bigChange_->setObjectName(QStringLiteral("BigChange"));
+    // The boxes keep their height beside the taller figures.
+    auto* moneyColumn = new QVBoxLayout;
+    moneyColumn->addLayout(money);
+    moneyColumn->addStretch();
+    auto* moneyRow = new QHBoxLayout;
+    moneyRow->addLayout(moneyColumn);
+    moneyRow->addStretch();
+    moneyRow->addLayout(large);
+
     member_ = new QLabel(this);
     member_->setAlignment(Qt::AlignCenter);
     QFont hintFont = font();
@@ -141,6 +177,8 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     }
     hints_[0]->setText(wide ? QStringLiteral("F2 F3：结单收款   F4：单项打折  F5：修改数量   F6：修改价格  ↑：上一行 ↓：下一行  Del：删除操作  Home：统计  Ins：会员礼品  ")
                             : QStringLiteral("F2 F3：结单收款 F4：单项打折 F5：修改数量 F6：修改价格 ↑：上一行 ↓：下一行 Del：删除操作 Home：统计 Ins：会员礼品 "));
+    hints_[2]->setText(wide ? QStringLiteral("数量*编码：一次输入多件   Ctrl+P：重印小票   Ctrl+R：原单退货")
+                            : QStringLiteral("数量*编码：输入多件  Ctrl+P：重印小票  Ctrl+R：原单退货"));
     kindLine_ = new QLabel(this);
     cashierLine_ = new QLabel(this);
     kindLine_->setFont(hintFont);
@@ -153,7 +191,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid_, 1);
-    layout->addLayout(money);
+    layout->addLayout(moneyRow);
     layout->addWidget(member_);
     layout->addWidget(hints_[0]);
     layout->addWidget(hints_[1]);
@@ -181,6 +219,14 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     };
     Devices.openDrawer = [] { return OpenDrawer(); };
     Devices.showAmount = [](const QString& amount) { ShowOnCustomerDisplay(amount); };
+    Devices.showChange = [](double change) { ShowChangeOnCustomerDisplay(change); };
+    Devices.reprintReceipt = [](const QString& id) {
+        std::optional<ReceiptTicket> r = LoadReceiptTicket(id, AppSellType);
+        if (!r) return false;
+        r->Reprinted = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        const ReceiptPayment p = ReceiptPaymentOf(*r);
+        return PrintReceipt(*r, p.paid, p.a, p.b);
+    };
     Devices.settingsWindow = [](QWidget* owner) { EditPosSettings(owner); };
     Devices.runningTotals = [](QWidget* owner) { ShowRunningTotals(owner); };
 
@@ -259,21 +305,37 @@ QString TSellPosForm::totalText(int i) const { return totals_[i]->text(); }
 QString TSellPosForm::statusLine() const { return status_->text(); }
 QString TSellPosForm::memberLine() const { return member_->text(); }
 QString TSellPosForm::lastSettled(int i) const { return last_[i]->text(); }
+QString TSellPosForm::bigDue() const { return bigDue_->text(); }
+QString TSellPosForm::bigChange() const { return bigChange_->text(); }
 
 // ---- entry ----
 
 void TSellPosForm::entered() {
-    const QString text = entry_->text().trimmed();
+    const QString typed = entry_->text().trimmed();
+    // "3*6901014126691": the quantity before the code (or the name).
+    const QuantityEntry q = SplitQuantity(typed);
+    if (!q.refusal.isEmpty()) {
+        ShowWarningOn(this, q.refusal);
+        entry_->setFocus();
+        return;
+    }
+    const QString text = q.text;
+    // A return against a sale takes its goods from the sale only.
+    if (!Ticket.originalRecordId().isEmpty() && Ticket.lineCount() > 0) {
+        ShowWarningOn(this, QStringLiteral("原单退货只能从原单选择商品,请按Ctrl+R"));
+        entry_->setFocus();
+        return;
+    }
     try {
         if (!Ticket.start()) return;
     } catch (...) {
-        entry_->setText(text);
+        entry_->setText(typed);
         throw;
     }
     refreshBottom();
     if (text.isEmpty()) {
         GoodsForSale g;
-        if (PickGoods && PickGoods(this, g)) addGoods(g);
+        if (PickGoods && PickGoods(this, g)) addGoods(g, q.number);
         entry_->setFocus();
         return;
     }
@@ -290,14 +352,14 @@ void TSellPosForm::entered() {
     }
     if (found == 1) {
         const QList<GoodsForSale> one = GoodsForSalePage(db, text, {}, 0, 1);
-        if (!one.isEmpty()) addGoods(one.first());
+        if (!one.isEmpty()) addGoods(one.first(), q.number);
     } else {
         // Several goods: the cashier chooses in the data selection window, which reads
         // the rows as it shows them however many there are.
         TSelectDataForm pick(this);
         pick.openRows(GoodsForSaleRows(db, text, Ticket.rounding.decimals, found), GoodsListTitles(), GoodsListWidths(),
                       GoodsListNumbers());
-        if (RunModal(pick) == QDialog::Accepted && !pick.currentRow().isEmpty()) addGoods(GoodsFromListRow(pick.currentRow()));
+        if (RunModal(pick) == QDialog::Accepted && !pick.currentRow().isEmpty()) addGoods(GoodsFromListRow(pick.currentRow()), q.number);
     }
     entry_->setFocus();
 }
@@ -329,8 +391,8 @@ bool TSellPosForm::addWeighed(const QString& text) {
     return true;
 }
 
-void TSellPosForm::addGoods(const GoodsForSale& g) {
-    if (!Ticket.addGoods(g)) return;
+void TSellPosForm::addGoods(const GoodsForSale& g, double number) {
+    if (!Ticket.addGoods(g, number)) return;
     entry_->clear();
     refreshAfterSave(Ticket.lineAt(0).key);
 }
@@ -380,6 +442,8 @@ void TSellPosForm::refreshTotals() {
     totals_[1]->setText(t.rate);
     totals_[2]->setText(t.kickback);
     totals_[3]->setText(t.due);
+    bigDue_->setText(t.due);
+    bigChange_->clear();
     if (Devices.showAmount) Devices.showAmount(t.due);
 }
 
@@ -416,11 +480,19 @@ void TSellPosForm::refreshHints() {
 
 // The customer display follows the emptied boxes: the next customer sees 0.00, not
 // the amount of the one before.
-void TSellPosForm::clearScreen() {
+void TSellPosForm::clearScreen(bool showZero) {
     Ticket.clear();
     refreshGrid();
     for (QLabel* t : totals_) t->clear();
-    if (Devices.showAmount) Devices.showAmount(totals_[3]->text());
+    bigDue_->clear();
+    bigChange_->clear();
+    if (showZero && Devices.showAmount) Devices.showAmount(totals_[3]->text());
+    // After a return against a sale the screen sells again as it did before.
+    if (kindBefore_) {
+        Ticket.sellType = *kindBefore_;
+        kindBefore_.reset();
+        refreshHints();
+    }
     entry_->clear();
     status_->clear();
     refreshMember();
@@ -438,6 +510,14 @@ bool TSellPosForm::formKeyDown(QKeyEvent* key) {
         return true;
     };
     if (k == Qt::Key_Space && !entry_->text().isEmpty()) return false;  // a space inside a typed name
+    if (key->modifiers() & Qt::ControlModifier) {
+        if (k == Qt::Key_P) return command([this] { reprint(); });
+        if (k == Qt::Key_R) return command([this] {
+            ForceFocus(this);
+            returnAgainstSale();
+        });
+        return false;
+    }
     switch (k) {
     case Qt::Key_F2:
     case Qt::Key_F3:
@@ -489,7 +569,6 @@ void TSellPosForm::settle(bool credit) {
         ShowWarningOn(this, QStringLiteral("您没有金额权限,不能赊账销售商品"));
         return;
     }
-    if (Devices.drawerMode == QStringLiteral("自动开启钱箱")) openDrawer(Devices.drawerMode);
     TPosSettleForm dialog(credit ? TPosSettleForm::Mode::Credit : TPosSettleForm::Mode::Pay, Ticket, moneyRight(),
                           !credit && Devices.printMode == QStringLiteral("选择打印"), this);
     if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };
@@ -502,6 +581,9 @@ void TSellPosForm::settle(bool credit) {
     lastCaption_[2]->setText(credit ? QStringLiteral("实付金额") : QStringLiteral("找零金额"));
     last_[1]->setText(TillMoney(ParseMoney(credit ? p.credit : p.tendered), d));
     last_[2]->setText(TillMoney(ParseMoney(dialog.resultText()), d));
+    lastPaid_ = Ticket.recordId();
+    // The drawer opens for cash only: taken, or given back as change.
+    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && p.cashMoved()) openDrawer(Devices.drawerMode);
     // The sale is saved; a printer fault must not undo or stop it.
     const bool print = Devices.printMode == QStringLiteral("打印单据") || dialog.printWanted();
     if (print && Devices.printReceipt) {
@@ -511,7 +593,13 @@ void TSellPosForm::settle(bool credit) {
             HandleAppException(this, e);
         }
     }
-    clearScreen();
+    clearScreen(credit);
+    // The customer sees the change; the cashier sees what was due and the change, large.
+    if (!credit) {
+        bigDue_->setText(TillMoney(ParseMoney(p.boxes.due), d));
+        bigChange_->setText(TillMoney(p.change, d));
+        if (Devices.showChange) Devices.showChange(p.change);
+    }
     entry_->setFocus();
 }
 
@@ -532,7 +620,11 @@ void TSellPosForm::changeQuantity() {
     if (key.isEmpty()) return;
     const PosLineView v = Ticket.line(key);
     TPosChangeForm d(QStringLiteral("商品数量修改窗口"), QStringLiteral("修改前数量"), QStringLiteral("修改后数量"), shortest(v.number), this);
-    if (RunModal(d) == QDialog::Accepted) Ticket.changeQuantity(key, d.value());
+    if (RunModal(d) == QDialog::Accepted) {
+        const QString refusal = Ticket.originalCapRefusal(key, ParseMoney(d.value()), std::nullopt);
+        if (refusal.isEmpty()) Ticket.changeQuantity(key, d.value());
+        else ShowWarningOn(this, refusal);
+    }
     refreshAfterSave(key);
 }
 
@@ -543,7 +635,11 @@ void TSellPosForm::changePrice() {
     const PosLineView v = Ticket.line(key);
     TPosChangeForm d(QStringLiteral("商品价格修改窗口"), QStringLiteral("修改前价格"), QStringLiteral("修改后价格"),
                      TillMoney(v.price, Ticket.rounding.decimals), this);
-    if (RunModal(d) == QDialog::Accepted) Ticket.changePrice(key, d.value());
+    if (RunModal(d) == QDialog::Accepted) {
+        const QString refusal = Ticket.originalCapRefusal(key, std::nullopt, ParseMoney(d.value()));
+        if (refusal.isEmpty()) Ticket.changePrice(key, d.value());
+        else ShowWarningOn(this, refusal);
+    }
     refreshAfterSave(key);
 }
 
@@ -607,6 +703,10 @@ void TSellPosForm::changeCashier() {
     if (Ticket.refuseWithLines(QString())) return;
     entry_->clear();
     const QString oldId = Ticket.userId, oldName = Ticket.userName;
+    // The cashier who leaves counts the drawer first (or goes on without a count).
+    const double expected = ExpectedCashOfCashier(oldName);
+    if (const std::optional<double> counted = AskCashCount(QString::fromUtf8(kCountAtCashierChange), oldName, expected, this))
+        WriteCashCount({QString::fromUtf8(kCountAtCashierChange), oldId, oldName, expected, *counted, QString()});
     if (ChangeCashier && ChangeCashier(this)) {
         Ticket.userName = AppUserName;
         Ticket.userId = AppUserId;
@@ -640,6 +740,36 @@ void TSellPosForm::settings() {
 void TSellPosForm::runningTotals() {
     if (Ticket.refuseWithLines(QString())) return;
     if (Devices.runningTotals) Devices.runningTotals(this);
+}
+
+// The last paid ticket's receipt again, marked "重印"; the trail records it once it went out.
+void TSellPosForm::reprint() {
+    const QString id = !lastPaid_.isEmpty() ? lastPaid_ : LastPaidTicket(Ticket.userName);
+    const std::optional<ReceiptTicket> t = id.isEmpty() ? std::nullopt : LoadReceiptTicket(id, Ticket.sellType);
+    if (!t || t->Status == QStringLiteral("未结帐")) return ShowWarningOn(this, QStringLiteral("没有可以重印的小票"));
+    if (Devices.reprintReceipt && Devices.reprintReceipt(id)) Ticket.auditReprint(t->SellId, id, F2(t->TotalRealMoney));
+}
+
+// Goods taken back against the ticket that sold them: the screen turns to returns for
+// this ticket and back afterwards.
+void TSellPosForm::returnAgainstSale() {
+    if (Ticket.refuseWithLines(QStringLiteral("操作后，才能原单退货"))) return;
+    TPosOriginalReturnForm pick(Ticket.rounding, this);
+    if (RunModal(pick) != QDialog::Accepted) return;
+    if (Ticket.selling()) {
+        const QString before = Ticket.sellType;
+        if (!Ticket.switchKind()) return;
+        kindBefore_ = before;
+        refreshHints();
+    }
+    if (!Ticket.start()) return;
+    Ticket.addOriginalLines(pick.sale(), pick.picks());
+    refreshGrid();
+    if (Ticket.lineCount() > 0) grid_->setCurrentCell(1, 1);
+    refreshTotals();
+    refreshStatus();
+    refreshMember();
+    refreshBottom();
 }
 
 // The trail records a drawer that opened, not a kick that never went out.

@@ -7,6 +7,7 @@
 #include "pos/PosTicketLogic.h"
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -26,6 +27,9 @@ struct SellPosDevices {
     std::function<void(PosTicket&, bool paid, const QString& a, const QString& b)> printReceipt;
     std::function<bool()> openDrawer;                       // true when the drawer was kicked
     std::function<void(const QString& amount)> showAmount;  // the customer display
+    std::function<void(double change)> showChange;          // the same after a payment
+    // The receipt of a paid ticket printed again, marked as such; true when it went out.
+    std::function<bool(const QString& sellRecordId)> reprintReceipt;
     std::function<void(QWidget*)> settingsWindow;           // F7
     std::function<void(QWidget*)> runningTotals;            // Home
 };
@@ -53,6 +57,9 @@ public:
     QString statusLine() const;
     QString memberLine() const;
     QString lastSettled(int box) const;  // the three boxes of the last settled ticket
+    // The large figures: the amount due (of the last ticket once it is paid) and its change.
+    QString bigDue() const;
+    QString bigChange() const;
     bool moneyRight() const;
 
 protected:
@@ -63,7 +70,7 @@ protected:
 
 private:
     void entered();
-    void addGoods(const GoodsForSale& g);
+    void addGoods(const GoodsForSale& g, double number = 1);
     bool addWeighed(const QString& text);
     void settle(bool credit);
     void lineDiscount();
@@ -77,6 +84,8 @@ private:
     void note();
     void settings();
     void runningTotals();
+    void reprint();
+    void returnAgainstSale();
     void openDrawer(const QString& how);
     void loadRights();
 
@@ -88,7 +97,9 @@ private:
     void refreshMember();
     void refreshBottom();
     void refreshHints();
-    void clearScreen();
+    // showZero: the customer display goes back to 0.00 (not after a payment: it shows
+    // the change then).
+    void clearScreen(bool showZero = true);
 
     TKVEdit* entry_;
     TKVStrGrid* grid_;
@@ -97,6 +108,10 @@ private:
     QLabel* last_[3];
     QLabel* lastCaption_[3];
     QLabel* member_;
+    QLabel* bigDue_;
+    QLabel* bigChange_;
+    QString lastPaid_;                   // the ticket a reprint prints
+    std::optional<QString> kindBefore_;  // the kind to go back to after a return against a sale
     QLabel* hints_[3];
     QLabel* kindLine_;
     QLabel* cashierLine_;

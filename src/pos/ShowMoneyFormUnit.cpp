@@ -64,8 +64,11 @@ TShowMoneyForm::TShowMoneyForm(QWidget* parent) : TKVDialog(parent) {
     buttons->addStretch();
     buttons->addWidget(print_);
     buttons->addWidget(close_);
+    // The day by tender, filled when shown.
+    tenderGrid_ = new QGridLayout;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addLayout(tenderGrid_);
     layout->addLayout(buttons);
 }
 
@@ -89,7 +92,30 @@ void TShowMoneyForm::refresh() {
     const QStringList texts = {AppUserName,       AppUserId,        TodayText(),      F2(t.sellKickback),
                                F2(t.sellReal),    F2(t.sellCash),   F2(t.sellOwe),    F2(t.returnKickback),
                                F2(t.returnReal),  F2(t.returnCash), F2(t.returnOwe),  F2(t.cashTotal())};
-    for (int i = 0; i < values_.size(); ++i) values_[i].second->setText(texts[i]);
+    for (int i = 0; i < texts.size(); ++i) values_[i].second->setText(texts[i]);
+    while (values_.size() > texts.size()) values_.removeLast();
+    while (QLayoutItem* item = tenderGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QFont big = font();
+    big.setPointSize(12);
+    int i = 0;
+    for (const TenderTotal& tender : t.tenders) {
+        const QString caption = tender.name + QLatin1Char(':');
+        auto* label = new QLabel(caption, this);
+        auto* value = new QLabel(F2(tender.net()), this);
+        label->setFont(big);
+        value->setFont(big);
+        value->setMinimumWidth(160);
+        value->setFrameShape(QFrame::Panel);
+        value->setFrameShadow(QFrame::Sunken);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tenderGrid_->addWidget(label, i / 2, (i % 2) * 2, Qt::AlignRight);
+        tenderGrid_->addWidget(value, i / 2, (i % 2) * 2 + 1);
+        values_.append({caption, value});
+        ++i;
+    }
 }
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include "controls/KVDialog.h"
 #include "pos/RunningTotals.h"
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -16,7 +17,8 @@ public:
     explicit TShowMoneyForm(QWidget* parent = nullptr);
 
     const RunningTotals& totals() const { return totals_; }
-    // The value shown after a caption such as "现金合计:".
+    // The value shown after a caption such as "现金合计:", or a tender's name and ":"
+    // (what it took less what it paid back).
     QString shown(const QString& caption) const;
     QPushButton* printButton() const { return print_; }
     QPushButton* closeButton() const { return close_; }
@@ -29,6 +31,7 @@ private:
     TotalsHeading heading() const;
     RunningTotals totals_;
     QList<QPair<QString, QLabel*>> values_;
+    QGridLayout* tenderGrid_;
     QPushButton* print_;
     QPushButton* close_;
 };

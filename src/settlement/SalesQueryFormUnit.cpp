@@ -212,7 +212,9 @@ void TSumPOSQueryForm::printClick() {
         return;
     }
     if (!QyDetail.active() || QyDetail.isEmpty()) return;
-    PreviewList(SettlementGoodsPrint(QyDetail, QyMaster.fieldByName(QStringLiteral("SUM_DATE")).asString()), QyDetail, this);
+    PreviewList(SettlementGoodsPrint(QyDetail, QyMaster.fieldByName(QStringLiteral("SUM_DATE")).asString(),
+                                     QyMaster.fieldByName(QStringLiteral("SUM_RECORD_ID")).asString()),
+                QyDetail, this);
 }
 
 TKVBaseForm* NewPOSQueryForm(QWidget* owner) { return new TPOSQueryForm(owner); }

@@ -1,9 +1,12 @@
 #include "settlement/SalesReports.h"
 
+#include <algorithm>
+
 #include "data/Amounts.h"
 #include "data/AppValues.h"
 #include "data/DataSet.h"
 #include "platform/Settings.h"
+#include "settlement/SettlementLogic.h"
 
 namespace kv {
 
@@ -44,6 +47,48 @@ void ExportColumns(TListPrint& p) {
         if (!c.field.isEmpty()) p.excel.Fields.push_back({c.field, c.caption});
 }
 
+}  // namespace
+
+QStringList SettlementTenderReportLines(const QStringList& ids) {
+    QList<TenderTotal> sums;
+    double expected = 0, counted = 0;
+    bool anyCount = false;
+    for (const QString& id : ids) {
+        for (const TenderTotal& t : SettlementTenders(id)) {
+            auto it = std::find_if(sums.begin(), sums.end(), [&t](const TenderTotal& s) { return s.id == t.id; });
+            if (it == sums.end()) {
+                sums << t;
+            } else {
+                it->sell += t.sell;
+                it->ret += t.ret;
+            }
+        }
+        if (const std::optional<CashCount> c = SettlementCashCount(id)) {
+            anyCount = true;
+            expected += c->expected;
+            counted += c->counted;
+        }
+    }
+    QStringList lines;
+    if (AnyNonCash(sums)) {
+        QString line = S("付款方式:");
+        for (const TenderTotal& t : sums) line += S("  ") + t.name + S(" ") + Money(t.net());
+        lines << line;
+    }
+    if (anyCount)
+        lines << S("现金清点:  应有现金 ") + Money(expected) + S("  实点现金 ") + Money(counted) + S("  差额 ") +
+                     Money(counted - expected);
+    return lines;
+}
+
+namespace {
+QStringList SumRecordIds(TDataSet& settlements) {
+    QStringList ids;
+    const TField* f = settlements.findField(S("SUM_RECORD_ID"));
+    if (!f) return ids;
+    for (int i = 0; i < settlements.recordCount(); ++i) ids << ValueText(settlements.valueAt(i, f->index()));
+    return ids;
+}
 }  // namespace
 
 bool SecondDesignChosen(const QString& settingName) { return ReadSetting(settingName).trimmed().toDouble() != 0; }
@@ -103,16 +148,18 @@ TListPrint SettlementsPrint(TDataSet& settlements, bool secondDesign) {
                                 Amount("退货赊帐", "RETURN_SUM_OWE_MONEY")})
             r.columns.push_back(c);
     r.summaryLines << TotalsLine(settlements, r.columns);
+    r.summaryLines << SettlementTenderReportLines(SumRecordIds(settlements));
     Signatures(r);
     ExportColumns(p);
     return p;
 }
 
-TListPrint SettlementGoodsPrint(TDataSet& goods, const QString& sumDate) {
+TListPrint SettlementGoodsPrint(TDataSet& goods, const QString& sumDate, const QString& sumRecordId) {
     TListPrint p;
     p.report = ListReport(S("商品销售数据统计报表"), true);
     TReportDefinition& r = p.report;
     r.headerLines << S("日结日期:") + sumDate;
+    if (!sumRecordId.isEmpty()) r.headerLines << SettlementTenderReportLines({sumRecordId});
     r.columns = {Serial(),
                  Text("商品编码", "ENDPRODUCT_ID", 14),
                  {S("商品名称"), S("ENDPRODUCT_NAME"), 24, Qt::AlignLeft, false, -1, true},

@@ -16,7 +16,11 @@ bool SecondDesignChosen(const QString& settingName);
 TListPrint SettledTicketsPrint(TDataSet& tickets, bool secondDesign);
 // "商品销售日结记录" (setting "RepSellListGain"), one line per settlement.
 TListPrint SettlementsPrint(TDataSet& settlements, bool secondDesign);
-// "商品销售数据统计报表": the goods rows of the settlement of that date.
-TListPrint SettlementGoodsPrint(TDataSet& goods, const QString& sumDate);
+// "商品销售数据统计报表": the goods rows of the settlement of that date, with what each
+// tender took and the cash count under its date.
+TListPrint SettlementGoodsPrint(TDataSet& goods, const QString& sumDate, const QString& sumRecordId = {});
+// The tenders of settlements as report lines: "付款方式:" and each tender's net, and the
+// cash counted with its difference; none for settlements of cash only, not counted.
+QStringList SettlementTenderReportLines(const QStringList& sumRecordIds);
 
 }  // namespace kv

@@ -151,9 +151,10 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             for (const QString& till : openTills) quoted << Quoted(till);
             closedTill = QStringLiteral(" AND (TILL_ID IS NULL OR NOT (TILL_ID IN (%1)))").arg(quoted.join(QLatin1Char(',')));
         }
-        db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
-                                  "KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'%1)")
-                       .arg(closedTill));
+        for (const char* lines : {"KV_POS_SELL_DETAIL_TABLE", "KV_POS_SELL_TENDER_TABLE"})
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
+                                      "KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'%2)")
+                           .arg(QLatin1String(lines), closedTill));
         db.execute(QStringLiteral("DELETE FROM  KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'") + closedTill);
         if (!openTills.isEmpty()) {
             Statement left = db.prepare(QStringLiteral(
@@ -228,6 +229,13 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                                     G == QLatin1String("SELL_") ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0")),
                            sParam);
             }
+            // The tenders go with their tickets.
+            db.execute(QStringLiteral("DELETE FROM KV_POS_TENDER_TABLE WHERE SELL_RECORD_ID IN(%1)").arg(kSettledIds));
+            const QString tc = SharedColumns("KV_POS_SELL_TENDER_TABLE", "KV_POS_TENDER_TABLE");
+            db.execute(QStringLiteral("INSERT INTO KV_POS_TENDER_TABLE (%1,SUM_RECORD_ID) SELECT %1,:S FROM "
+                                      "KV_POS_SELL_TENDER_TABLE WHERE SELL_RECORD_ID IN(%2)")
+                           .arg(tc, kSettledIds),
+                       sParam);
             const QString lc = SharedColumns("KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE");
             // Each kept line carries its ticket's date, so date-range sums read the lines alone.
             db.execute(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1,SELL_DATE) SELECT %1,(SELECT MAX(M.SELL_DATE) FROM "
@@ -306,6 +314,35 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                        p);
         });
 
+        // What each tender brought in and paid out; the cash counted against it. Counts
+        // made at cashier changes since the last settlement belong to this one.
+        Step(buildError, [&] {
+            result.tenders = TenderTotals(QStringLiteral("KV_POS_MASTER_TABLE"), QStringLiteral("KV_POS_TENDER_TABLE"),
+                                          QStringLiteral("m.SUM_RECORD_ID = :S"), sParam);
+            Statement ins = db.prepare(QStringLiteral("INSERT INTO KV_SUM_POS_TENDER_TABLE (SUM_RECORD_ID,TENDER_ID,TENDER_NAME,"
+                                                      "CASH_TENDER,SELL_MONEY,RETURN_MONEY,TOTAL_MONEY) VALUES (:S,:I,:N,:C,:M,:R,:T)"));
+            for (const TenderTotal& t : result.tenders) {
+                if (!t.cash && t.sell == 0 && t.ret == 0) continue;
+                ins.bind(QStringLiteral("S"), s);
+                ins.bind(QStringLiteral("I"), t.id);
+                ins.bind(QStringLiteral("N"), t.name);
+                ins.bind(QStringLiteral("C"), QString::fromUtf8(t.cash ? "是" : "否"));
+                ins.bind(QStringLiteral("M"), Money2(t.sell));
+                ins.bind(QStringLiteral("R"), Money2(t.ret));
+                ins.bind(QStringLiteral("T"), Money2(t.net()));
+                ins.execute();
+            }
+            db.execute(QStringLiteral("UPDATE KV_CASH_COUNT_TABLE SET SUM_RECORD_ID = :S WHERE SUM_RECORD_ID IS NULL OR "
+                                      "SUM_RECORD_ID = ''"),
+                       sParam);
+            if (req.countedCash) {
+                const CashCount c{QString::fromUtf8(kCountAtSettlement), req.countUserId, req.userName, CashNet(result.tenders),
+                                  *req.countedCash, s};
+                WriteCashCount(c);
+                result.count = c;
+            }
+        });
+
         // Step 9: one row per goods; the counter restarts after 9999.
         progress.setStep(3);
         Step(buildError, [&] {
@@ -354,6 +391,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         // Only what was settled goes: the lines first, while their tickets still say which.
         Step("已日结商品销售单据商品名细删除过程发生错误", [&] {
             db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID IN(%1)").arg(kSettledIds));
+            db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_TENDER_TABLE WHERE SELL_RECORD_ID IN(%1)").arg(kSettledIds));
         });
         Step("已日结商品销售单据删除过程发生错误",
              [&] { db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled); });
@@ -445,14 +483,55 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         if (f.message != result.error) result.stepError = f.message;
         result.detail = QString::fromUtf8(f.what());
         result.messages.clear();  // rolled back: nothing of the lists happened
+        result.tenders.clear();
+        result.count.reset();
         return result;
     } catch (const std::exception& e) {
         result.outcome = SettlementOutcome::Failed;
         result.error = QString::fromUtf8("日结过程发生错误");
         result.detail = QString::fromUtf8(e.what());
         result.messages.clear();
+        result.tenders.clear();
+        result.count.reset();
         return result;
     }
+}
+
+QStringList SettlementTenderLines(const SettlementResult& r) {
+    QStringList lines;
+    // A day of cash only, not counted, says nothing more than before.
+    if (!AnyNonCash(r.tenders) && !r.count) return lines;
+    const auto two = [](double v) { return RoundText(2, kHalfUp, v); };
+    for (const TenderTotal& t : r.tenders)
+        if (t.cash || t.sell != 0 || t.ret != 0)
+            lines << QString::fromUtf8("%1: 收款 %2  退款 %3  合计 %4").arg(t.name, two(t.sell), two(t.ret), two(t.net()));
+    if (r.count) lines << QString::fromUtf8("现金清点: ") + CashCountText(*r.count);
+    return lines;
+}
+
+QList<TenderTotal> SettlementTenders(const QString& sumRecordId) {
+    QList<TenderTotal> list;
+    Statement st = Database::main().prepare(QStringLiteral("SELECT TENDER_ID, TENDER_NAME, CASH_TENDER, SELL_MONEY, RETURN_MONEY FROM "
+                                                           "KV_SUM_POS_TENDER_TABLE WHERE SUM_RECORD_ID = :S ORDER BY TENDER_ID"));
+    st.bind(QStringLiteral("S"), sumRecordId);
+    while (st.next()) {
+        const TenderTotal t{st.value(0).toString(), st.value(1).toString(), st.value(2).toString() == QString::fromUtf8("是"),
+                            Num(st.value(3)), Num(st.value(4))};
+        if (t.cash) list.prepend(t);
+        else list.append(t);
+    }
+    return list;
+}
+
+std::optional<CashCount> SettlementCashCount(const QString& sumRecordId) {
+    Statement st = Database::main().prepare(QStringLiteral("SELECT USE_ID, USE_NAME, EXPECTED_MONEY, COUNTED_MONEY FROM "
+                                                           "KV_CASH_COUNT_TABLE WHERE SUM_RECORD_ID = :S AND COUNT_KIND = :K ORDER BY "
+                                                           "COUNT_TIME DESC"));
+    st.bind(QStringLiteral("S"), sumRecordId);
+    st.bind(QStringLiteral("K"), QString::fromUtf8(kCountAtSettlement));
+    if (!st.next()) return std::nullopt;
+    return CashCount{QString::fromUtf8(kCountAtSettlement), st.value(0).toString(), st.value(1).toString(), Num(st.value(2)),
+                     Num(st.value(3)), sumRecordId};
 }
 
 }  // namespace kv

@@ -6,9 +6,12 @@
 // settlement or none of it, and the working tickets are intact.
 
 #include "data/Progress.h"
+#include "pos/CashCount.h"
+#include "pos/TenderLogic.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kv {
 
@@ -19,6 +22,9 @@ struct SettlementRequest {
     // For the benchmark's comparison only: every statement commits on its own, as
     // the old program ran it. Never use it for real work.
     bool autocommit = false;
+    // The cash counted at the settlement (none when not counted), and who counted it.
+    std::optional<double> countedCash;
+    QString countUserId;
 };
 
 enum class SettlementOutcome { Settled, NothingToSettle, HeldDeleteFailed, Failed };
@@ -33,7 +39,18 @@ struct SettlementResult {
     // Unpaid tickets of tills whose sales screen is open: neither deleted nor settled.
     int ticketsLeft = 0;
     QStringList leftNotes; // one line per such till
+    // What each tender took and paid back in the settled tickets, cash first.
+    QList<TenderTotal> tenders;
+    std::optional<CashCount> count;  // when the cash was counted
 };
+
+// The settlement's tenders and its cash count as lines of text ("现金: 收款 x 退款 y
+// 合计 z"), for the message that ends it; none for a day of cash only without a count.
+QStringList SettlementTenderLines(const SettlementResult& result);
+// The tenders of a kept settlement, cash first.
+QList<TenderTotal> SettlementTenders(const QString& sumRecordId);
+// The settlement's cash count, none when it was not counted.
+std::optional<CashCount> SettlementCashCount(const QString& sumRecordId);
 
 // "收银机 N 正在收银,它的 K 张未结帐单据没有删除,留到下次日结"
 QString LeftTicketsText(const QString& till, int count);

@@ -7,6 +7,7 @@
 #include "data/AppValues.h"
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
+#include "pos/CashCountFormUnit.h"
 #include "pos/SellOweMoneyFormUnit.h"
 #include "controls/GridFunctions.h"
 #include "controls/KVNDBGridUnit.h"
@@ -184,6 +185,9 @@ TSumPOSForm::TSumPOSForm(QWidget* owner) : TKVBillForm(owner) {
         RunModal(note);
         return note.NoteEdit->text();
     };
+    AskCount = [this](double expected) {
+        return AskCashCount(QString::fromUtf8(kCountAtSettlement), AppUserName, expected, this);
+    };
 }
 
 void TSumPOSForm::firstShow() {
@@ -297,12 +301,17 @@ void TSumPOSForm::settle() {
     if (!AskYesNo(SettlementQuestion(date))) return;
     // The note is asked before the work: no transaction waits on the user.
     const QString note = AskNote ? AskNote() : QString();
+    // The cash is counted before the work too; the difference is stored with the settlement.
+    const std::optional<double> counted = AskCount ? AskCount(ExpectedCashToSettle()) : std::nullopt;
     QyDetail.close();
     TKVThread progress;
     progress.Caption = QStringLiteral("正在进行商品销售单据日结统计.....");
     progress.ProgressBar1 = true;
     progress.ProgressBar2 = true;
-    const SettlementResult r = RunSettlement({date, AppUserName, note}, progress);
+    SettlementRequest request{date, AppUserName, note};
+    request.countedCash = counted;
+    request.countUserId = AppUserId;
+    const SettlementResult r = RunSettlement(request, progress);
     ReopenQuery(QyMaster, ListSqlHead + QStringLiteral(" SELL_ID = '0'") + ListSqlOrder);
     QyDetail.open();
     switch (r.outcome) {
@@ -314,7 +323,7 @@ void TSumPOSForm::settle() {
         return;
     case SettlementOutcome::Settled: break;
     }
-    ShowWarning((QStringList(SettlementDoneText(r.sumRecordId)) + r.leftNotes).join(QLatin1Char('\n')));
+    ShowWarning((QStringList(SettlementDoneText(r.sumRecordId)) + r.leftNotes + SettlementTenderLines(r)).join(QLatin1Char('\n')));
     if (!r.messages.isEmpty()) {
         TErrorMsgForm list(this);
         for (const QString& m : r.messages)

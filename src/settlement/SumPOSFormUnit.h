@@ -40,6 +40,8 @@ public:
     // cancelled) and the note.
     std::function<QString()> AskDate;
     std::function<QString()> AskNote;
+    // The cash counted against what the tickets to settle took in cash (none: not counted).
+    std::function<std::optional<double>(double expected)> AskCount;
     // The cost price dialog: the line's price in, the typed one out (nothing when closed).
     std::function<std::optional<QString>(const QString& price)> AskCostPrice;
     // Shows the template window of "打印F11" (modal by default); a test looks at it instead.

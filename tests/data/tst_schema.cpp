@@ -49,6 +49,7 @@ const char* const kTables[] = {
     "KV_STOCK_MONEY_TABLE", "KV_ENDPRODUCT_INTO_OUT_TABLE", "KV_CLIENT_GIFT_TABLE",
     // stock takes and the selling-price history
     "KV_CHECK_MASTER_TABLE", "KV_CHECK_DETAIL_TABLE", "KV_PRICE_CHANGE_TABLE",
+    "KV_POS_SELL_TENDER_TABLE", "KV_TENDER_TABLE", "KV_CASH_COUNT_TABLE", "KV_POS_TENDER_TABLE", "KV_SUM_POS_TENDER_TABLE",
 };
 
 }  // namespace

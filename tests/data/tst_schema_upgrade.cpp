@@ -3,8 +3,10 @@
 #include "TestDatabase.h"
 #include "data/Errors.h"
 #include "data/PasswordHash.h"
+#include "data/Engine.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
+#include "pos/TenderLogic.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -79,6 +81,45 @@ private Q_SLOTS:
         t.db().open(t.dataDir());
         QVERIFY(t.db().lastUpgrade().done.isEmpty());
         QCOMPARE(copies(t.dataDir()).size(), 1);
+    }
+
+    // A shop from before tenders: its tables and the return's columns are added, the four
+    // tenders of a new shop with them, and its tickets count as paid in cash.
+    void tendersAddedToAnOlderShop() {
+        TestDatabase t;
+        Database& db = t.db();
+        for (const char* table : {"KV_TENDER_TABLE", "KV_POS_SELL_TENDER_TABLE", "KV_POS_TENDER_TABLE", "KV_SUM_POS_TENDER_TABLE",
+                                  "KV_CASH_COUNT_TABLE"})
+            db.execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        // The ticket tables as they were: without the ORIGINAL_ columns.
+        for (const char* table : {"KV_POS_SELL_MASTER_TABLE", "KV_TPOS_SELL_MASTER_TABLE", "KV_POS_MASTER_TABLE", "KV_POS_SELL_DETAIL_TABLE",
+                                  "KV_TPOS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE"}) {
+            TableDef old = *FindTable(QString::fromLatin1(table));
+            std::erase_if(old.columns, [](const ColumnDef& c) { return QLatin1String(c.name).startsWith(QLatin1String("ORIGINAL_")); });
+            db.execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+            for (const QString& sql : CreateTableStatements(old, db.engine().kind())) db.execute(sql);
+        }
+        db.execute(QStringLiteral("INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID, SELL_RECORD_ID, SELL_TYPE, STATUS, VERIFY_NAME, "
+                                  "SELL_TOTAL_REAL_MONEY, SELL_TOTAL_OWE_MONEY) VALUES ('202612120001', 'R1', '商品销售', '已结帐', "
+                                  "'张三', 12.5, 0)"));
+        SetStoredSchemaVersion(db, 14);
+        db.close();
+        db.open(t.location());
+        QCOMPARE(db.lastUpgrade().from, 14);
+        QCOMPARE(StoredSchemaVersion(db), CurrentSchemaVersion());
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_TENDER_TABLE")), 4);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_TENDER_TABLE WHERE CASH_TENDER = '是' AND TENDER_NAME = '现金'")), 1);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE ORIGINAL_SELL_ID IS NULL")), 1);
+        for (const char* table : {"KV_POS_SELL_TENDER_TABLE", "KV_POS_TENDER_TABLE", "KV_SUM_POS_TENDER_TABLE", "KV_CASH_COUNT_TABLE"})
+            QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0);
+        const QList<TenderTotal> totals = TenderTotals(QStringLiteral("KV_POS_SELL_MASTER_TABLE"), QStringLiteral("KV_POS_SELL_TENDER_TABLE"),
+                                                       QString(), {});
+        QCOMPARE(CashNet(totals), 12.5);
+        QVERIFY(!AnyNonCash(totals));
+        // Opening again adds no second set of tenders.
+        db.close();
+        db.open(t.location());
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_TENDER_TABLE")), 4);
     }
 
     // An older shop keeps passwords in clear in a ten-byte column: the upgrade widens the

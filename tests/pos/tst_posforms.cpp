@@ -12,6 +12,7 @@
 #include "data/GbkText.h"
 #include "platform/Settings.h"
 #include "pos/FrontDeskDevices.h"
+#include "pos/TenderLogic.h"
 #include "pos/POSPayDefaultFormUnit.h"
 #include "pos/PosDevices.h"
 #include "pos/ShowMoneyFormUnit.h"
@@ -406,6 +407,58 @@ private Q_SLOTS:
         QVERIFY(rec->messages.isEmpty());
         QTest::keyClick(&form, Qt::Key_F12);
         QVERIFY(!form.isVisible());
+    }
+
+    // Home: each tender's takings beside the old boxes; the cash is what no other tender
+    // took, so the return paid before tenders were kept counts as cash. The printout lists
+    // the tenders once one that is not cash was used.
+    void runningTotalsByTender() {
+        TestDatabase db;
+        RecordMessages rec;
+        AppUserName = QStringLiteral("张三");
+        AppUserId = QStringLiteral("A1");
+        AppToday = QStringLiteral("2026-12-12");
+        TicketRow sale;
+        sale.total = "100", sale.real = "100", sale.owe = "30";
+        QVERIFY(InsertTicket(sale));
+        {
+            Transaction tx(Database::main());
+            WriteTicketTenders(sale.recordId, {{"02", QStringLiteral("微信"), false, 40, {}}, {"01", QStringLiteral("现金"), true, 50, {}}},
+                               20, AppUserName, AppToday);
+            tx.commit();
+        }
+        TicketRow back = sale;
+        back.recordId = "2", back.kind = QStringLiteral("客户退货"), back.total = "20", back.real = "20", back.owe = "0";
+        QVERIFY(InsertTicket(back));
+        QTemporaryDir dir;
+        const QString lp = dir.filePath("lp0");
+        QFile(lp).open(QIODevice::WriteOnly);
+        QVERIFY(WriteSetting("LPT1", lp));
+        PosSettings.PrinterPortKind = QStringLiteral("安装在电脑并口");
+        PosSettings.PrinterPortNo = "1";
+        PosSettings.PaperWidth = "75";
+
+        TShowMoneyForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.shown("收款金额:"), QStringLiteral("70.00"));
+        QCOMPARE(form.shown("现金:"), QStringLiteral("10.00"));
+        QCOMPARE(form.shown("微信:"), QStringLiteral("40.00"));
+        QCOMPARE(form.shown("支付宝:"), QStringLiteral("0.00"));
+        QCOMPARE(form.shown("现金合计:"), QStringLiteral("10.00"));
+        QTest::keyClick(&form, Qt::Key_F7);
+        QFile f(lp);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray printed = f.readAll();
+        const QByteArray sp5(5, ' '), sp6(6, ' '), sp11(11, ' ');
+        QVERIFY2(printed.contains(ToGbk(QStringLiteral("---------------付款方式----------------\n")) +
+                                  ToGbk(QStringLiteral(" 方式      收款      退款      合计\n")) + ToGbk(QStringLiteral(" 现金")) + sp11 +
+                                  "30.00" + sp5 + "20.00" + sp5 + "10.00\n" + ToGbk(QStringLiteral(" 微信")) + sp11 + "40.00" + sp5 +
+                                  "0.00" + sp6 + "40.00\n"),
+                 printed.constData());
+        QVERIFY(printed.contains(ToGbk(QStringLiteral("现金合计：10.00\n"))));
+        QVERIFY(!printed.contains(ToGbk(QStringLiteral("支付宝"))));
+        QVERIFY(rec->messages.isEmpty());
     }
 };
 

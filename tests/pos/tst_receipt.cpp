@@ -3,7 +3,9 @@
 #include "PosFixture.h"
 #include "TestDatabase.h"
 #include "data/GbkText.h"
+#include "data/Database.h"
 #include "pos/ReceiptBody.h"
+#include "pos/TenderLogic.h"
 
 #include <QtTest>
 
@@ -132,6 +134,64 @@ private Q_SLOTS:
         const ReceiptBody narrow = BuildReceiptBody(ticket, Settings("58", false), true, 6, 0, "x");
         QCOMPARE(narrow.B6, G("合计折扣：0.00") + Sp(4) + G("应退: 6.00\n"));
         QVERIFY(!LoadReceiptTicket("none", "商品销售"));
+    }
+
+    // A payment split over tenders names each before the total tendered and the change;
+    // the change comes off the cash. A reprint says so above the ticket's number.
+    void splitPayment_data() {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QStringList>("tenders");  // "id name cash amount [code]"
+        QTest::addColumn<double>("change");
+        QTest::addColumn<QString>("reprinted");
+        QTest::addColumn<QByteArray>("b1");
+        QTest::addColumn<QByteArray>("b7");
+        const QByteArray b1 = G("记录编号：202612120001\n");
+        QTest::newRow("75, 微信 and cash with change")
+            << "75" << QStringList{"02 微信 否 5", "01 现金 是 10"} << 5.75 << "" << b1
+            << G("微信：5.00\n") + G("现金：10.00\n") + G("预收金额：15.00") + Sp(7) + G("找零金额: 5.75\n");
+        QTest::newRow("58, a 支付宝 code, reprinted")
+            << "58" << QStringList{"01 现金 是 4", "03 支付宝 否 5.25 281234567890123456"} << 0.0 << "2026-12-13 09:05"
+            << G("重印：2026-12-13 09:05\n") + b1
+            << G("现金：4.00\n") + G("支付宝：5.25 尾号3456\n") + G("预收金额：9.25") + Sp(4) + G("找零: 0.00\n");
+        QTest::newRow("75, a bank card alone")
+            << "75" << QStringList{"04 银行卡 否 9.25"} << 0.0 << "" << b1
+            << G("银行卡：9.25\n") + G("预收金额：9.25") + Sp(8) + G("找零金额: 0.00\n");
+        QTest::newRow("75, cash alone reads as before")
+            << "75" << QStringList{"01 现金 是 20"} << 10.75 << "" << b1
+            << G("预收金额：20.00") + Sp(7) + G("找零金额: 10.75\n");
+    }
+    void splitPayment() {
+        QFETCH(QString, width);
+        QFETCH(QStringList, tenders);
+        QFETCH(double, change);
+        QFETCH(QString, reprinted);
+        QFETCH(QByteArray, b1);
+        QFETCH(QByteArray, b7);
+        TestDatabase db;
+        TicketRow t;
+        t.total = "9.5";
+        t.kickback = "0.25";
+        t.real = "9.25";
+        QVERIFY(InsertTicket(t));
+        QVERIFY(InsertLine(t.recordId, "1", "可口可乐", t.kind, "2", "3.5", "0", "7"));
+        QList<TenderLine> lines;
+        for (const QString& tender : tenders) {
+            const QStringList f = tender.split(QLatin1Char(' '));
+            lines.append({f[0], f[1], f[2] == QStringLiteral("是"), f[3].toDouble(), f.value(4)});
+        }
+        {
+            Transaction tx(Database::main());
+            WriteTicketTenders(t.recordId, lines, change, QStringLiteral("张三"), QStringLiteral("2026-12-12"));
+            tx.commit();
+        }
+        ReceiptTicket ticket = Load(t.recordId);
+        ticket.Reprinted = reprinted;
+        const ReceiptPayment paid = ReceiptPaymentOf(ticket);
+        QVERIFY(paid.paid);
+        QCOMPARE(paid.b, change);
+        const ReceiptBody body = BuildReceiptBody(ticket, Settings(width, false), true, paid.a, paid.b, QStringLiteral("张三"));
+        QCOMPARE(body.B1, b1);
+        QCOMPARE(body.B7, b7);
     }
 
     void streams() {

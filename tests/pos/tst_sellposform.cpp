@@ -440,17 +440,20 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), QStringList());
     }
 
-    // When the ticket leaves the screen (paid, held, deleted, the screen closed) the
-    // customer display goes back to 0.00 and no empty row stays selected.
+    // When the ticket leaves the screen (held, deleted, the screen closed) the customer
+    // display goes back to 0.00, after a payment it shows the change instead of the
+    // amount due; no empty row stays selected.
     void ticketLeavesTheScreen_data() {
         QTest::addColumn<QString>("action");
-        QTest::newRow("paid") << "F3";
-        QTest::newRow("held") << "Alt";
-        QTest::newRow("all lines deleted") << "Del";
-        QTest::newRow("screen closed after paying") << "F3 Esc";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("paid") << "F3" << "找零: 3.00";
+        QTest::newRow("held") << "Alt" << "金额: 0.00";
+        QTest::newRow("all lines deleted") << "Del" << "金额: 0.00";
+        QTest::newRow("screen closed after paying") << "F3 Esc" << "金额: 0.00";
     }
     void ticketLeavesTheScreen() {
         QFETCH(QString, action);
+        QFETCH(QString, shown);
         TestDatabase t;
         grant(true);
         addGoods("6901", "矿泉水", 2);
@@ -482,7 +485,7 @@ private Q_SLOTS:
             }
             key(k == "F3" ? Qt::Key_F3 : k == "Alt" ? Qt::Key_Alt : k == "Del" ? Qt::Key_Delete : Qt::Key_Escape);
         }
-        QVERIFY2(pty.read().endsWith(frame("0.00")), qPrintable(rec->texts().join('|')));
+        QVERIFY2(pty.read().endsWith(QByteArray("\x0c\x1bQA") + ToGbk(shown) + "\r"), qPrintable(rec->texts().join('|')));
         QVERIFY(s.w->grid()->currentRow() < 1);
         QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE") + QueryString(DB, "SELECT COUNT(*) FROM KV_POS_SELL_DETAIL_TABLE"),
                  action == "Del" ? "00" : "11");
@@ -506,10 +509,13 @@ private Q_SLOTS:
         QTest::newRow("F8, the port is gone") << "" << "用钱箱驱动指令" << "通过COM2口驱动" << "/nonexistent/ttyS1"
                                               << int(Qt::Key_F8)
                                               << QStringList{"没有找到端口COM2对应的设备/nonexistent/ttyS1"} << none << false;
-        QTest::newRow("before payment, no driver set") << "自动开启钱箱" << "" << "" << "pty" << int(Qt::Key_F3)
-                                                       << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
-        QTest::newRow("before payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
-                                                         << int(Qt::Key_F3) << none << QStringList{"打开钱箱 自动开启钱箱"} << true;
+        // On its own the drawer opens after a payment that took or gave cash, not for one without it.
+        QTest::newRow("cash payment, no driver set") << "自动开启钱箱" << "" << "" << "pty" << int(Qt::Key_F3)
+                                                     << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
+        QTest::newRow("cash payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
+                                                       << int(Qt::Key_F3) << none << QStringList{"打开钱箱 自动开启钱箱"} << true;
+        QTest::newRow("微信 payment, own serial port") << "自动开启钱箱" << "用钱箱驱动指令" << "通过COM2口驱动" << "pty"
+                                                       << int(Qt::Key_W) << none << none << false;
     }
     void drawerRecordedWhenItOpened() {
         QFETCH(QString, openMode);
@@ -532,8 +538,13 @@ private Q_SLOTS:
         RecordMessages rec;
         Screen s;
         scan(s.w, "6901");
-        ScopedModalScript payment([](QDialog& d) { QTest::keyClick(d.focusWidget(), Qt::Key_F12); });
-        key(press);
+        // F3 pays 5 in cash; W pays with 微信 (its key takes the remainder).
+        ScopedModalScript payment([press](QDialog& d) {
+            if (press == Qt::Key_W) QTest::keyClick(d.focusWidget(), Qt::Key_W);
+            else kvtest::TypeText(d.focusWidget(), "5");
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        });
+        key(press == Qt::Key_F8 ? press : Qt::Key_F3);
         QCOMPARE(rec->texts(), messages);
         QCOMPARE(auditToday(), audit);
         QCOMPARE(pty.read(), kicked ? QByteArray("\x1bp\x00\x32\xc8", 5) : QByteArray());

@@ -279,6 +279,7 @@ const QStringList& NoFixedLayout() {
         QStringLiteral("会员积分设置"),        QStringLiteral("商品单位资料录入编辑"),
         QStringLiteral("金额小数位数及进位方式设置"), QStringLiteral("过时数据删除"),
         QStringLiteral("经营数据图表分析"),  // saves its charts as a picture or a PDF page
+        QStringLiteral("付款方式设置"),        // a few tenders on the screen
     };
     return commands;
 }

@@ -96,6 +96,7 @@ private Q_SLOTS:
         QCOMPARE(settle->QyMaster.recordCount(), 3);
         settle->AskDate = [] { return QStringLiteral("2026-12-11"); };
         settle->AskNote = [] { return QStringLiteral("第一天"); };
+        settle->AskCount = [](double) { return std::optional<double>(); };  // not counted
         rec->answers = {true};
         settle->settle();
         QCOMPARE(rec->texts().last(), QStringLiteral("销售单据日结完成,日结编号:2026000001"));

@@ -6,7 +6,11 @@
 #include "controls/ModalRunner.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
+#include "pos/CashCountFormUnit.h"
 #include "pos/SellOweMoneyFormUnit.h"
+#include "pos/TenderLogic.h"
+#include "data/KVQuery.h"
+#include "settlement/SalesReports.h"
 #include "settlement/SettlementLogic.h"
 #include "settlement/SalesQueryFormUnit.h"
 #include "settlement/SellCostPriceFormUnit.h"
@@ -17,6 +21,7 @@
 
 #include <QDate>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -55,7 +60,10 @@ struct Window {
         };
         w->SalesScreenOpen = [this] { return salesOpen; };
         w->AskDate = [] { return QStringLiteral("2026-12-12"); };
-        if (!realNote) w->AskNote = [] { return QStringLiteral("早班"); };
+        if (!realNote) {
+            w->AskNote = [] { return QStringLiteral("早班"); };
+            w->AskCount = [](double) { return std::optional<double>(); };  // not counted
+        }
         w->KVChild->show(90);
         if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
     }
@@ -139,6 +147,67 @@ private Q_SLOTS:
         QTest::mouseClick(win.w->button_check, Qt::LeftButton);
         QVERIFY(closedByEnter);
         QCOMPARE(value(t.db(), "SELECT NOTE FROM KV_SUM_POS_MASTER_TABLE").toString(), QStringLiteral("晚班"));
+    }
+
+    // The settlement asks for the counted cash (the window shows what the tickets say and
+    // the difference while it is typed), stores the count and the tenders' totals, and its
+    // prints name each tender and the count. A ticket without tenders counts as cash.
+    void cashCountedAndTendersPrinted() {
+        TestDatabase t;
+        Database& db = t.db();
+        addTicket(db, QStringLiteral("T1"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        addTicket(db, QStringLiteral("T2"), QStringLiteral("商品销售"), QStringLiteral("已结帐"));
+        {
+            Transaction tx(db);
+            WriteTicketTenders(QStringLiteral("T1"),
+                               {{QStringLiteral("02"), QStringLiteral("微信"), false, 20, QStringLiteral("131234567890123456")},
+                                {QStringLiteral("01"), QStringLiteral("现金"), true, 40, QString()}},
+                               10, AppUserName, QStringLiteral("2026-12-12"));
+            tx.commit();
+        }
+        QVERIFY(kvtest::GrantProgram(AppUserId, QStringLiteral("商品销售管理"), QStringLiteral("商品销售日结管理")));
+        RecordMessages rec;
+        rec->answers = {true};
+        Window win(true);
+        QString expected, difference;
+        ScopedModalScript dialogs([&](QDialog& d) {
+            if (auto* count = qobject_cast<TCashCountForm*>(&d)) {
+                for (QLabel* l : count->findChildren<QLabel*>())
+                    if (l->text().contains(QLatin1Char('.'))) expected = l->text();
+                kvtest::TypeText(count->countedEdit(), "78.5");
+                difference = count->differenceText();
+                QTest::keyClick(count->countedEdit(), Qt::Key_F3);
+            } else if (qobject_cast<TSumDayNoteForm*>(&d)) {
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            }
+        });
+        QTest::mouseClick(win.w->button_check, Qt::LeftButton);
+        QVERIFY2(expected == QStringLiteral("80.00"), qPrintable(rec->texts().join('|') + expected));
+        QCOMPARE(difference, QStringLiteral("-1.50"));
+        QCOMPARE(rec->texts().last(), QStringLiteral("销售单据日结完成,日结编号:2026000001\n"
+                                                     "现金: 收款 80.00  退款 0.00  合计 80.00\n"
+                                                     "微信: 收款 20.00  退款 0.00  合计 20.00\n"
+                                                     "现金清点: 应有现金 80.00  实点现金 78.50  差额 -1.50"));
+        QCOMPARE(value(db, "SELECT COUNT(*) FROM KV_POS_TENDER_TABLE WHERE SUM_RECORD_ID = '2026000001'").toInt(), 2);
+        QCOMPARE(value(db, "SELECT COUNT(*) FROM KV_POS_SELL_TENDER_TABLE").toInt(), 0);
+        QCOMPARE(value(db, "SELECT TOTAL_MONEY FROM KV_SUM_POS_TENDER_TABLE WHERE TENDER_ID = '02'").toDouble(), 20.0);
+        QCOMPARE(value(db, "SELECT DIFFERENCE_MONEY FROM KV_CASH_COUNT_TABLE WHERE SUM_RECORD_ID = '2026000001' AND COUNT_KIND = '日结'")
+                     .toDouble(),
+                 -1.5);
+
+        TKVQuery settlements;
+        settlements.setSql(QStringLiteral("SELECT * FROM KV_SUM_POS_MASTER_TABLE"));
+        settlements.open();
+        const QStringList lines = SettlementsPrint(settlements, false).report.summaryLines;
+        const QStringList tenders = SettlementTenderReportLines({QStringLiteral("2026000001")});
+        QCOMPARE(tenders, (QStringList{QStringLiteral("付款方式:  现金 ￥80  微信 ￥20"),
+                                       QStringLiteral("现金清点:  应有现金 ￥80  实点现金 ￥78.5  差额 ￥-1.5")}));
+        for (const QString& l : tenders) QVERIFY2(lines.contains(l), qPrintable(lines.join('|')));
+        TKVQuery goods;
+        goods.setSql(QStringLiteral("SELECT * FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = '2026000001'"));
+        goods.open();
+        const QStringList header = SettlementGoodsPrint(goods, QStringLiteral("2026-12-12"), QStringLiteral("2026000001")).report.headerLines;
+        for (const QString& l : tenders) QVERIFY2(header.contains(l), qPrintable(header.join('|')));
     }
 
     // The two query windows open large enough for their lists, the ticket time whole.
