@@ -249,6 +249,8 @@ int backup(const Call& c) {
     return 0;
 }
 
+int usageError(const QString& what, const QString& helpCommand);
+
 int restore(const Call& c) {
     const QString to = c.parser.value(QStringLiteral("to"));
     const auto current = AliasDirectory(QString::fromUtf8(kAliasName));
@@ -274,8 +276,8 @@ int restore(const Call& c) {
     if (dir.isEmpty()) return 1;
     const bool undo = c.parser.isSet(QStringLiteral("undo")), hourly = c.parser.isSet(QStringLiteral("hourly"));
     if (int(undo) + int(hourly) + int(!c.args.isEmpty()) != 1) {
-        err(QStringLiteral("restore: ARCHIVE, --undo or --hourly TIME (one of them)"));
-        return 2;
+        return usageError(QStringLiteral("restore: missing ARCHIVE (or --undo, or --hourly TIME; one of them)"),
+                          QStringLiteral("restore"));
     }
     std::optional<ArchiveKey> key;
     if (!keyOption(c, &key)) return 2;

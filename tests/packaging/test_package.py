@@ -218,14 +218,16 @@ class InstalledAdmin(unittest.TestCase):
         for name in old + [volume] + others:
             write(os.path.join(folder, name), "x")
 
-        # Unset folder: the job fails, says why, and leaves the notice.
+        # Unset folder: the job backs up into the default folder of the user's data.
         r = self.nightly()
-        self.assertEqual(r.returncode, 1)
-        self.assertIn("必须选择数据备份保存位置", r.stderr)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        default = re.search(r"数据库成功备份到：(.*)", r.stdout).group(1).strip()
+        self.assertTrue(default.startswith(os.path.join(self.tmp, "share")), default)
+        self.assertTrue(os.path.isfile(default))
         notice = os.path.join(self.home, "backup-failed.txt")
-        self.assertIn("必须选择数据备份保存位置", read(notice))
 
-        self.settings(DUDivuRove=folder, BackupKeepCount=2)
+        # Only the newest two: no daily, weekly or monthly archives kept besides.
+        self.settings(DUDivuRove=folder, BackupKeepCount=2, BackupKeepDaily=0, BackupKeepWeekly=0, BackupKeepMonthly=0)
         r = self.nightly()
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertFalse(os.path.exists(notice), "a good night clears the notice")

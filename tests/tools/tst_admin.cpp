@@ -159,10 +159,13 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "err" << "kvshop-admin: Unknown option 'bogus'";
         QTest::newRow("a command's help") << QStringList{"backup", "--help"} << 0 << "out"
                                           << "Usage: kvshop-admin backup [OPTIONS] [DIR|ARCHIVE]\n";
-        QTest::newRow("help before the command") << QStringList{"--help", "restore"} << 0 << "out"
-                                                 << "Usage: kvshop-admin restore [OPTIONS] ARCHIVE\n";
-        QTest::newRow("missing argument") << QStringList{"restore"} << 2 << "err"
-                                          << "kvshop-admin: restore: missing ARCHIVE\nTry 'kvshop-admin restore --help'.";
+        QTest::newRow("help before the command") << QStringList{"--help", "verify-archive"} << 0 << "out"
+                                                 << "Usage: kvshop-admin verify-archive [OPTIONS] ARCHIVE\n";
+        QTest::newRow("missing argument") << QStringList{"verify-archive"} << 2 << "err"
+                                          << "kvshop-admin: verify-archive: missing ARCHIVE\nTry 'kvshop-admin verify-archive --help'.";
+        QTest::newRow("missing archive or undo") << QStringList{"restore"} << 2 << "err"
+                                                 << "kvshop-admin: restore: missing ARCHIVE (or --undo, or --hourly TIME; one of them)\n"
+                                                    "Try 'kvshop-admin restore --help'.";
         QTest::newRow("extra argument") << QStringList{"tables", "x"} << 2 << "err"
                                         << "kvshop-admin: tables: unexpected argument 'x'";
         QTest::newRow("a command's unknown option") << QStringList{"backup", "--nope"} << 2 << "err"
