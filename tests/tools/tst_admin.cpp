@@ -282,6 +282,28 @@ private Q_SLOTS:
                  code == 0 ? 1 : 0);
     }
 
+    // Another till joins the shop: a place that holds no shop is refused and registers
+    // nothing; the shop's own location is registered and read from the new machine.
+    void anotherTillJoinsTheShop() {
+        kvtest::TestDatabase t;
+        t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', 'O''Brien 苹果')"));
+        QTemporaryDir till;
+        const QString home = till.filePath(QStringLiteral("home"));
+        QString noShop = till.filePath(QStringLiteral("empty"));
+        if (kvtest::OnServer()) noShop = kvtest::NewEmptyServerDatabase();
+        else QVERIFY(QDir().mkpath(noShop));
+        const Run refused = runAdmin(home, {QStringLiteral("use"), noShop});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("数据库打开过程发生错误")), qPrintable(refused.err));
+        QCOMPARE(aliasIn(home), QString());
+
+        const Run joined = runAdmin(home, {QStringLiteral("use"), t.location()});
+        QVERIFY2(joined.code == 0, qPrintable(joined.err));
+        QCOMPARE(aliasIn(home), t.location());
+        QCOMPARE(runAdmin(home, {QStringLiteral("sql"), QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE")}).out,
+                 QStringLiteral("ENDPRODUCT_NAME\nO'Brien 苹果\n"));
+    }
+
     // A new machine gets the shop from its archive in one command: the alias is
     // registered for the default folder or the place given. A refusal or a damaged
     // archive registers nothing and leaves nothing behind.
