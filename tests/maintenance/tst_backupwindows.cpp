@@ -151,8 +151,7 @@ private Q_SLOTS:
             int asked = 0;
             ScopedModalScript script([&](QDialog& d) {
                 if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-                    files->selectFile(archive);
-                    QMetaObject::invokeMethod(files, "accept");
+                    kvtest::ChooseFileByKeys(*files, archive);
                 } else if (auto* pass = qobject_cast<TPassphraseForm*>(&d)) {
                     ++asked;
                     QApplication::setActiveWindow(pass);

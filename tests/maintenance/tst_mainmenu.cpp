@@ -3,6 +3,7 @@
 // archive refused with the data intact, old gifts of a year deleted, and a repair.
 #include "OtherProcess.h"
 #include "TestDatabase.h"
+#include "Typing.h"
 
 #include "app/DMUnit.h"
 #include "app/KVMainUnit.h"
@@ -97,8 +98,7 @@ private Q_SLOTS:
         QString pick = archive;
         ScopedModalScript files([&](QDialog& d) {
             if (auto* f = qobject_cast<QFileDialog*>(&d)) {
-                f->selectFile(pick);
-                QMetaObject::invokeMethod(f, "accept");
+                kvtest::ChooseFileByKeys(*f, pick);
             } else if (auto* folder = qobject_cast<TFolderForm*>(&d)) {
                 folder->setFolder(out.path());
                 folder->accept();
@@ -179,8 +179,7 @@ private Q_SLOTS:
         const QString holder = QStringLiteral("收银程序 (PID %1, 收银机 2, ").arg(till.pid());
         ScopedModalScript files([&](QDialog& d) {
             if (auto* f = qobject_cast<QFileDialog*>(&d)) {
-                f->selectFile(archive);
-                QMetaObject::invokeMethod(f, "accept");
+                kvtest::ChooseFileByKeys(*f, archive);
             } else if (auto* year = qobject_cast<TYearForm*>(&d)) {
                 year->yearBox()->setText(QStringLiteral("2024"));
                 year->okButton()->click();

@@ -2,6 +2,7 @@
 // window and questions, the backup and restore commands with their folder and file
 // choices, the repair window.
 #include "TestDatabase.h"
+#include "Typing.h"
 
 #include "controls/FolderFormUnit.h"
 #include "controls/KVEdit.h"
@@ -129,8 +130,7 @@ private Q_SLOTS:
             ScopedModalScript script([&](QDialog& d) {
                 auto* files = qobject_cast<QFileDialog*>(&d);
                 QVERIFY(files);
-                files->selectFile(archive);
-                QMetaObject::invokeMethod(files, "accept");
+                kvtest::ChooseFileByKeys(*files, archive);
             });
             QVERIFY(RunRestore(nullptr));
         }

@@ -5,6 +5,7 @@
 // Each story starts from where the one before left the shop.
 #include "ShopProgram.h"
 #include "XlsxSheet.h"
+#include "Typing.h"
 
 #include "app/EnrolFormUnit.h"
 #include "app/LogonLogic.h"
@@ -706,8 +707,7 @@ private Q_SLOTS:
                 f->setFolder(folder);
                 f->accept();
             } else if (auto* f = qobject_cast<QFileDialog*>(&d)) {
-                f->selectFile(archive);
-                QMetaObject::invokeMethod(f, "accept");
+                kvtest::ChooseFileByKeys(*f, archive);
             }
         });
         rec().clear();
