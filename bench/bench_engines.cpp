@@ -11,6 +11,7 @@
 // temporary folder through scripts/pg-test-server and stopped at the end. Without a
 // server only the embedded figures are printed. KVSHOP_BENCH_ENGINES=embedded or
 // server runs one engine alone. Arguments: [goods, default 100000].
+#include "BenchDay.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/GoodsLookup.h"
@@ -45,7 +46,7 @@ namespace {
 
 int Goods = 100000;
 constexpr int kScans = 1000, kSearches = 300, kEntryLines = 100, kPaidTickets = 50, kPaidLines = 10;
-constexpr int kStarts = 10, kTickets = 2000, kLines = 10, kDayGoods = 5000, kMembers = 300, kReportDays = 12;
+constexpr int kStarts = 10, kTickets = kDayTickets, kLines = kDayLines, kReportDays = 12;
 const QDate Year(2026, 1, 1);
 
 double percentile(std::vector<double> v, double p) {
@@ -229,49 +230,6 @@ void till(const QString& server, Figures& f) {
     f.value[PayP99] = percentile(pay, 0.99);
 }
 
-// A day at the tills as bench_settlement fills it: paid tickets in the working tables.
-void fillDay(Database& db) {
-    Transaction tx(db);
-    Statement goods = db.prepare(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID,ENDPRODUCT_NAME,"
-                                                "ENDPRODUCT_UNIT,ENDPRODUCT_NUMBER) VALUES (:I,:N,'个',1000)"));
-    for (int g = 0; g < kDayGoods; ++g) {
-        goods.bind(QStringLiteral("I"), QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')));
-        goods.bind(QStringLiteral("N"), QStringLiteral("商品%1").arg(g));
-        goods.execute();
-    }
-    Statement member = db.prepare(QStringLiteral("INSERT INTO KV_CLIENT_TABLE (CLIENT_ID,STATUS,SUM_USE_MONEY,SUM_INTEGRAL) "
-                                                 "VALUES (:I,'卡有效',0,0)"));
-    for (int m = 0; m < kMembers; ++m) {
-        member.bind(QStringLiteral("I"), QStringLiteral("M%1").arg(m));
-        member.execute();
-    }
-    Statement ticket = db.prepare(QStringLiteral(
-        "INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID,SELL_RECORD_ID,SELL_TYPE,SELL_DATE,STATUS,CLIENT_ID,SELL_INTEGRAL,"
-        "SELL_TOTAL_MONEY,SELL_KICKBACK_MONEY,SELL_TOTAL_REAL_MONEY,SELL_TOTAL_OWE_MONEY,RETURN_TOTAL_MONEY,"
-        "RETURN_KICKBACK_MONEY,RETURN_TOTAL_REAL_MONEY,RETURN_TOTAL_OWE_MONEY) VALUES (:I,:I,'商品销售',:D,'已结帐',:C,1,"
-        "100,5,95,0,0,0,0,0)"));
-    Statement line = db.prepare(QStringLiteral(
-        "INSERT INTO KV_POS_SELL_DETAIL_TABLE (DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,"
-        "ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID,SELL_NUMBER,SELL_PRICE,SELL_MONEY,SELL_KICKBACK_MONEY,"
-        "SELL_REAL_MONEY,SELL_COST_PRICE,RETURN_NUMBER,RETURN_MONEY,RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,"
-        "RETURN_COST_PRICE) VALUES (:L,:T,'X',:G,:N,'个','T',1,10,10,0.5,9.5,6,0,0,0,0,0)"));
-    for (int t = 0; t < kTickets; ++t) {
-        const QString id = QStringLiteral("T%1").arg(t, 8, 10, QLatin1Char('0'));
-        ticket.bind(QStringLiteral("I"), id);
-        ticket.bind(QStringLiteral("D"), QDate(2026, 12, 12));
-        ticket.bind(QStringLiteral("C"), t % 2 ? QStringLiteral("M%1").arg(t % kMembers) : QString());
-        ticket.execute();
-        for (int l = 0; l < kLines; ++l) {
-            const int g = (t * kLines + l) % kDayGoods;
-            line.bind(QStringLiteral("L"), QString::number(l));
-            line.bind(QStringLiteral("T"), id);
-            line.bind(QStringLiteral("G"), QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')));
-            line.bind(QStringLiteral("N"), QStringLiteral("商品%1").arg(g));
-            line.execute();
-        }
-    }
-    tx.commit();
-}
 
 // A year of settled sales from the one settled day: its tickets copied to a day of
 // each month, each copy one INSERT ... SELECT per table reading that day through its
@@ -307,7 +265,7 @@ void backOffice(const QString& server, Figures& f) {
     Database& db = shop.db;
     QElapsedTimer t;
     t.start();
-    fillDay(db);
+    FillDayOfTickets(db);
     afterFill(db);
     f.dayFill = t.nsecsElapsed() / 1e9;
 

@@ -4,6 +4,7 @@
 // transaction). Then the settled-tickets window's queries over a year of kept
 // tickets (730,000 lines). Prints figures and ratios only; --quick skips the
 // autocommit run.
+#include "BenchDay.h"
 #include "data/Database.h"
 #include "data/KVQuery.h"
 #include "data/SqlFunctions.h"
@@ -20,47 +21,8 @@ using namespace kv;
 
 namespace {
 
-constexpr int kTickets = 2000, kLines = 10, kGoods = 5000, kMembers = 300;
+constexpr int kTickets = kDayTickets, kLines = kDayLines, kGoods = kDayGoods, kMembers = kDayMembers;
 
-void fillDay(Database& db) {
-    Transaction tx(db);
-    Statement goods = db.prepare(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID,ENDPRODUCT_NAME,"
-                                                "ENDPRODUCT_UNIT,ENDPRODUCT_NUMBER) VALUES (:I,:I,'个',1000)"));
-    for (int g = 0; g < kGoods; ++g) {
-        goods.bind(QStringLiteral("I"), QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')));
-        goods.execute();
-    }
-    Statement member = db.prepare(QStringLiteral("INSERT INTO KV_CLIENT_TABLE (CLIENT_ID,STATUS,SUM_USE_MONEY,SUM_INTEGRAL) "
-                                                 "VALUES (:I,'卡有效',0,0)"));
-    for (int m = 0; m < kMembers; ++m) {
-        member.bind(QStringLiteral("I"), QStringLiteral("M%1").arg(m));
-        member.execute();
-    }
-    Statement ticket = db.prepare(QStringLiteral(
-        "INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID,SELL_RECORD_ID,SELL_TYPE,SELL_DATE,STATUS,CLIENT_ID,SELL_INTEGRAL,"
-        "SELL_TOTAL_MONEY,SELL_KICKBACK_MONEY,SELL_TOTAL_REAL_MONEY,SELL_TOTAL_OWE_MONEY,RETURN_TOTAL_MONEY,"
-        "RETURN_KICKBACK_MONEY,RETURN_TOTAL_REAL_MONEY,RETURN_TOTAL_OWE_MONEY) VALUES (:I,:I,'商品销售',:D,'已结帐',:C,1,"
-        "10,0.5,9.5,0,0,0,0,0)"));
-    Statement line = db.prepare(QStringLiteral(
-        "INSERT INTO KV_POS_SELL_DETAIL_TABLE (DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,"
-        "ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SELL_NUMBER,SELL_PRICE,SELL_MONEY,SELL_KICKBACK_MONEY,SELL_REAL_MONEY,"
-        "SELL_COST_PRICE,RETURN_NUMBER,RETURN_MONEY,RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,RETURN_COST_PRICE) VALUES "
-        "(:L,:T,'X',:G,:G,'个',1,1,1,0,1,0.5,0,0,0,0,0)"));
-    for (int t = 0; t < kTickets; ++t) {
-        const QString id = QStringLiteral("T%1").arg(t, 8, 10, QLatin1Char('0'));
-        ticket.bind(QStringLiteral("I"), id);
-        ticket.bind(QStringLiteral("D"), QDate(2026, 12, 12));
-        ticket.bind(QStringLiteral("C"), t % 2 ? QStringLiteral("M%1").arg(t % kMembers) : QString());
-        ticket.execute();
-        for (int l = 0; l < kLines; ++l) {
-            line.bind(QStringLiteral("L"), QString::number(l));
-            line.bind(QStringLiteral("T"), id);
-            line.bind(QStringLiteral("G"), QStringLiteral("G%1").arg((t * kLines + l) % kGoods, 5, 10, QLatin1Char('0')));
-            line.execute();
-        }
-    }
-    tx.commit();
-}
 
 struct Shop {
     QTemporaryDir tmp;
@@ -70,7 +32,7 @@ struct Shop {
         const QString dir = tmp.path() + QStringLiteral("/shop/data");
         if (!CreateDatabase(dir, QString::fromUtf8(kAliasName)).isEmpty()) std::exit(1);
         db.open(dir);
-        fillDay(db);
+        FillDayOfTickets(db);
     }
 };
 
