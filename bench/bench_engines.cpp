@@ -12,6 +12,7 @@
 // server only the embedded figures are printed. KVSHOP_BENCH_ENGINES=embedded or
 // server runs one engine alone. Arguments: [goods, default 100000].
 #include "BenchDay.h"
+#include "BenchServer.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/GoodsLookup.h"
@@ -90,53 +91,6 @@ void fillGoods(Database& db) {
     }
     tx.commit();
 }
-
-// ---- cleaning up after a signal ----
-
-QByteArray ScriptPath = KVSHOP_SOURCE_DIR "/scripts/pg-test-server";
-QByteArray ServerDir;
-// Built before any signal can come, so the handler only forks, execs and waits.
-const char* StopArgv[4] = {};
-const char* RemoveArgv[4] = {};
-// The folder of the shop in use, removed as well.
-QByteArray ShopDir;
-const char* RemoveShopArgv[4] = {"/bin/rm", "-rf", nullptr, nullptr};
-
-void stopServer() {
-    if (ServerDir.isEmpty()) return;
-    QProcess::execute(QString::fromUtf8(ScriptPath), {QStringLiteral("stop"), QString::fromUtf8(ServerDir)});
-    ServerDir.clear();
-}
-
-void runAndWait(const char* const* argv) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execv(argv[0], const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    if (child > 0) waitpid(child, nullptr, 0);
-}
-
-// Ctrl-C or a kill stops the private server and removes its folder as well: fork and
-// exec are safe in a handler.
-void onSignal(int sig) {
-    if (StopArgv[0]) {
-        runAndWait(StopArgv);
-        runAndWait(RemoveArgv);
-    }
-    if (RemoveShopArgv[2]) runAndWait(RemoveShopArgv);
-    _exit(128 + sig);
-}
-
-// Names the shop's folder to the handler while the shop lives.
-struct ShopFolder {
-    explicit ShopFolder(const BenchShop& shop) {
-        ShopDir = shop.tmp.path().toUtf8();
-        RemoveShopArgv[2] = ShopDir.constData();
-    }
-    ~ShopFolder() { RemoveShopArgv[2] = nullptr; }
-};
-
 
 // After a bulk fill: the database as a shop's is a while later. The server's
 // autovacuum has gathered statistics and folded the trigram index's pending list in
@@ -333,43 +287,6 @@ std::optional<Figures> runEngine(const char* name, const QString& server) {
     return f;
 }
 
-// ---- the private server ----
-
-QString admin() {
-    const QString env = qEnvironmentVariable("KVSHOP_ADMIN");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin") : env;
-}
-
-// A connection string without a database name, or empty after printing why.
-QString startServer(const QString& folder) {
-    if (!QFile::exists(QString::fromUtf8(ScriptPath))) {
-        std::printf("server: not started: %s is missing\n", ScriptPath.constData());
-        return {};
-    }
-    if (!QFile::exists(admin())) {
-        std::printf("server: not started: kvshop-admin not found at %s (set KVSHOP_ADMIN)\n", qPrintable(admin()));
-        return {};
-    }
-    ServerDir = folder.toUtf8();
-    StopArgv[0] = ScriptPath.constData();
-    StopArgv[1] = "stop";
-    StopArgv[2] = ServerDir.constData();
-    RemoveArgv[0] = "/bin/rm";
-    RemoveArgv[1] = "-rf";
-    RemoveArgv[2] = ServerDir.constData();
-    QProcess p;
-    p.start(QString::fromUtf8(ScriptPath), {QStringLiteral("start"), folder, QStringLiteral("--template"), admin()});
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QByteArray why = (p.readAllStandardError() + p.readAllStandardOutput()).trimmed();
-        std::printf("server: not started: %s\n", why.isEmpty() ? qPrintable(p.errorString()) : why.constData());
-        stopServer();
-        return {};
-    }
-    std::printf("server: private, in %s; it runs without fsync and with synchronous_commit off, while the embedded "
-                "engine syncs each payment to the disk\n", qPrintable(folder));
-    return QStringLiteral("host=%1 user=kvtest").arg(folder);
-}
-
 // ---- the table ----
 
 struct RowDef {
@@ -420,7 +337,7 @@ void printTable(const std::optional<Figures>& embedded, const std::optional<Figu
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc > 1) Goods = std::max(1000, atoi(argv[1]));
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, onSignal);
+    CleanUpOnSignals();
 
     const QString only = qEnvironmentVariable("KVSHOP_BENCH_ENGINES");
     std::optional<QTemporaryDir> serverFolder;  // made only for a private server

@@ -10,6 +10,7 @@
 #include "data/SqliteEngine.h"
 
 #include <QDir>
+#include <stdexcept>
 #include <QFileInfo>
 
 namespace kv {
@@ -244,6 +245,11 @@ void Database::begin() {
     if (depth_ == 0) engine().begin(!readOnly_);
     else engine().exec(QStringLiteral("SAVEPOINT kv_%1").arg(depth_));
     ++depth_;
+}
+
+void Database::serialize(const QString& key) {
+    if (depth_ == 0) throw std::logic_error("serialize outside a transaction");
+    engine().serialize(key);
 }
 
 void Database::commit() {

@@ -108,6 +108,9 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return depth_; }
+    // Within a transaction: other processes that serialize on the same key wait until
+    // it ends (two tills numbering a ticket, two settlements).
+    void serialize(const QString& key);
 
 private:
     QString name_;

@@ -49,6 +49,10 @@ public:
     virtual void begin(bool write) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Inside a write transaction: until it ends, no other process gets past the same
+    // key (numbering, a settlement). The embedded engine's write transaction already
+    // excludes every other writer.
+    virtual void serialize(const QString& key) { Q_UNUSED(key); }
 
     // Catalogue: the shop's tables as the engine has them (upper case), and a table's columns.
     virtual QStringList tables() = 0;

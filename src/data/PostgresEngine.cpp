@@ -305,6 +305,13 @@ void PostgresEngine::begin(bool) {
     inTransaction_ = true;
 }
 
+// Transaction-level advisory locks in a key space of their own (the shop's use lock is
+// a session lock with two other keys).
+void PostgresEngine::serialize(const QString& key) {
+    QString text = QStringLiteral("kvshop:") + key;
+    exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('%1'))").arg(text.replace(QLatin1Char('\''), QStringLiteral("''"))));
+}
+
 void PostgresEngine::commit() {
     inTransaction_ = false;
     exec(QStringLiteral("COMMIT"));

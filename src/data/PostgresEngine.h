@@ -28,6 +28,7 @@ public:
     std::unique_ptr<EngineStatement> prepare(const QString& sql, int parameters) override;
     void exec(const QString& sql) override;
     void begin(bool write) override;
+    void serialize(const QString& key) override;
     void commit() override;
     void rollback() override;
     QStringList tables() override;

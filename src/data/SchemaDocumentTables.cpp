@@ -25,6 +25,9 @@ Columns ticketMember() {
 
 // The till that rang the ticket up: its unpaid tickets stay while that till is open.
 ColumnDef tillColumn() { return text("TILL_ID", 4, "收银机"); }
+// "是" while the ticket is on hold: any till may take it over then; a ticket on a till's
+// screen is that till's alone.
+ColumnDef heldColumn() { return text("HELD", 2, "挂单"); }
 
 // A return rung up against the ticket it takes goods back from: that ticket's number
 // and record id on the return, and on each of its lines the line it returns. Last in the
@@ -41,7 +44,7 @@ Columns openTicketColumns() {
                  text("SELL_TYPE", 10, "单据类别"), date("SELL_DATE", "单据日期"), text("SELL_TIME", 10, "销售时间")},
                 ticketSellMoney(), ticketReturnMoney(), ticketMember(),
                 {text("STATUS", 10, "状态"), text("NOTE", 160, "备注")}, verifyEditCreate(), {tillColumn()},
-                ticketOrigin()});
+                ticketOrigin(), {heldColumn()}});
 }
 
 Columns lineGoods() {

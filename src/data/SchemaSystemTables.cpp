@@ -24,7 +24,7 @@ void addUsersAndSettings(std::vector<TableDef>& t) {
                  {keyText("AUDIT_TIME", 19, "时间"), text("AUDIT_KIND", 20, "操作"), text("USE_ID", 6, "收银员编号"),
                   text("USE_NAME", 20, "收银员"), text("SELL_ID", 14, "单据编号"), text("SELL_RECORD_ID", 14, "纪录编号"),
                   text("ENDPRODUCT_ID", 16, "商品编码"), text("ENDPRODUCT_NAME", 50, "商品名称"),
-                  text("OLD_VALUE", 40, "原值"), text("NEW_VALUE", 40, "新值")},
+                  text("OLD_VALUE", 40, "原值"), text("NEW_VALUE", 40, "新值"), text("TILL_ID", 4, "收银机")},
                  {}, false));
 
     // Group and program names are the window's own words; 40 and 60 bytes hold the longest

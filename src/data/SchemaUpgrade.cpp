@@ -305,6 +305,11 @@ const std::vector<SchemaStep>& SchemaSteps() {
                  exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1_ORIGINAL ON \"%1\" (ORIGINAL_RECORD_ID, ORIGINAL_DETAIL_ID)")
                               .arg(QLatin1String(t)));
          }},
+        {17, "the till audit records the till of each row (TILL_ID); a held ticket is marked (HELD)",
+         [](Database& db) {
+             addColumn(db, "SYS_TILL_AUDIT_TABLE", "TILL_ID");
+             for (const char* t : {"KV_POS_SELL_MASTER_TABLE", "KV_TPOS_SELL_MASTER_TABLE"}) addColumn(db, t, "HELD");
+         }},
     };
     return steps;
 }

@@ -4,6 +4,7 @@
 #include "data/Engine.h"
 #include "data/GbkText.h"
 #include "data/Schema.h"
+#include "data/ShopUse.h"
 #include "data/SqlText.h"
 
 #include <QDateTime>
@@ -19,7 +20,8 @@ QString fit(const QString& column, const QString& value) {
 }
 
 QStringList texts(const TillAuditRow& r) {
-    return {r.time, r.kind, r.userId, r.userName, r.sellId, r.sellRecordId, r.goodsId, r.goodsName, r.oldValue, r.newValue};
+    return {r.time,    r.kind,      r.userId,   r.userName, r.sellId, r.sellRecordId,
+            r.goodsId, r.goodsName, r.oldValue, r.newValue, r.till};
 }
 
 }  // namespace
@@ -28,13 +30,14 @@ QStringList TillAuditColumns() {
     return {QStringLiteral("AUDIT_TIME"),     QStringLiteral("AUDIT_KIND"),     QStringLiteral("USE_ID"),
             QStringLiteral("USE_NAME"),       QStringLiteral("SELL_ID"),        QStringLiteral("SELL_RECORD_ID"),
             QStringLiteral("ENDPRODUCT_ID"),  QStringLiteral("ENDPRODUCT_NAME"), QStringLiteral("OLD_VALUE"),
-            QStringLiteral("NEW_VALUE")};
+            QStringLiteral("NEW_VALUE"),      QStringLiteral("TILL_ID")};
 }
 
 void WriteTillAudit(TillAuditRow row) { WriteTillAudit(Database::main(), std::move(row)); }
 
 void WriteTillAudit(Database& db, TillAuditRow row) {
     if (row.time.isEmpty()) row.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (row.till.isEmpty()) row.till = ThisProcess().till;
     const QStringList columns = TillAuditColumns();
     const QStringList values = texts(row);
     QStringList names;
@@ -65,6 +68,7 @@ QList<TillAuditRow> ReadTillAudit(const QString& from, const QString& to) {
         TillAuditRow r;
         r.time = v(0), r.kind = v(1), r.userId = v(2), r.userName = v(3), r.sellId = v(4), r.sellRecordId = v(5);
         r.goodsId = v(6), r.goodsName = v(7), r.oldValue = v(8), r.newValue = v(9);
+        r.till = st.columnCount() > 10 ? v(10) : QString();
         rows << r;
     }
     return rows;

@@ -31,6 +31,7 @@ struct TillAuditRow {
     QString sellId, sellRecordId;
     QString goodsId, goodsName;
     QString oldValue, newValue;
+    QString till;  // filled on write with this machine's till number when empty
 };
 
 // Writes one row on the main database; texts too long for a column are cut (the

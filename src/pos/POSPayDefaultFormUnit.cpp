@@ -8,7 +8,9 @@
 #include "controls/SelectOptionFormUnit.h"
 #include "data/AppValues.h"
 #include "data/MessageService.h"
+#include "data/ShopUse.h"
 #include "pos/ReceiptTicket.h"
+#include "pos/TillIdentity.h"
 #include "pos/ReceiptTemplates.h"
 #include "printing/PrintTemplateLogic.h"
 
@@ -65,6 +67,7 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
     setObjectName(QStringLiteral("POSPayDefaultForm"));
     setWindowTitle(QStringLiteral("系统设置窗口"));
 
+    till_ = Edit(this, 2, TEditTypes::etInteger);
     printMode_ = Choice(this, {U(pos::kNoPrint), U(pos::kPrint), U(pos::kAskPrint)});
     printerKind_ = Choice(this, {U(pos::kPosPrinter), U(pos::kPlainPrinter)});
     portKind_ = Choice(this, {U(pos::kPortAuto), U(pos::kPortSerial), U(pos::kPortParallel)});
@@ -112,6 +115,7 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
                           {"打印会员积分", points_},
                           {"销售小票后缀1", footer1_},
                           {"销售小票后缀2", footer2_}});
+    auto* till = grid(new QGroupBox(QStringLiteral("收银机"), this), {{"收银机号", till_}});
     auto* drawer = grid(new QGroupBox(QStringLiteral("钱箱"), this), {{"钱箱开启设置", drawerOpen_},
                                                                      {"钱箱驱动方式", drawerDrive_},
                                                                      {"钱箱驱动端口", drawerPort_},
@@ -129,6 +133,7 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
     connect(design_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { designClick(); }); });
 
     auto* right = new QVBoxLayout;
+    right->addWidget(till);
     right->addWidget(drawer);
     right->addWidget(other);
     right->addStretch();
@@ -145,7 +150,7 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
     layout->addLayout(buttons);
 
     // Enter and Tab walk the fields in the order they are read.
-    QList<QWidget*> order = {printMode_, printerKind_, portKind_, portNo_,      paperWidth_, copies_,
+    QList<QWidget*> order = {till_, printMode_, printerKind_, portKind_, portNo_,      paperWidth_, copies_,
                              feed_,      points_,      footer1_,  footer2_,     drawerOpen_, drawerDrive_,
                              drawerPort_, drawerProgram_, displayPort_, scale_, scaleValue_, ok_, cancel_};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
@@ -154,7 +159,10 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
 void TPOSPayDefaultForm::showEvent(QShowEvent* e) {
     TKVDialog::showEvent(e);
     showSettings(PosSettings);
-    printMode_->setFocus();
+    till_->setText(TillNumberEntered() ? ThisProcess().till : QString());
+    // A shop shared by several tills asks for the number first.
+    if (TillNumberRequired() && till_->text().isEmpty()) till_->setFocus();
+    else printMode_->setFocus();
 }
 
 void TPOSPayDefaultForm::showSettings(const PosSettingsData& s) {
@@ -205,6 +213,14 @@ PosSettingsData TPOSPayDefaultForm::fieldSettings() const {
 }
 
 void TPOSPayDefaultForm::confirm() {
+    const QString till = till_->text().trimmed();
+    QString refusal = TillNumberRefusal(till);
+    if (refusal.isEmpty() && !till.isEmpty()) refusal = TillTakenText(QString::number(till.toInt()));
+    if (!refusal.isEmpty()) {
+        ShowWarningOn(this, refusal);
+        till_->setFocus();
+        return;
+    }
     if (printMode_->currentText().isEmpty()) {
         ShowWarningOn(this, QStringLiteral("必须选择是否打印单据"));
         printMode_->setFocus();
@@ -216,6 +232,7 @@ void TPOSPayDefaultForm::confirm() {
         ShowWarningOn(this, QStringLiteral("数据保存过程发生错误"));
         return;
     }
+    if (!SetTillNumber(till)) return;
     PosSettings = s;
     AppSellType = kind;
     accept();

@@ -43,6 +43,7 @@ class TPOSPayDefaultForm : public TKVDialog {
 public:
     explicit TPOSPayDefaultForm(QWidget* parent = nullptr);
 
+    TKVEdit* tillBox() const { return till_; }
     QComboBox* printModeBox() const { return printMode_; }
     QComboBox* portKindBox() const { return portKind_; }
     TKVEdit* portNoBox() const { return portNo_; }
@@ -76,6 +77,7 @@ private:
     void designClick();
     void chooseProgram();
 
+    TKVEdit* till_;  // this machine's till number
     QComboBox* printMode_;
     QComboBox* portKind_;
     TKVEdit* portNo_;

@@ -18,6 +18,16 @@ const QString DB = QString::fromUtf8(kDatabaseName);
 
 double num(const TField& f) { return ParseMoney(f.asString()); }
 
+// " OR the ticket's till is open nowhere", for the tickets of other tills.
+QString notOpenTill(const QString& me) {
+    Database* db = Database::find(DB);
+    QStringList open;
+    if (db && db->shopUse())
+        for (const QString& till : db->shopUse()->openTills())
+            if (till != me) open << Quoted(till);
+    return open.isEmpty() ? QStringLiteral(" OR 1 = 1") : QStringLiteral(" OR NOT (TILL_ID IN (%1))").arg(open.join(QLatin1Char(',')));
+}
+
 }  // namespace
 
 namespace {
@@ -173,9 +183,22 @@ QString PosTicket::nextSellId() const {
     return best;
 }
 
+bool PosTicket::recordIdTaken(const QString& id) const {
+    for (const char* table : {"KV_POS_SELL_MASTER_TABLE", "KV_POS_MASTER_TABLE"})
+        if (!QueryString(DB, QStringLiteral("SELECT SELL_RECORD_ID FROM %1 WHERE SELL_RECORD_ID = %2")
+                                 .arg(QLatin1String(table), Quoted(id)))
+                 .isEmpty())
+            return true;
+    return false;
+}
+
 bool PosTicket::start() {
     if (hasTicket()) return true;
     if (!addRight) return false;
+    if (!tillRefusal.isEmpty()) {
+        ShowWarning(tillRefusal);
+        return false;
+    }
     try {
         if (Query.editing()) Query.cancel();
         Query.cancelUpdates();
@@ -186,7 +209,6 @@ bool PosTicket::start() {
             AbortAction();
         }
         const QDateTime now = QDateTime::currentDateTime();
-        Query.fieldByName(QStringLiteral("SELL_ID")).setValue(nextSellId());
         Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);
         Query.fieldByName(QStringLiteral("SELL_DATE")).setValue(today);
         Query.fieldByName(QStringLiteral("SELL_TIME")).setValue(now.toString(QStringLiteral("hh:mm")));
@@ -196,7 +218,15 @@ bool PosTicket::start() {
         gridKeys_.clear();
         lineCounter_ = 0;
         zeroOtherTicketGroup();
+        // Tills of one shop number their tickets one at a time: the day's next number and
+        // a record id nobody has are taken and saved in one step.
+        Transaction tx(Query.database());
+        Query.database().serialize(QStringLiteral("KV_POS_SELL_MASTER_TABLE"));
+        Query.fieldByName(QStringLiteral("SELL_ID")).setValue(nextSellId());
+        for (int attempt = 0; attempt < 3 && recordIdTaken(recordId()); ++attempt)
+            Query.fillInsertData(true, QStringLiteral("SELL_RECORD_ID"));
         Query.post();
+        tx.commit();
     } catch (const Abort&) {
         if (Query.editing()) Query.cancel();
         throw;
@@ -446,13 +476,42 @@ void PosTicket::clear() {
 }
 
 void PosTicket::hold() {
-    if (!memberId.isEmpty() && hasTicket()) {
+    if (hasTicket()) {
         Query.edit();
-        Query.fieldByName(QStringLiteral("CLIENT_ID")).setValue(memberId);
-        Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(memberName);
+        if (!memberId.isEmpty()) {
+            Query.fieldByName(QStringLiteral("CLIENT_ID")).setValue(memberId);
+            Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(memberName);
+        }
+        Query.fieldByName(QStringLiteral("HELD")).setValue(QStringLiteral("是"));
     }
     if (Query.editing()) Query.post();
     clear();
+}
+
+QString HeldTicketsSql(bool allTills, const QString& except) {
+    QString sql = QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE  WHERE STATUS = '未结帐'");
+    const QString me = ThisProcess().till;
+    if (!except.isEmpty()) sql += QStringLiteral(" AND SELL_RECORD_ID <> ") + Quoted(except);
+    const QString mine = QStringLiteral("TILL_ID IS NULL OR TILL_ID = ") + Quoted(me);
+    if (!allTills) return sql + QStringLiteral(" AND (") + mine + QStringLiteral(") ORDER BY SELL_ID");
+    // Another till's ticket while it is held, or left when that till closed or died;
+    // never the one on an open till's screen.
+    return sql + QStringLiteral(" AND (") + mine + QStringLiteral(" OR HELD = '是'") + notOpenTill(me) +
+           QStringLiteral(") ORDER BY SELL_ID");
+}
+
+// Takes the ticket over for this till, if no other till has it on its screen or took
+// it first: two tills never ring up one basket.
+bool PosTicket::claim(const QString& sellRecordId) {
+    const QString me = ThisProcess().till;
+    Database& db = Query.database();
+    const int n = db.execute(QStringLiteral("UPDATE KV_POS_SELL_MASTER_TABLE SET HELD = NULL, TILL_ID = :T WHERE "
+                                            "SELL_RECORD_ID = :R AND STATUS = '未结帐' AND (TILL_ID IS NULL OR "
+                                            "TILL_ID = :T OR HELD = '是'") +
+                                 notOpenTill(me) + QLatin1Char(')'),
+                             {{QStringLiteral("T"), me.isEmpty() ? QVariant() : QVariant(me)},
+                              {QStringLiteral("R"), sellRecordId}});
+    return n == 1;
 }
 
 bool PosTicket::takeMember(const QString& clientId, const QString& unknownMessage) {
@@ -474,6 +533,10 @@ bool PosTicket::takeMember(const QString& clientId, const QString& unknownMessag
 
 bool PosTicket::recall(const QString& sellRecordId) {
     clear();
+    if (!claim(sellRecordId)) {
+        ShowWarning(QStringLiteral("该单据已经被其它收银机取走"));
+        return false;
+    }
     const QString where = QStringLiteral(" WHERE SELL_RECORD_ID = ") + Quoted(sellRecordId);
     const QString client = QueryString(DB, QStringLiteral("SELECT CLIENT_ID FROM KV_POS_SELL_MASTER_TABLE") + where);
     if (!client.isEmpty() && !takeMember(client, QStringLiteral("会员资料里没有该卡号的记录，错误的会员卡号"))) return false;

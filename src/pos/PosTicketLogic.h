@@ -80,6 +80,9 @@ public:
     QString userName, userId, today;  // today as YYYY-MM-DD
     int ticketPrefix = 0;
     bool addRight = true;
+    // Why this till may not start a ticket now (no till number on a shared shop, or its
+    // number open on another machine); empty when it may.
+    QString tillRefusal;
     bool categoryDiscountOn = false;
     QString memberId, memberName;
     double memberPoints = 0;
@@ -178,6 +181,8 @@ private:
     void writeTotals(const PosTotals& t, const PosPayment& p);
     void saveTicket(const QList<TenderLine>& tenders, double change);
     QString nextSellId() const;
+    bool claim(const QString& sellRecordId);
+    bool recordIdTaken(const QString& id) const;
 
     void audit(const char* kind, const QString& oldValue, const QString& newValue, bool withLine);
     QString lineValue(const char* column);
@@ -190,6 +195,11 @@ private:
     QStringList gridKeys_;
     OpenTill openTill_;  // a settlement leaves this till's unpaid tickets alone meanwhile
 };
+
+// The held-ticket list: this till's unpaid tickets (and those of no till) but the one
+// on the screen; with allTills also other tills' held tickets and those of tills that
+// are not open.
+QString HeldTicketsSql(bool allTills, const QString& except);
 
 // The top-level category (directly below "G001") of a category; empty when the chain
 // of parents does not end at the root.

@@ -50,6 +50,7 @@ ReceiptBody BuildReceiptBody(const ReceiptTicket& t, const PosSettingsData& s, b
     if (!t.Reprinted.isEmpty()) r.B1 = Line(QStringLiteral("重印：") + t.Reprinted);
     r.B1 += Line(QStringLiteral("记录编号：") + t.SellId);
     if (!t.OriginalSellId.isEmpty()) r.B1 += Line(QStringLiteral("原单编号：") + t.OriginalSellId);
+    if (!t.TillId.isEmpty()) r.B1 += Line(QStringLiteral("收银机：") + t.TillId);
     if (!t.MemberId.isEmpty()) {
         r.B1 += s.PrintPoints ? Line(QStringLiteral("会员卡号：") + t.MemberId + QStringLiteral(" 本次积分: ") + t.Points)
                               : Line(QStringLiteral("会员卡号：") + t.MemberId);

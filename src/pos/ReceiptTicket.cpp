@@ -1,5 +1,7 @@
 #include "pos/ReceiptTicket.h"
 
+#include "pos/TillIdentity.h"
+
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
@@ -72,6 +74,8 @@ std::optional<ReceiptTicket> LoadReceiptTicket(const QString& sellRecordId, cons
     t.TotalOweMoney = Num(*head, g + QStringLiteral("TOTAL_OWE_MONEY"));
     t.KickbackPercent = Str(*head, g + QStringLiteral("KICKBACK_PERCENT"));
     if (const TField* f = head->findField(QStringLiteral("ORIGINAL_SELL_ID"))) t.OriginalSellId = f->asString();
+    // A shop of one till never numbered it, and its receipts say nothing of tills.
+    if (const TField* f = head->findField(QStringLiteral("TILL_ID")); f && TillNumberEntered()) t.TillId = f->asString();
     for (const StoredTender& s : ReadTicketTenders(QStringLiteral("KV_POS_SELL_TENDER_TABLE"), sellRecordId))
         t.Tenders.append({s.name, s.cash, s.tendered, s.net, s.reference});
 

@@ -50,6 +50,7 @@ struct ReceiptTicket {
     QList<ReceiptTender> Tenders;
     QString OriginalSellId;  // a return: the ticket it takes goods back from
     QString Reprinted;       // when printed again: the time, "YYYY-MM-DD hh:mm"
+    QString TillId;          // the till that rang it up, on a shop whose tills are numbered
 
     bool returning() const;
     // The receipt names the tenders when there is more than one, or one that is not cash.

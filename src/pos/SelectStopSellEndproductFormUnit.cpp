@@ -8,6 +8,7 @@
 #include "pos/PosTicketLogic.h"
 #include "pos/TillMoney.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
@@ -25,11 +26,12 @@ const char* const kLineGroup[][2] = {{"ENDPRODUCT_NUMBER", "NUMBER"},
 
 }  // namespace
 
-TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& money, QWidget* parent) : TKVDialog(parent) {
+TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& money, QWidget* parent, const QString& except)
+    : TKVDialog(parent), except_(except) {
     setObjectName(QStringLiteral("SelectStopSellEndproductForm"));
     setWindowTitle(QStringLiteral("挂单的客户消费单据选择窗口"));
 
-    Query.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE  WHERE STATUS = '未结帐' ORDER BY SELL_ID"));
+    Query.setSql(HeldTicketsSql(false, except_));
     Query.addCalculatedField(QStringLiteral("SELL_DATE_TIME"), ColumnType::Text);
     Query.OnCalcFields = [](TDataSet& q) {
         q.fieldByName(QStringLiteral("SELL_DATE_TIME"))
@@ -39,7 +41,8 @@ TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& mon
     Query.FieldsData = {{.FieldName = "SELL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 14},
                         {.FieldName = "SELL_DATE_TIME", .DisplayLabel = "日期时间", .DisplayWidth = 16},
                         {.FieldName = "SELL_TYPE", .DisplayLabel = "单据类别", .DisplayWidth = 10},
-                        {.FieldName = "CLIENT_ID", .DisplayLabel = "会员卡号", .DisplayWidth = 16}};
+                        {.FieldName = "CLIENT_ID", .DisplayLabel = "会员卡号", .DisplayWidth = 16},
+                        {.FieldName = "TILL_ID", .DisplayLabel = "收银机", .DisplayWidth = 6}};
 
     // The lines show the column group of their ticket's kind.
     for (const auto& [shown, stored] : kLineGroup)
@@ -78,6 +81,10 @@ TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& mon
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    allTills_ = new QCheckBox(QStringLiteral("全部收银机[F5]"), this);
+    allTills_->setFocusPolicy(Qt::NoFocus);
+    bindKey(Qt::Key_F5, allTills_);
+    connect(allTills_, &QCheckBox::toggled, this, [this] { openTickets(); });
     bindKey(Qt::Key_F3, ok);
     bindKey(Qt::Key_Return, ok);
     bindKey(Qt::Key_Enter, ok);
@@ -91,6 +98,7 @@ TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& mon
     split->addWidget(lines_);
     split->setSizes({200, 220});
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(allTills_);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(close);
@@ -109,10 +117,15 @@ TSelectStopSellEndproductForm::~TSelectStopSellEndproductForm() {
 void TSelectStopSellEndproductForm::showEvent(QShowEvent* e) {
     TKVDialog::showEvent(e);
     if (e->spontaneous()) return;
+    openTickets();
+    tickets_->setFocus();
+}
+
+void TSelectStopSellEndproductForm::openTickets() {
+    Query.setSql(HeldTicketsSql(allTills_->isChecked(), except_));
     Query.open();
     ArrangeColumns(tickets_, Query.FieldsData);
     openLines();
-    tickets_->setFocus();
 }
 
 // The statement names the ticket, as the lines are read once per ticket shown.
@@ -134,8 +147,8 @@ void TSelectStopSellEndproductForm::choose() {
     accept();
 }
 
-QString PickHeldTicket(const Rounding& money, QWidget* parent) {
-    TSelectStopSellEndproductForm pick(money, parent);
+QString PickHeldTicket(const Rounding& money, QWidget* parent, const QString& except) {
+    TSelectStopSellEndproductForm pick(money, parent, except);
     return RunModal(pick) == QDialog::Accepted ? pick.currentRecordId() : QString();
 }
 

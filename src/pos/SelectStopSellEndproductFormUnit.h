@@ -7,6 +7,7 @@
 #include "data/GoodsStock.h"
 #include "data/KVQuery.h"
 
+class QCheckBox;
 class QPushButton;
 
 namespace kv {
@@ -17,13 +18,15 @@ class TSelectStopSellEndproductForm : public TKVDialog {
     Q_OBJECT
 public:
     // Money columns are shown with the decimals of the sales document.
-    explicit TSelectStopSellEndproductForm(const Rounding& money, QWidget* parent = nullptr);
+    // except: the ticket on the till's screen, which is not on hold.
+    explicit TSelectStopSellEndproductForm(const Rounding& money, QWidget* parent = nullptr, const QString& except = {});
     ~TSelectStopSellEndproductForm() override;
 
     TKVQuery Query;     // the held tickets
     TKVQuery QyDetail;  // the lines of the current one
     TKVNDBGrid* tickets() const { return tickets_; }
     TKVNDBGrid* lines() const { return lines_; }
+    QCheckBox* allTillsBox() const { return allTills_; }
     // The current ticket's SELL_RECORD_ID; empty when none is held.
     QString currentRecordId() const;
 
@@ -32,14 +35,18 @@ protected:
 
 private:
     void openLines();
+    void openTickets();
     void choose();
     GridViewHooks hooks_;
     TKVNDBGrid* tickets_;
     TKVNDBGrid* lines_;
     QString linesOf_;
+    QString except_;
+    QCheckBox* allTills_;
 };
 
-// Shows the held tickets; the chosen ticket's SELL_RECORD_ID, empty when closed.
-QString PickHeldTicket(const Rounding& money, QWidget* parent);
+// Shows the held tickets of this till (of all tills on request); the chosen ticket's
+// SELL_RECORD_ID, empty when closed.
+QString PickHeldTicket(const Rounding& money, QWidget* parent, const QString& except = {});
 
 }  // namespace kv

@@ -30,6 +30,7 @@
 #include "pos/PosGoodsList.h"
 #include "pos/ScaleBarcode.h"
 #include "pos/SelectStopSellEndproductFormUnit.h"
+#include "pos/TillIdentity.h"
 #include "pos/TillMoney.h"
 #include "pos/PosLineDialogs.h"
 
@@ -271,6 +272,7 @@ void TSellPosForm::firstShow() {
     Ticket.userName = AppUserName;
     Ticket.userId = AppUserId;
     Ticket.today = AppToday;
+    refreshTill();
     Ticket.prepare();
     LoadPointSwitches();
     LoadPointSettings();
@@ -462,9 +464,15 @@ void TSellPosForm::refreshMember() {
     member_->setText(text);
 }
 
+void TSellPosForm::refreshTill() {
+    Ticket.tillRefusal = TillRefusal();
+    tillLabel_ = TillNumberRequired() && !TillNumberEntered() ? QStringLiteral("未设置") : ThisProcess().till;
+    refreshBottom();
+}
+
 void TSellPosForm::refreshBottom() {
     kindLine_->setText(QStringLiteral("单据类别：") + Ticket.sellType + QStringLiteral("    单据编号：") + Ticket.sellId());
-    cashierLine_->setText(QStringLiteral("销售人员：") + AppUserId + QStringLiteral("    销售时间：") +
+    cashierLine_->setText(QStringLiteral("收银机：") + tillLabel_ + QStringLiteral("    销售人员：") + AppUserId + QStringLiteral("    销售时间：") +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy'年'MM'月'dd'日'HH'点'mm'分'")));
 }
 
@@ -674,7 +682,7 @@ void TSellPosForm::holdOrRecall() {
         clearScreen();
         return;
     }
-    const QString id = PickHeldTicket(Ticket.rounding, this);
+    const QString id = PickHeldTicket(Ticket.rounding, this, Ticket.recordId());
     if (id.isEmpty()) return;
     if (!Ticket.recall(id)) return clearScreen();
     refreshGrid();
@@ -732,6 +740,7 @@ void TSellPosForm::settings() {
     if (Ticket.refuseWithLines(QStringLiteral("操作后，才能改变设置"))) return;
     if (Devices.settingsWindow) Devices.settingsWindow(this);
     if (Devices.loadSettings) Devices.loadSettings();
+    refreshTill();
     if (Ticket.hasTicket() && Ticket.isSaved()) Ticket.deleteTicket();
     clearScreen();
     refreshHints();

@@ -95,6 +95,7 @@ private:
     void refreshGrid();
     void refreshStatus();
     void refreshMember();
+    void refreshTill();  // the till number shown and whether it may sell
     void refreshBottom();
     void refreshHints();
     // showZero: the customer display goes back to 0.00 (not after a payment: it shows
@@ -114,6 +115,7 @@ private:
     std::optional<QString> kindBefore_;  // the kind to go back to after a return against a sale
     QLabel* hints_[3];
     QLabel* kindLine_;
+    QString tillLabel_;
     QLabel* cashierLine_;
     QTimer* clock_;
 };

@@ -34,10 +34,11 @@ QString SharedColumns(const char* from, const char* to) {
     return names.join(QLatin1Char(','));
 }
 
-// The working tickets a settlement takes: every one but the unpaid (those left after
-// step 3 belong to an open till).
-const QString kSettled = QStringLiteral("(STATUS IS NULL OR STATUS <> '未结帐')");
-const QString kSettledIds = QStringLiteral("SELECT SELL_RECORD_ID FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled;
+// The working tickets a settlement takes, fixed when it starts: every one but the
+// unpaid (those left after step 3 belong to an open till). A till that pays while the
+// settlement runs leaves its ticket to the next one.
+const QString kSettledIds = QStringLiteral("SELECT SELL_RECORD_ID FROM KV_SETTLING");
+const QString kSettled = QStringLiteral("SELL_RECORD_ID IN (SELECT SELL_RECORD_ID FROM KV_SETTLING)");
 // The order the till wrote a ticket's lines in: their ids begin with the line counter
 // (1, 2 ... 10 ...) before a time stamp of fixed width.
 const QString kLineOrder = QStringLiteral("LENGTH(DETAIL_RECORD_ID), DETAIL_RECORD_ID");
@@ -139,7 +140,11 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
     SettlementResult result;
     Database& db = Database::main();
     std::optional<Transaction> tx;
-    if (!req.autocommit) tx.emplace(db);
+    if (!req.autocommit) {
+        tx.emplace(db);
+        // One settlement at a time across the shop (cron's and the back office's).
+        db.serialize(QStringLiteral("KV_SUM_POS_MASTER_TABLE"));
+    }
 
     // Step 3: held tickets go, but not those of a till whose sales screen is open: one of
     // them is being rung up or waits to be recalled there.
@@ -176,7 +181,11 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
     try {
         // Step 4.
         {
-            Statement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled);
+            db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS KV_SETTLING (SELL_RECORD_ID TEXT PRIMARY KEY)"));
+            db.execute(QStringLiteral("DELETE FROM KV_SETTLING"));
+            db.execute(QStringLiteral("INSERT INTO KV_SETTLING (SELL_RECORD_ID) SELECT SELL_RECORD_ID FROM "
+                                      "KV_POS_SELL_MASTER_TABLE WHERE STATUS IS NULL OR STATUS <> '未结帐'"));
+            Statement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM KV_SETTLING"));
             st.next();
             if (st.value(0).toInt() == 0) {
                 if (tx) tx->commit();  // the held tickets stay deleted
@@ -248,7 +257,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                 "SELECT m.SELL_RECORD_ID, m.SELL_TYPE, m.SELL_KICKBACK_MONEY, m.RETURN_KICKBACK_MONEY, l.SK, l.RK "
                 "FROM KV_POS_SELL_MASTER_TABLE m JOIN (SELECT SELL_RECORD_ID, SUM(SELL_KICKBACK_MONEY) AS SK, "
                 "SUM(RETURN_KICKBACK_MONEY) AS RK FROM KV_POS_SELL_DETAIL_TABLE GROUP BY "
-                "SELL_RECORD_ID) l ON l.SELL_RECORD_ID = m.SELL_RECORD_ID WHERE (m.STATUS IS NULL OR m.STATUS <> '未结帐')"));
+                "SELL_RECORD_ID) l ON l.SELL_RECORD_ID = m.SELL_RECORD_ID WHERE m.") + kSettled);
             // The first line the till wrote: line ids begin with the line's counter.
             Statement firstLine[2] = {
                 db.prepare(QStringLiteral("SELECT DETAIL_RECORD_ID, SELL_MONEY, SELL_KICKBACK_MONEY, SELL_REAL_MONEY FROM "
