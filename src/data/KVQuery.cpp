@@ -324,6 +324,7 @@ void TKVQuery::post() {
         if (!ok) refuse(QStringLiteral("自动数据生成过程发生错误"));
     }
     if (!SilentChange && !validate()) AbortAction();
+    if (inserting && !AutoFillOnPost && !LocalOnly) renumberTakenSerials();
     const QString where = KeyWhere();
     if (!cachedUpdates || LocalOnly) {
         TQuery::post();
@@ -347,6 +348,21 @@ void TKVQuery::post() {
         rejectedPending_ = false;
     }
     afterSave();
+}
+
+// A number filled in when the row was begun may have been taken since by another user
+// (a second back office, a till): it is taken again, just before the row is saved.
+void TKVQuery::renumberTakenSerials() {
+    for (const TInsertData& e : InsertData) {
+        const QString kind = e.Kind.toUpper();
+        if (kind != QLatin1String("C") && kind != QLatin1String("Y") && kind != QLatin1String("M") && kind != QLatin1String("D"))
+            continue;
+        const TField* f = findField(e.FieldName);
+        if (!f || f->asString().isEmpty() || tableName().isEmpty()) continue;
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3").arg(tableName(), e.FieldName, Quoted(f->asString()));
+        if (!e.ExtraCondition.isEmpty()) sql += QStringLiteral(" AND (") + e.ExtraCondition + QLatin1Char(')');
+        if (QueryString(databaseName, sql).toInt() > 0) fillInsertData(true, e.FieldName);
+    }
 }
 
 bool TKVQuery::shadowSave() {

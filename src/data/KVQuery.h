@@ -182,6 +182,7 @@ protected:
     void doBeforeInsert() override;
     void doBeforeEdit() override;
     void doBeforePost() override;
+    void renumberTakenSerials();
     void doAfterScroll() override;
     void doUpdateError(const std::exception& e) override;
 

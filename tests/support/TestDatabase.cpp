@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "platform/Settings.h"
+
 #include "data/Engine.h"
 #include "data/PostgresEngine.h"
 #include "data/SqlFunctions.h"
@@ -89,6 +91,8 @@ TestDatabase::TestDatabase() {
     if (OnServer()) {
         server_ = NewServerDatabase();
         if (!kv::RegisterAlias(QString::fromUtf8(kv::kAliasName), server_)) throw std::runtime_error("cannot register the alias");
+        // A till of a server shop has its number, as its first sale asks for one.
+        kv::WriteSetting(QStringLiteral("KVPOSNO"), QStringLiteral("1"));
         QDir().mkpath(dataDir());
     } else {
         const QString error = kv::CreateDatabase(dataDir(), QString::fromUtf8(kv::kAliasName));
