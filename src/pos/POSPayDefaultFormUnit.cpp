@@ -219,6 +219,7 @@ void TPOSPayDefaultForm::confirm() {
     if (!refusal.isEmpty()) {
         ShowWarningOn(this, refusal);
         till_->setFocus();
+        till_->selectAll();
         return;
     }
     if (printMode_->currentText().isEmpty()) {
