@@ -3,6 +3,7 @@
 #include "data/Amounts.h"
 #include "data/Database.h"
 #include "data/MessageService.h"
+#include "data/RowLocks.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/Switches.h"
@@ -82,6 +83,9 @@ QString GiftButtonCaption(const TDataSet& gifts) {
 
 bool UpdateMemberForGift(const TDataSet& gift, GiftDirection direction, const Rounding& money) {
     const QString card = gift.fieldByName(QStringLiteral("CLIENT_ID")).asString();
+    // The totals are read, moved and written back: the member's row stays ours meanwhile.
+    Transaction tx(kDb);
+    LockRows(Database::main(), QStringLiteral("KV_CLIENT_TABLE"), QStringLiteral("CLIENT_ID = :C"), {{QStringLiteral("C"), card}});
     auto q = OpenSqlQuery(kDb, QStringLiteral("SELECT SUM_INTEGRAL,SUM_GUERDON_MONEY FROM KV_CLIENT_TABLE WHERE CLIENT_ID = ") +
                                    Quoted(card));
     double integral = 0, guerdon = 0;
@@ -108,6 +112,7 @@ bool UpdateMemberForGift(const TDataSet& gift, GiftDirection direction, const Ro
                   QStringLiteral("该会员积分累计和赠送累计数据修改过程发生错误"));
         return false;
     }
+    tx.commit();
     return true;
 }
 
