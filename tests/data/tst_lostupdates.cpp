@@ -1,0 +1,228 @@
+// Two processes write the same goods, member and provider account at once: every change
+// of both must be in the end values (start + all changes), and neither ever fails for the
+// other's sake. Each side is this test program started again as a worker.
+#include "TestDatabase.h"
+#include "data/AppValues.h"
+#include "data/Database.h"
+#include "data/KVQuery.h"
+#include "data/SqlFunctions.h"
+#include "data/SqlText.h"
+#include "members/GiftLogic.h"
+#include "members/MemberLogic.h"
+#include "purchasing/PayablesLogic.h"
+#include "purchasing/StockVerifyLogic.h"
+#include "settlement/SettlementLogic.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <cstdio>
+#include <iostream>
+
+using namespace kv;
+using kvtest::TestDatabase;
+
+namespace {
+
+const QString DB = QString::fromUtf8(kDatabaseName);
+const Rounding kMoney{2, QStringLiteral("四舍五入")};
+constexpr int kSettlements = 2;  // each waits for a new second for its number: few
+
+// Goods G1 and G2 at cost 5; a stock-in adds one of each, a return to the provider takes
+// one of each (its lines in the other order), a settled ticket takes one of each.
+void stockInOrReturn(const QString& record, bool isReturn, int& line) {
+    Database& db = Database::main();
+    db.execute(QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE,PLAN_TYPE,PROVIDER_ID,STATUS) "
+                              "VALUES(:R,:R,:T,'应付帐款','P1','未审核')"),
+               {{"R", record}, {"T", isReturn ? QStringLiteral("商品采购退货单") : QStringLiteral("商品采购入库单")}});
+    const QStringList goods = isReturn ? QStringList{"G2", "G1"} : QStringList{"G1", "G2"};
+    for (const QString& g : goods)
+        db.execute(QStringLiteral("INSERT INTO KV_STOCK_DETAIL_TABLE(DETAIL_RECORD_ID,BILL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
+                                  "ENDPRODUCT_UNIT,%1) VALUES(:L,:R,:G,:G,'个',1,5,5)")
+                       .arg(isReturn ? "RETURN_NUMBER,RETURN_COST_PRICE,RETURN_PRICE" : "STOCK_NUMBER,STOCK_PRICE,STOCK_COST_PRICE"),
+                   {{"L", ++line}, {"R", record}, {"G", g}});
+}
+
+void paidTicket(const QString& id) {
+    Database& db = Database::main();
+    db.execute(QStringLiteral("INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID,SELL_RECORD_ID,SELL_TYPE,SELL_DATE,STATUS,"
+                              "SELL_TOTAL_MONEY,SELL_KICKBACK_MONEY,SELL_TOTAL_REAL_MONEY,SELL_TOTAL_OWE_MONEY) "
+                              "VALUES (:ID,:ID,'商品销售',:D,'已结帐',6,0,6,0)"),
+               {{"ID", id}, {"D", QDate(2026, 12, 12)}});
+    for (const char* g : {"G1", "G2"})
+        db.execute(QStringLiteral("INSERT INTO KV_POS_SELL_DETAIL_TABLE (DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_RECORD_ID,"
+                                  "ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SELL_NUMBER,SELL_PRICE,SELL_MONEY,"
+                                  "SELL_KICKBACK_MONEY,SELL_REAL_MONEY,SELL_COST_PRICE) VALUES (:L,:T,'X',:G,:G,'个',1,3,3,0,3,5)"),
+                   {{"L", id + QLatin1String(g)}, {"T", id}, {"G", QString::fromLatin1(g)}});
+}
+
+QString record(const char* prefix, int side, int i) { return QStringLiteral("%1%2_%3").arg(QLatin1String(prefix)).arg(side).arg(i); }
+
+// ---- the worker: one side's share of a job, started by the test ----
+
+// What one side does `rounds` times. Returns an error text, empty when all went through.
+QString work(const QString& job, int side, int rounds) {
+    if (job == QLatin1String("stock")) {
+        // Side 0 verifies stock-ins; side 1 verifies returns and settles two days of sales.
+        for (int i = 0; i < rounds; ++i) {
+            const StockVerifyOutcome out = VerifyStockBill(record(side == 0 ? "B" : "C", side, i), false, QStringLiteral("王"));
+            if (out.result != StockVerifyOutcome::Result::Done) return QStringLiteral("verify %1: %2").arg(i).arg(out.text());
+            if (side == 1 && i % (rounds / kSettlements) == rounds / kSettlements / 2) {
+                paidTicket(record("T", side, i));
+                NoProgress p;
+                const SettlementResult r = RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("王")}, p);
+                if (r.outcome != SettlementOutcome::Settled || !r.messages.isEmpty())
+                    return QStringLiteral("settlement %1: %2 %3 %4").arg(i).arg(r.error, r.detail, r.messages.join(' '));
+            }
+        }
+    } else if (job == QLatin1String("members")) {
+        // Side 0 adds a day's points and spending as the settlement does; side 1 verifies gifts.
+        for (int i = 0; i < rounds; ++i) {
+            if (side == 0) {
+                if (UpdateMemberTotals(QStringLiteral("M1"), 2, kMoney.mode, 1, 10) != MemberTotalsResult::Done)
+                    return QStringLiteral("member totals %1").arg(i);
+            } else {
+                TKVQuery q;
+                DescribeGiftQuery(q, false);
+                q.cachedUpdates = true;
+                q.setWorkingDate(AppToday, AppUserName);
+                q.setSql(QString::fromLatin1(kGiftFindHead) + QStringLiteral("GIFT_ORDER_ID = ") + Quoted(record("A", side, i)));
+                q.open();
+                if (!ToggleGiftVerification(q, kMoney)) return QStringLiteral("gift %1").arg(i);
+            }
+        }
+    } else if (job == QLatin1String("payments")) {
+        // Both sides pay the one account and write its paid amount back.
+        for (int i = 0; i < rounds; ++i) {
+            if (!ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MONEY_TABLE(MONEY_RECORD_ID,BILL_RECORD_ID,MONEY_TYPE,PAY_MONEY,STATUS) "
+                                            "VALUES(%1,'X1',%2,1,'未审核')")
+                                 .arg(Quoted(record("P", side, i)), Quoted(QString::fromUtf8(kPaymentRow)))))
+                return QStringLiteral("money row %1").arg(i);
+            if (!WriteBackPaid(QStringLiteral("X1"), AccountKind::Payable, kMoney).ok) return QStringLiteral("write back %1").arg(i);
+        }
+    }
+    return {};
+}
+
+int runWorker() {
+    kvtest::RecordMessages messages;
+    AppUserName = QStringLiteral("王");
+    AppToday = QStringLiteral("2026-12-12");
+    QString error;
+    try {
+        Database db;
+        db.open(qEnvironmentVariable("KVTEST_LOST_SHOP"));
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        std::string go;
+        std::getline(std::cin, go);  // both sides start together
+        error = work(qEnvironmentVariable("KVTEST_LOST_JOB"), qEnvironmentVariableIntValue("KVTEST_LOST_SIDE"),
+                     qEnvironmentVariableIntValue("KVTEST_LOST_ROUNDS"));
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!messages->messages.isEmpty()) error += QStringLiteral(" shown: ") + messages->texts().join(QLatin1Char(' '));
+    std::fputs(error.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    return error.isEmpty() ? 0 : 1;
+}
+
+QString column(const QString& sql) { return QueryString(DB, sql); }
+
+}  // namespace
+
+class TestLostUpdates : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bothSidesCount_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<QStringList>("checks");   // statements whose one value is compared
+        QTest::addColumn<QStringList>("expected");
+        // 1000 at start; 40 stock-ins add 40, 40 returns and 2 settled tickets take 42.
+        QTest::newRow("stock: verifies, returns, settlements")
+            << QStringLiteral("stock") << 40
+            << QStringList{"SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G1'",
+                           "SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G2'",
+                           "SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE WHERE STATUS = '已审核'"}
+            << QStringList{"998", "998", "80"};
+        // 1000 points at start: +1 per day, -2 per gift; spending +10 per day, gifts 5 each.
+        QTest::newRow("members: day totals and gifts")
+            << QStringLiteral("members") << 60
+            << QStringList{"SELECT SUM_INTEGRAL FROM KV_CLIENT_TABLE", "SELECT SUM_USE_MONEY FROM KV_CLIENT_TABLE",
+                           "SELECT SUM_GUERDON_MONEY FROM KV_CLIENT_TABLE"}
+            << QStringList{"940", "600", "300"};
+        // 1000 owed at start, 1 paid per money row from each side.
+        QTest::newRow("payments: one provider account")
+            << QStringLiteral("payments") << 60
+            << QStringList{"SELECT STOCK_ALREADY_MONEY FROM KV_STOCK_MASTER_TABLE", "SELECT STOCK_OWE_MONEY FROM KV_STOCK_MASTER_TABLE"}
+            << QStringList{"120", "880"};
+    }
+    void bothSidesCount() {
+        QFETCH(QString, job);
+        QFETCH(int, rounds);
+        QFETCH(QStringList, checks);
+        QFETCH(QStringList, expected);
+        TestDatabase t;
+        AppUserName = QStringLiteral("王");
+        {
+            Transaction tx(t.db());
+            for (const char* g : {"G1", "G2"})
+                t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+                                              "ENDPRODUCT_NUMBER,COST_PRICE) VALUES(:G,:G,'个',1000,5)"),
+                               {{"G", QString::fromLatin1(g)}});
+            t.db().execute(QStringLiteral("INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,STATUS,SUM_INTEGRAL,SUM_USE_MONEY,SUM_GUERDON_MONEY) "
+                                          "VALUES('M1','卡有效',1000,0,0)"));
+            t.db().execute(QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_RECORD_ID,BILL_ID,PLAN_TYPE,BILL_TYPE,PROVIDER_ID,"
+                                          "STATUS,STOCK_SHOULD_MONEY,STOCK_ALREADY_MONEY,STOCK_OWE_MONEY) "
+                                          "VALUES('X1','X1','应付帐款','杂费','P1','未审核',1000,0,1000)"));
+            int line = 0;
+            for (int i = 0; i < rounds; ++i) {
+                if (job == QLatin1String("stock")) {
+                    stockInOrReturn(record("B", 0, i), false, line);
+                    stockInOrReturn(record("C", 1, i), true, line);
+                } else if (job == QLatin1String("members")) {
+                    t.db().execute(QStringLiteral("INSERT INTO KV_CLIENT_GIFT_TABLE(GIFT_ORDER_ID,CLIENT_ID,GIFT_NAME,GIFT_NUMBER,"
+                                                  "GIFT_MONEY,DEC_INTEGRAL,STATUS) VALUES(:O,'M1','毛巾',1,5,2,'未审核')"),
+                                   {{"O", record("A", 1, i)}});
+                }
+            }
+            tx.commit();
+        }
+
+        std::unique_ptr<QProcess> sides[2];
+        for (int side = 0; side < 2; ++side) {
+            auto& p = sides[side];
+            p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KVTEST_LOST_SHOP"), t.location());
+            env.insert(QStringLiteral("KVTEST_LOST_JOB"), job);
+            env.insert(QStringLiteral("KVTEST_LOST_SIDE"), QString::number(side));
+            env.insert(QStringLiteral("KVTEST_LOST_ROUNDS"), QString::number(rounds));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(p->waitForStarted(10000));
+            QVERIFY(p->waitForReadyRead(30000));
+            QCOMPARE(QString::fromUtf8(p->readLine()).trimmed(), QStringLiteral("ready"));
+        }
+        for (auto& p : sides) p->write("go\n");
+        for (auto& p : sides) p->waitForFinished(120000);
+        for (int side = 0; side < 2; ++side) {
+            QProcess& p = *sides[side];
+            QVERIFY(p.state() == QProcess::NotRunning);
+            const QString said = QString::fromUtf8(p.readAll()).trimmed();
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     qPrintable(QStringLiteral("side %1: %2").arg(side).arg(said)));
+        }
+        for (int i = 0; i < checks.size(); ++i) QCOMPARE(QString::number(column(checks[i]).toDouble()), expected[i]);
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("KVTEST_LOST_JOB")) return runWorker();
+    TestLostUpdates test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lostupdates.moc"
