@@ -3,6 +3,7 @@
 // other's sake. Each side is this test program started again as a worker.
 #include "TestDatabase.h"
 #include "data/AppValues.h"
+#include "data/Engine.h"
 #include "data/Database.h"
 #include "data/KVQuery.h"
 #include "data/SqlFunctions.h"
@@ -13,7 +14,9 @@
 #include "purchasing/StockVerifyLogic.h"
 #include "settlement/SettlementLogic.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 #include <cstdio>
 #include <iostream>
@@ -57,76 +60,96 @@ void paidTicket(const QString& id) {
 
 QString record(const char* prefix, int side, int i) { return QStringLiteral("%1%2_%3").arg(QLatin1String(prefix)).arg(side).arg(i); }
 
-// ---- the worker: one side's share of a job, started by the test ----
+// ---- the worker: one side of a job, started by the test ----
 
-// What one side does `rounds` times. Returns an error text, empty when all went through.
-QString work(const QString& job, int side, int rounds) {
+// One round of one side; an error text, empty when it went through. The test starts each
+// round on both sides at once, so that their reads and writes meet.
+QString round(const QString& job, int side, int i, int rounds) {
     if (job == QLatin1String("stock")) {
         // Side 0 verifies stock-ins; side 1 verifies returns and settles two days of sales.
-        for (int i = 0; i < rounds; ++i) {
-            const StockVerifyOutcome out = VerifyStockBill(record(side == 0 ? "B" : "C", side, i), false, QStringLiteral("王"));
-            if (out.result != StockVerifyOutcome::Result::Done) return QStringLiteral("verify %1: %2").arg(i).arg(out.text());
-            if (side == 1 && i % (rounds / kSettlements) == rounds / kSettlements / 2) {
-                paidTicket(record("T", side, i));
-                NoProgress p;
-                const SettlementResult r = RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("王")}, p);
-                if (r.outcome != SettlementOutcome::Settled || !r.messages.isEmpty())
-                    return QStringLiteral("settlement %1: %2 %3 %4").arg(i).arg(r.error, r.detail, r.messages.join(' '));
-            }
+        const StockVerifyOutcome out = VerifyStockBill(record(side == 0 ? "B" : "C", side, i), false, QStringLiteral("王"));
+        if (out.result != StockVerifyOutcome::Result::Done) return QStringLiteral("verify %1 failed %2").arg(i).arg(out.text());
+        if (side == 1 && i % (rounds / kSettlements) == rounds / kSettlements / 2) {
+            paidTicket(record("T", side, i));
+            NoProgress p;
+            const SettlementResult r = RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("王")}, p);
+            if (r.outcome != SettlementOutcome::Settled || !r.messages.isEmpty())
+                return QStringLiteral("settlement %1 failed %2 %3 %4").arg(i).arg(r.error, r.detail, r.messages.join(' '));
         }
     } else if (job == QLatin1String("members")) {
-        // Side 0 adds a day's points and spending as the settlement does; side 1 verifies gifts.
-        for (int i = 0; i < rounds; ++i) {
-            if (side == 0) {
-                if (UpdateMemberTotals(QStringLiteral("M1"), 2, kMoney.mode, 1, 10) != MemberTotalsResult::Done)
-                    return QStringLiteral("member totals %1").arg(i);
-            } else {
-                TKVQuery q;
-                DescribeGiftQuery(q, false);
-                q.cachedUpdates = true;
-                q.setWorkingDate(AppToday, AppUserName);
-                q.setSql(QString::fromLatin1(kGiftFindHead) + QStringLiteral("GIFT_ORDER_ID = ") + Quoted(record("A", side, i)));
-                q.open();
-                if (!ToggleGiftVerification(q, kMoney)) return QStringLiteral("gift %1").arg(i);
-            }
+        // Side 0 adds a day's points and spending as the settlement does; side 1 verifies a gift.
+        if (side == 0) {
+            if (UpdateMemberTotals(QStringLiteral("M1"), 2, kMoney.mode, 1, 10) != MemberTotalsResult::Done)
+                return QStringLiteral("member totals %1 failed").arg(i);
+        } else {
+            TKVQuery q;
+            DescribeGiftQuery(q, false);
+            q.cachedUpdates = true;
+            q.setWorkingDate(AppToday, AppUserName);
+            q.setSql(QString::fromLatin1(kGiftFindHead) + QStringLiteral("GIFT_ORDER_ID = ") + Quoted(record("A", side, i)));
+            q.open();
+            if (!ToggleGiftVerification(q, kMoney)) return QStringLiteral("gift %1 failed").arg(i);
         }
     } else if (job == QLatin1String("payments")) {
         // Both sides pay the one account and write its paid amount back.
-        for (int i = 0; i < rounds; ++i) {
-            if (!ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MONEY_TABLE(MONEY_RECORD_ID,BILL_RECORD_ID,MONEY_TYPE,PAY_MONEY,STATUS) "
-                                            "VALUES(%1,'X1',%2,1,'未审核')")
-                                 .arg(Quoted(record("P", side, i)), Quoted(QString::fromUtf8(kPaymentRow)))))
-                return QStringLiteral("money row %1").arg(i);
-            if (!WriteBackPaid(QStringLiteral("X1"), AccountKind::Payable, kMoney).ok) return QStringLiteral("write back %1").arg(i);
-        }
+        if (!ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MONEY_TABLE(MONEY_RECORD_ID,BILL_RECORD_ID,MONEY_TYPE,PAY_MONEY,STATUS) "
+                                        "VALUES(%1,'X1',%2,1,'未审核')")
+                             .arg(Quoted(record("P", side, i)), Quoted(QString::fromUtf8(kPaymentRow)))))
+            return QStringLiteral("money row %1 failed").arg(i);
+        if (!WriteBackPaid(QStringLiteral("X1"), AccountKind::Payable, kMoney).ok) return QStringLiteral("write back %1 failed").arg(i);
     }
     return {};
 }
 
+// Says "ready", then runs a round for each line it reads and answers "ok" or the error.
 int runWorker() {
     kvtest::RecordMessages messages;
     AppUserName = QStringLiteral("王");
     AppToday = QStringLiteral("2026-12-12");
-    QString error;
+    const auto say = [](const QString& line) {
+        std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    };
     try {
         Database db;
         db.open(qEnvironmentVariable("KVTEST_LOST_SHOP"));
-        std::fputs("ready\n", stdout);
-        std::fflush(stdout);
+        say(QStringLiteral("ready"));
+        const int rounds = qEnvironmentVariableIntValue("KVTEST_LOST_ROUNDS");
         std::string go;
-        std::getline(std::cin, go);  // both sides start together
-        error = work(qEnvironmentVariable("KVTEST_LOST_JOB"), qEnvironmentVariableIntValue("KVTEST_LOST_SIDE"),
-                     qEnvironmentVariableIntValue("KVTEST_LOST_ROUNDS"));
+        for (int i = 0; i < rounds && std::getline(std::cin, go); ++i) {
+            QString error = round(qEnvironmentVariable("KVTEST_LOST_JOB"), qEnvironmentVariableIntValue("KVTEST_LOST_SIDE"), i, rounds);
+            if (!messages->messages.isEmpty()) error += QStringLiteral(" shown: ") + messages->texts().join(QLatin1Char(' '));
+            if (!error.isEmpty()) {
+                say(error);
+                return 1;
+            }
+            say(QStringLiteral("ok"));
+        }
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        say(QString::fromUtf8(e.what()));
+        return 1;
     }
-    if (!messages->messages.isEmpty()) error += QStringLiteral(" shown: ") + messages->texts().join(QLatin1Char(' '));
-    std::fputs(error.toUtf8().constData(), stdout);
-    std::fflush(stdout);
-    return error.isEmpty() ? 0 : 1;
+    return 0;
 }
 
 QString column(const QString& sql) { return QueryString(DB, sql); }
+
+// Until two other sessions of this database wait for a lock (at most a few seconds). The
+// embedded engine cannot tell: a moment's pause lets both sides reach the lock.
+void waitForTwoWaiting(Database& db) {
+    if (!kvtest::OnServer()) {
+        QThread::msleep(20);
+        return;
+    }
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        auto st = db.engine().prepare(QStringLiteral("SELECT count(DISTINCT l.pid) FROM pg_locks l JOIN pg_stat_activity a ON "
+                                                     "a.pid = l.pid WHERE NOT l.granted AND a.datname = current_database()"),
+                                      0);
+        if (st->step() && st->value(0).toInt() >= 2) return;
+        QThread::msleep(2);
+    }
+}
 
 }  // namespace
 
@@ -136,30 +159,32 @@ private Q_SLOTS:
     void bothSidesCount_data() {
         QTest::addColumn<QString>("job");
         QTest::addColumn<int>("rounds");
+        QTest::addColumn<QString>("hot");          // the rows both sides change
         QTest::addColumn<QStringList>("checks");   // statements whose one value is compared
         QTest::addColumn<QStringList>("expected");
-        // 1000 at start; 40 stock-ins add 40, 40 returns and 2 settled tickets take 42.
+        // 1000 at start; 10 stock-ins add 10, 10 returns and 2 settled tickets take 12.
         QTest::newRow("stock: verifies, returns, settlements")
-            << QStringLiteral("stock") << 40
+            << QStringLiteral("stock") << 10 << QStringLiteral("SELECT 1 FROM BOM_ENDPRODUCT_TABLE")
             << QStringList{"SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G1'",
                            "SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G2'",
                            "SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE WHERE STATUS = '已审核'"}
-            << QStringList{"998", "998", "80"};
+            << QStringList{"998", "998", "20"};
         // 1000 points at start: +1 per day, -2 per gift; spending +10 per day, gifts 5 each.
         QTest::newRow("members: day totals and gifts")
-            << QStringLiteral("members") << 60
+            << QStringLiteral("members") << 20 << QStringLiteral("SELECT 1 FROM KV_CLIENT_TABLE")
             << QStringList{"SELECT SUM_INTEGRAL FROM KV_CLIENT_TABLE", "SELECT SUM_USE_MONEY FROM KV_CLIENT_TABLE",
                            "SELECT SUM_GUERDON_MONEY FROM KV_CLIENT_TABLE"}
-            << QStringList{"940", "600", "300"};
+            << QStringList{"980", "200", "100"};
         // 1000 owed at start, 1 paid per money row from each side.
         QTest::newRow("payments: one provider account")
-            << QStringLiteral("payments") << 60
+            << QStringLiteral("payments") << 20 << QStringLiteral("SELECT 1 FROM KV_STOCK_MASTER_TABLE")
             << QStringList{"SELECT STOCK_ALREADY_MONEY FROM KV_STOCK_MASTER_TABLE", "SELECT STOCK_OWE_MONEY FROM KV_STOCK_MASTER_TABLE"}
-            << QStringList{"120", "880"};
+            << QStringList{"40", "960"};
     }
     void bothSidesCount() {
         QFETCH(QString, job);
         QFETCH(int, rounds);
+        QFETCH(QString, hot);
         QFETCH(QStringList, checks);
         QFETCH(QStringList, expected);
         TestDatabase t;
@@ -205,14 +230,32 @@ private Q_SLOTS:
             QVERIFY(p->waitForReadyRead(30000));
             QCOMPARE(QString::fromUtf8(p->readLine()).trimmed(), QStringLiteral("ready"));
         }
-        for (auto& p : sides) p->write("go\n");
-        for (auto& p : sides) p->waitForFinished(120000);
-        for (int side = 0; side < 2; ++side) {
-            QProcess& p = *sides[side];
-            QVERIFY(p.state() == QProcess::NotRunning);
-            const QString said = QString::fromUtf8(p.readAll()).trimmed();
-            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-                     qPrintable(QStringLiteral("side %1: %2").arg(side).arg(said)));
+        for (int i = 0; i < rounds; ++i) {
+            // The round starts while the test holds the rows both sides change, and they
+            // are let go once both wait for them: whatever each side reads before its
+            // write, it reads while the other side is just as far.
+            {
+                Transaction hold(t.db());
+                if (kvtest::OnServer()) t.db().engine().exec(hot + QStringLiteral(" FOR UPDATE"));
+                for (auto& p : sides) {
+                    p->write("go\n");
+                    p->waitForBytesWritten(10000);
+                }
+                waitForTwoWaiting(t.db());
+                hold.commit();
+            }
+            for (int side = 0; side < 2; ++side) {
+                QProcess& p = *sides[side];
+                while (!p.canReadLine() && p.waitForReadyRead(60000)) {
+                }
+                const QString said = QString::fromUtf8(p.readLine()).trimmed();
+                QVERIFY2(said == QLatin1String("ok"), qPrintable(QStringLiteral("side %1: %2").arg(side).arg(said)));
+            }
+        }
+        for (auto& p : sides) {
+            p->closeWriteChannel();
+            QVERIFY(p->waitForFinished(30000));
+            QCOMPARE(p->exitCode(), 0);
         }
         for (int i = 0; i < checks.size(); ++i) QCOMPARE(QString::number(column(checks[i]).toDouble()), expected[i]);
     }
