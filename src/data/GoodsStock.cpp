@@ -35,11 +35,12 @@ StockUpdateResult UpdateGoodsStock(const QString& goodsId, const QString& goodsN
     const QString where = QStringLiteral(" WHERE ENDPRODUCT_ID = ") + Quoted(goodsId) +
                           QStringLiteral(" AND ENDPRODUCT_NAME = ") + Quoted(goodsName);
     // The new quantity and cost are computed from the stored ones: nobody may write the
-    // row between our read and our write.
+    // row between our read and our write. Within the caller's transaction its work is ours
+    // to roll back; alone, one of our own.
     std::optional<Transaction> tx;
     std::unique_ptr<TQuery> q;
     try {
-        tx.emplace(db);
+        if (Database::main().transactionDepth() == 0) tx.emplace(db);
         LockRows(Database::main(), QStringLiteral("BOM_ENDPRODUCT_TABLE"),
                  QStringLiteral("ENDPRODUCT_ID = :I AND ENDPRODUCT_NAME = :N"),
                  {{QStringLiteral("I"), goodsId}, {QStringLiteral("N"), goodsName}});
@@ -61,7 +62,7 @@ StockUpdateResult UpdateGoodsStock(const QString& goodsId, const QString& goodsN
     sql += QStringLiteral(" ") + where;
     if (!ExecSql(db, sql)) return StockUpdateResult::UpdateFailed;
     try {
-        tx->commit();
+        if (tx) tx->commit();
     } catch (const std::exception&) {
         return StockUpdateResult::UpdateFailed;
     }

@@ -16,7 +16,7 @@ struct Rounding {
 enum class StockUpdateResult { Ok = 0, GoodsNotFound = 1, UpdateFailed = 2 };
 
 // Reads the goods' quantity and cost and writes the moved ones, with the row locked in
-// between (in a transaction of its own, or a savepoint of the caller's).
+// between (in the caller's transaction, or in one of its own).
 
 StockUpdateResult UpdateGoodsStock(const QString& goodsId, const QString& goodsName, StockDirection direction,
                                    double quantity, bool recomputeCost, double documentCost,

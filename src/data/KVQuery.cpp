@@ -390,8 +390,7 @@ bool TKVQuery::shadowSave() {
                     TField* source = findField(target->fieldName());
                     if (!source) continue;
                     if (existing) {
-                        const QString name = source->fieldName().toUpper();
-                        const QVariant before = snapshot_.contains(name) ? snapshot_.value(name) : source->oldValue();
+                        const QVariant before = source->oldValue();
                         if (source->value() == before && source->value().isNull() == before.isNull()) continue;
                     }
                     target->setValue(source->value());

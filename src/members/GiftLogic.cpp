@@ -124,6 +124,14 @@ bool ToggleGiftVerification(TKVQuery& gifts, const Rounding& money) {
     if (!verify && status == QString::fromUtf8(kGiftNew)) return false;
     // The member's totals and the record's status change together or not at all.
     Transaction tx(gifts.databaseName);
+    // Another user may have verified or reset the gift since it was shown: only what is
+    // stored now counts, or both would move the member's totals.
+    const QString order = gifts.fieldByName(QStringLiteral("GIFT_ORDER_ID")).asString();
+    LockRows(Database::main(), QStringLiteral("KV_CLIENT_GIFT_TABLE"), QStringLiteral("GIFT_ORDER_ID = :O"),
+             {{QStringLiteral("O"), order}});
+    // (A gift gone meanwhile is told when its status is saved.)
+    const QVariant stored = QueryValue(kDb, QStringLiteral("SELECT STATUS FROM KV_CLIENT_GIFT_TABLE WHERE GIFT_ORDER_ID = ") + Quoted(order));
+    if (stored.isValid() && stored.toString() != status) return false;
     if (!UpdateMemberForGift(gifts, verify ? GiftDirection::Verify : GiftDirection::Undo, money)) return false;
     gifts.SetStatus(QString::fromUtf8(verify ? kGiftVerified : kGiftNew));
     tx.commit();

@@ -90,6 +90,20 @@ QString round(const QString& job, int side, int i, int rounds) {
             q.open();
             if (!ToggleGiftVerification(q, kMoney)) return QStringLiteral("gift %1 failed").arg(i);
         }
+    } else if (job == QLatin1String("verify-twice")) {
+        // Both sides verify the same document: one applies it, the other finds it verified.
+        const StockVerifyOutcome out = VerifyStockBill(record("B", 0, i), false, QStringLiteral("王"));
+        if (out.result != StockVerifyOutcome::Result::Done && out.result != StockVerifyOutcome::Result::Unchanged)
+            return QStringLiteral("verify %1 failed %2").arg(i).arg(out.text());
+    } else if (job == QLatin1String("gift-twice")) {
+        // Both sides verify the same gift from a list read before the other's verify.
+        TKVQuery q;
+        DescribeGiftQuery(q, false);
+        q.cachedUpdates = true;
+        q.setWorkingDate(AppToday, AppUserName);
+        q.setSql(QString::fromLatin1(kGiftFindHead) + QStringLiteral("GIFT_ORDER_ID = ") + Quoted(record("A", 1, i)));
+        q.open();
+        ToggleGiftVerification(q, kMoney);
     } else if (job == QLatin1String("payments")) {
         // Both sides pay the one account and write its paid amount back.
         if (!ExecSql(DB, QStringLiteral("INSERT INTO KV_STOCK_MONEY_TABLE(MONEY_RECORD_ID,BILL_RECORD_ID,MONEY_TYPE,PAY_MONEY,STATUS) "
@@ -175,6 +189,16 @@ private Q_SLOTS:
             << QStringList{"SELECT SUM_INTEGRAL FROM KV_CLIENT_TABLE", "SELECT SUM_USE_MONEY FROM KV_CLIENT_TABLE",
                            "SELECT SUM_GUERDON_MONEY FROM KV_CLIENT_TABLE"}
             << QStringList{"980", "200", "100"};
+        // A document and a gift verified by both sides at once count once.
+        QTest::newRow("the same document verified twice")
+            << QStringLiteral("verify-twice") << 10 << QStringLiteral("SELECT 1 FROM KV_STOCK_MASTER_TABLE")
+            << QStringList{"SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G1'",
+                           "SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE WHERE STATUS = '已审核'"}
+            << QStringList{"1010", "10"};
+        QTest::newRow("the same gift verified twice")
+            << QStringLiteral("gift-twice") << 10 << QStringLiteral("SELECT 1 FROM KV_CLIENT_GIFT_TABLE")
+            << QStringList{"SELECT SUM_INTEGRAL FROM KV_CLIENT_TABLE", "SELECT SUM_GUERDON_MONEY FROM KV_CLIENT_TABLE"}
+            << QStringList{"980", "50"};
         // 1000 owed at start, 1 paid per money row from each side.
         QTest::newRow("payments: one provider account")
             << QStringLiteral("payments") << 20 << QStringLiteral("SELECT 1 FROM KV_STOCK_MASTER_TABLE")
@@ -202,10 +226,11 @@ private Q_SLOTS:
                                           "VALUES('X1','X1','应付帐款','杂费','P1','未审核',1000,0,1000)"));
             int line = 0;
             for (int i = 0; i < rounds; ++i) {
-                if (job == QLatin1String("stock")) {
+                if (job == QLatin1String("stock") || job == QLatin1String("verify-twice"))
                     stockInOrReturn(record("B", 0, i), false, line);
+                if (job == QLatin1String("stock")) {
                     stockInOrReturn(record("C", 1, i), true, line);
-                } else if (job == QLatin1String("members")) {
+                } else if (job == QLatin1String("members") || job == QLatin1String("gift-twice")) {
                     t.db().execute(QStringLiteral("INSERT INTO KV_CLIENT_GIFT_TABLE(GIFT_ORDER_ID,CLIENT_ID,GIFT_NAME,GIFT_NUMBER,"
                                                   "GIFT_MONEY,DEC_INTEGRAL,STATUS) VALUES(:O,'M1','毛巾',1,5,2,'未审核')"),
                                    {{"O", record("A", 1, i)}});
