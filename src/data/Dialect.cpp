@@ -223,7 +223,7 @@ void orderNullsAsEmbedded(QList<Token>& t) {
                 if (depth == 0) break;
                 --depth;
             } else if (depth == 0 && (isWord(t[k], "LIMIT") || isWord(t[k], "OFFSET") || isWord(t[k], "UNION") ||
-                                      isPunct(t[k], ";"))) {
+                                      isWord(t[k], "FOR") || isPunct(t[k], ";"))) {
                 break;
             } else if (depth == 0 && isPunct(t[k], ",")) {
                 k += close(k);

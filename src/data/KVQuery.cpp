@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/MessageService.h"
+#include "data/RowLocks.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
@@ -377,29 +378,50 @@ bool TKVQuery::shadowSave() {
     shadow.deleteSql = deleteSql;
     shadow.cachedUpdates = true;
     try {
-        shadow.setSql(select);
-        shadow.open();
-        if (!shadow.isEmpty() && !existing) {
-            // A new row whose key is taken would overwrite another row: refuse it.
-            ShowWarning(QStringLiteral("数据库主键重复"));
+        QString refusal;
+        bool gone = false;
+        {
+            // Read and written with the row ours: a column this edit leaves alone keeps
+            // what another process wrote since the row was shown (a goods' stock, a
+            // member's points), and nobody writes it between our read and our write.
+            Transaction tx(database());
+            LockRows(database(), tableName_, where);
+            shadow.setSql(select);
+            shadow.open();
+            if (!shadow.isEmpty() && !existing) {
+                // A new row whose key is taken would overwrite another row: refuse it.
+                refusal = QStringLiteral("数据库主键重复");
+            } else if (!shadow.isEmpty()) {
+                shadow.edit();
+            } else if (existing && !PendingInsert) {
+                gone = true;
+                refusal = QStringLiteral("该记录已被其它用户删除或在其它窗口被删除");
+            } else {
+                shadow.append();
+                PendingInsert = false;
+            }
+            if (refusal.isEmpty()) {
+                for (int i = 0; i < shadow.fieldCount(); ++i) {
+                    TField* target = shadow.field(i);
+                    TField* source = findField(target->fieldName());
+                    if (!source) continue;
+                    if (existing) {
+                        const QVariant before = source->oldValue();
+                        if (source->value() == before && source->value().isNull() == before.isNull()) continue;
+                    }
+                    target->setValue(source->value());
+                }
+                shadow.post();
+                shadow.applyUpdates();
+                tx.commit();
+            }
+        }
+        // Told once the row is free again: nobody waits for us while the box is open.
+        if (!refusal.isEmpty()) {
+            if (gone && SilentChange) TQuery::cancel();
+            ShowWarning(refusal);
             return false;
         }
-        if (!shadow.isEmpty()) {
-            shadow.edit();
-        } else if (existing && !PendingInsert) {
-            if (SilentChange) TQuery::cancel();
-            ShowWarning(QStringLiteral("该记录已被其它用户删除或在其它窗口被删除"));
-            return false;
-        } else {
-            shadow.append();
-            PendingInsert = false;
-        }
-        for (int i = 0; i < shadow.fieldCount(); ++i) {
-            TField* target = shadow.field(i);
-            if (TField* source = findField(target->fieldName())) target->setValue(source->value());
-        }
-        shadow.post();
-        shadow.applyUpdates();
         shadow.close();
         if (!existing) {
             shadow.setSql(select);

@@ -5,7 +5,9 @@
 #include "data/DataSet.h"
 #include "data/Database.h"
 #include "data/GbkText.h"
+#include "data/GoodsStock.h"
 #include "data/Numbering.h"
+#include "data/RowLocks.h"
 #include "data/SqlText.h"
 #include "printing/ReportEngine.h"
 
@@ -159,12 +161,23 @@ StockTakeTotals StockTakeSummary(const QString& record) {
     return t;
 }
 
+namespace {
+// Inside the transaction: the count and the goods it names are ours before anything is
+// read; its status as it is now (another user may have verified or reset it meanwhile).
+QString lockStockTake(const QString& record) {
+    LockRows(db(), QStringLiteral("KV_CHECK_MASTER_TABLE"), QStringLiteral("CHECK_RECORD_ID = :R"), {{QStringLiteral("R"), record}});
+    LockGoodsOfLines(db(), QStringLiteral("KV_CHECK_DETAIL_TABLE"), QStringLiteral("CHECK_RECORD_ID"), record);
+    return StockTakeStatus(record);
+}
+}  // namespace
+
 QString VerifyStockTake(const QString& record, const QString& user, const QDate& date) {
     const QString status = StockTakeStatus(record);
     if (status.isEmpty()) return S("找不到该盘点单");
     if (status == S(kStockTakeVerified)) return S("该盘点单已经审核");
     try {
         Transaction tx(db());
+        if (lockStockTake(record) == S(kStockTakeVerified)) return S("该盘点单已经审核");
         std::vector<CountedLine> lines;
         {
             Statement st = db().prepare(StockTakeLinesSql(record), false);
@@ -227,6 +240,7 @@ QString ResetStockTake(const QString& record, const QString& user, const QDate& 
     if (status != S(kStockTakeVerified)) return S("该盘点单还没有审核");
     try {
         Transaction tx(db());
+        if (lockStockTake(record) != S(kStockTakeVerified)) return S("该盘点单还没有审核");
         std::vector<CountedLine> lines;
         {
             Statement st = db().prepare(QStringLiteral("SELECT ENDPRODUCT_ID, ENDPRODUCT_NAME, DIFF_NUMBER FROM KV_CHECK_DETAIL_TABLE WHERE "

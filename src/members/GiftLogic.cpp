@@ -3,6 +3,7 @@
 #include "data/Amounts.h"
 #include "data/Database.h"
 #include "data/MessageService.h"
+#include "data/RowLocks.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/Switches.h"
@@ -82,6 +83,9 @@ QString GiftButtonCaption(const TDataSet& gifts) {
 
 bool UpdateMemberForGift(const TDataSet& gift, GiftDirection direction, const Rounding& money) {
     const QString card = gift.fieldByName(QStringLiteral("CLIENT_ID")).asString();
+    // The totals are read, moved and written back: the member's row stays ours meanwhile.
+    Transaction tx(kDb);
+    LockRows(Database::main(), QStringLiteral("KV_CLIENT_TABLE"), QStringLiteral("CLIENT_ID = :C"), {{QStringLiteral("C"), card}});
     auto q = OpenSqlQuery(kDb, QStringLiteral("SELECT SUM_INTEGRAL,SUM_GUERDON_MONEY FROM KV_CLIENT_TABLE WHERE CLIENT_ID = ") +
                                    Quoted(card));
     double integral = 0, guerdon = 0;
@@ -108,6 +112,7 @@ bool UpdateMemberForGift(const TDataSet& gift, GiftDirection direction, const Ro
                   QStringLiteral("该会员积分累计和赠送累计数据修改过程发生错误"));
         return false;
     }
+    tx.commit();
     return true;
 }
 
@@ -119,6 +124,14 @@ bool ToggleGiftVerification(TKVQuery& gifts, const Rounding& money) {
     if (!verify && status == QString::fromUtf8(kGiftNew)) return false;
     // The member's totals and the record's status change together or not at all.
     Transaction tx(gifts.databaseName);
+    // Another user may have verified or reset the gift since it was shown: only what is
+    // stored now counts, or both would move the member's totals.
+    const QString order = gifts.fieldByName(QStringLiteral("GIFT_ORDER_ID")).asString();
+    LockRows(Database::main(), QStringLiteral("KV_CLIENT_GIFT_TABLE"), QStringLiteral("GIFT_ORDER_ID = :O"),
+             {{QStringLiteral("O"), order}});
+    // (A gift gone meanwhile is told when its status is saved.)
+    const QVariant stored = QueryValue(kDb, QStringLiteral("SELECT STATUS FROM KV_CLIENT_GIFT_TABLE WHERE GIFT_ORDER_ID = ") + Quoted(order));
+    if (stored.isValid() && stored.toString() != status) return false;
     if (!UpdateMemberForGift(gifts, verify ? GiftDirection::Verify : GiftDirection::Undo, money)) return false;
     gifts.SetStatus(QString::fromUtf8(verify ? kGiftVerified : kGiftNew));
     tx.commit();

@@ -6,6 +6,7 @@
 #include "data/Amounts.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
+#include "data/RowLocks.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/Switches.h"
@@ -86,6 +87,8 @@ MemberTotalsResult UpdateMemberTotals(const QString& cardId, int moneyDecimals, 
     try {
         // Read and write in one transaction, so nothing can come between them.
         Transaction tx(kDb);
+        LockRows(Database::main(), QStringLiteral("KV_CLIENT_TABLE"), QStringLiteral("CLIENT_ID = :C"),
+                 {{QStringLiteral("C"), cardId}});
         auto q = OpenSqlQuery(kDb, QStringLiteral("SELECT SUM_USE_MONEY,SUM_INTEGRAL FROM KV_CLIENT_TABLE WHERE CLIENT_ID = ") +
                                        Quoted(cardId));
         if (!q || q->isEmpty()) return MemberTotalsResult::NoSuchCard;

@@ -2,6 +2,7 @@
 
 #include "data/AppValues.h"
 #include "data/Database.h"
+#include "data/RowLocks.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
@@ -42,6 +43,11 @@ PaidState WriteBackPaid(const QString& key, AccountKind kind, const Rounding& r)
     const AccountColumns& c = AccountColumnsOf(kind);
     PaidState s;
     try {
+        // Paid is the sum of the money rows: a money row saved by someone else meanwhile
+        // must not be overwritten by a sum taken before it.
+        Transaction tx(kDb);
+        LockRows(Database::main(), QStringLiteral("KV_STOCK_MASTER_TABLE"), QStringLiteral("BILL_RECORD_ID = :B"),
+                 {{QStringLiteral("B"), key}});
         const QVariantList row = QueryValue(kDb, QStringLiteral("SELECT COALESCE(%1,0), %2 FROM KV_STOCK_MASTER_TABLE "
                                                                 "WHERE BILL_RECORD_ID = ")
                                                          .arg(c.should, c.paid) +
@@ -62,6 +68,7 @@ PaidState WriteBackPaid(const QString& key, AccountKind kind, const Rounding& r)
         s.ok = ExecSql(kDb, QStringLiteral("UPDATE KV_STOCK_MASTER_TABLE SET ") + c.paid + QLatin1Char('=') + paidText +
                                 QLatin1Char(',') + c.owe + QLatin1Char('=') + oweText +
                                 QStringLiteral(" WHERE BILL_RECORD_ID = ") + Quoted(key));
+        if (s.ok) tx.commit();
         s.changed = s.ok;
     } catch (const std::exception&) {
         s.ok = false;

@@ -3,6 +3,7 @@
 #include "data/Amounts.h"
 #include "data/Database.h"
 #include "data/Decimals.h"
+#include "data/RowLocks.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
@@ -74,6 +75,11 @@ bool RecomputeStockBillTotals(const QString& id, const Rounding& head) {
     const StockColumns& c = StockColumnsOf(StockBillKindOf(id));
     const QString key = Quoted(id);
     try {
+        // Sums read and written with the document's row ours: nobody's line or money row
+        // saved meanwhile is left out of what is written.
+        Transaction tx(kDb);
+        LockRows(Database::main(), QStringLiteral("KV_STOCK_MASTER_TABLE"), QStringLiteral("BILL_RECORD_ID = :B"),
+                 {{QStringLiteral("B"), id}});
         // Empty line values count as 0: one empty amount must not empty the sum.
         const QVariantList sums =
             QueryValue(kDb, QStringLiteral("SELECT SUM(COALESCE(%1,0)), SUM(COALESCE(%2,0) * COALESCE(%3,0)), "
@@ -87,12 +93,14 @@ bool RecomputeStockBillTotals(const QString& id, const Rounding& head) {
             kDb, QStringLiteral("SELECT SUM(COALESCE(%1,0)) FROM KV_STOCK_MONEY_TABLE WHERE BILL_RECORD_ID = ").arg(c.moneyAmount) +
                      key);
         const auto t = [&](double v) { return RoundText(head.decimals, head.mode, v); };
-        return ExecSql(kDb, QStringLiteral("UPDATE KV_STOCK_MASTER_TABLE SET ") + c.headMoney + QLatin1Char('=') + t(money) +
+        const bool ok = ExecSql(kDb, QStringLiteral("UPDATE KV_STOCK_MASTER_TABLE SET ") + c.headMoney + QLatin1Char('=') + t(money) +
                                 QLatin1Char(',') + c.headCost + QLatin1Char('=') + t(cost) + QLatin1Char(',') +
                                 c.headShould + QLatin1Char('=') + t(should) + QLatin1Char(',') + c.headTax +
                                 QLatin1Char('=') + t(money - should) + QLatin1Char(',') + c.headAlready +
                                 QLatin1Char('=') + t(already) + QLatin1Char(',') + c.headOwe + QLatin1Char('=') +
                                 t(should - already) + QStringLiteral(" WHERE BILL_RECORD_ID = ") + key);
+        if (ok) tx.commit();
+        return ok;
     } catch (const std::exception&) {
         return false;
     }

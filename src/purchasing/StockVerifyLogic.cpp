@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Decimals.h"
 #include "data/GoodsStock.h"
+#include "data/RowLocks.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/Switches.h"
@@ -93,6 +94,11 @@ StockVerifyOutcome inOneTransaction(const QString& id, bool verify, bool keepCos
                                     const QDate& today) {
     try {
         Transaction tx(kDb);
+        // The document first (two users verifying it at once apply it once), then its
+        // goods, all before anything is read.
+        Database& db = Database::main();
+        LockRows(db, QStringLiteral("KV_STOCK_MASTER_TABLE"), QStringLiteral("BILL_RECORD_ID = :B"), {{QStringLiteral("B"), id}});
+        LockGoodsOfLines(db, QStringLiteral("KV_STOCK_DETAIL_TABLE"), QStringLiteral("BILL_RECORD_ID"), id);
         StockVerifyOutcome out = applyBill(id, verify, keepCostPrice, user, today);
         if (out.result == StockVerifyOutcome::Result::Done) tx.commit();
         return out;  // any other result rolls the status and every applied line back

@@ -5,6 +5,7 @@
 #include "data/Decimals.h"
 #include "data/GoodsStock.h"
 #include "data/Numbering.h"
+#include "data/RowLocks.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
 #include "members/MemberLogic.h"
@@ -412,6 +413,9 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                                                     "RETURN_NUMBER FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = :S"));
             g.bind(QStringLiteral("S"), s);
             int done = 0;
+            // Every goods of the day is ours before the first is read (in goods order, as
+            // a verify takes its goods), so a verify meanwhile cannot be overwritten.
+            if (tx) LockGoodsOfLines(db, QStringLiteral("KV_SUM_POS_DETAIL_TABLE"), QStringLiteral("SUM_RECORD_ID"), s);
             // UpdateGoodsStock's way without the cost recomputation, with its two
             // statements prepared once: a day moves thousands of goods.
             Statement find = db.prepare(QStringLiteral("SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE "
@@ -464,6 +468,11 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                 "COALESCE(SUM(RETURN_TOTAL_REAL_MONEY),0)) AS SUM_USE_MONEY FROM KV_POS_MASTER_TABLE WHERE ((CLIENT_ID <> '') OR (NOT "
                 "(CLIENT_ID IS NULL))) AND SUM_RECORD_ID = :S GROUP BY CLIENT_ID"));
             c.bind(QStringLiteral("S"), s);
+            // The day's members, in card order, before any is read (each update locks its own too).
+            if (tx)
+                LockRows(db, QStringLiteral("KV_CLIENT_TABLE"),
+                         QStringLiteral("CLIENT_ID IN (SELECT CLIENT_ID FROM KV_POS_MASTER_TABLE WHERE SUM_RECORD_ID = :S)"),
+                         {{QStringLiteral("S"), s}}, QStringLiteral("CLIENT_ID"));
             int done = 0;
             while (c.next()) {
                 const QString id = c.value(0).toString();

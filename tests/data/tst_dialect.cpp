@@ -97,6 +97,9 @@ private Q_SLOTS:
         QTest::newRow("nulls in a sub-select")
             << "SELECT * FROM T WHERE A IN (SELECT A FROM U ORDER BY A) ORDER BY B"
             << "SELECT * FROM T WHERE A IN (SELECT A FROM U ORDER BY A NULLS FIRST) ORDER BY B NULLS FIRST";
+        QTest::newRow("rows locked in order")
+            << "SELECT 1 FROM T G WHERE A = :A ORDER BY G.A, G.B FOR UPDATE"
+            << "SELECT 1 FROM T G WHERE A = $1 ORDER BY G.A NULLS FIRST, G.B NULLS FIRST FOR UPDATE";
         QTest::newRow("like has no escape")
             << "WHERE N LIKE '%a\\b%' AND M NOT LIKE :P OR K LIKE 'x' ESCAPE '!'"
             << "WHERE N LIKE '%a\\b%' ESCAPE '' AND M NOT LIKE $1 ESCAPE '' OR K LIKE 'x' ESCAPE '!'";

@@ -51,6 +51,54 @@ private Q_SLOTS:
         QCOMPARE(q.fieldByName("DECIMAL_NUMBER").asInteger(), 3);
     }
 
+    // A window shows a row; meanwhile another process moves one of its running values
+    // (a settlement takes stock out, a day's points come in). Saving the window's edit
+    // writes what it changed and leaves the other process's value as it is now; a value
+    // the edit changed itself is the edit's.
+    void editKeepsWhatOthersWroteMeanwhile_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("edited");     // column the window changes
+        QTest::addColumn<QString>("elsewhere");  // statement another process runs meanwhile
+        QTest::addColumn<QString>("expected");   // running value / edited column afterwards
+        QTest::newRow("goods price edited while stock moved")
+            << "BOM_ENDPRODUCT_TABLE" << "SELL_PRICE=9" << "UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = ENDPRODUCT_NUMBER - 3"
+            << "7/9";
+        QTest::newRow("goods stock counted by hand wins")
+            << "BOM_ENDPRODUCT_TABLE" << "ENDPRODUCT_NUMBER=20" << "UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = ENDPRODUCT_NUMBER - 3"
+            << "20/2";
+        QTest::newRow("member phone edited while points came in")
+            << "KV_CLIENT_TABLE" << "CLIENT_PHONE=555" << "UPDATE KV_CLIENT_TABLE SET SUM_INTEGRAL = SUM_INTEGRAL + 4"
+            << "104/555";
+    }
+    void editKeepsWhatOthersWroteMeanwhile() {
+        QFETCH(QString, table);
+        QFETCH(QString, edited);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, expected);
+        TestDatabase t;
+        RecordMessages rec;
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_ID,ENDPRODUCT_TYPE_ID,ENDPRODUCT_NAME,"
+                                           "ENDPRODUCT_NUMBER,SELL_PRICE) VALUES('G1','T1','可乐',10,2)")));
+        QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,SUM_INTEGRAL,CLIENT_PHONE) VALUES('M1',100,'1')")));
+        TKVQuery q;
+        q.setTableName(table);
+        q.useTableStatements();
+        q.open();
+        q.edit();
+        const QStringList change = edited.split(QLatin1Char('='));
+        q.fieldByName(change[0]).setValue(change[1]);
+        QVERIFY(ExecSql(DB, elsewhere));
+        q.post();
+        QVERIFY(rec->messages.isEmpty());
+        const bool member = table == QLatin1String("KV_CLIENT_TABLE");
+        const auto stored = [&](const char* column) {
+            return QString::number(QueryString(DB, QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(column), table)).toDouble());
+        };
+        QCOMPARE(stored(member ? "SUM_INTEGRAL" : "ENDPRODUCT_NUMBER") + QLatin1Char('/') +
+                     stored(member ? "CLIENT_PHONE" : "SELL_PRICE"),
+                 expected);
+    }
+
     void rowGoneElsewhereIsNotWrittenBack() {
         TestDatabase t;
         QVERIFY(ExecSql(DB, QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE(ENDPRODUCT_UNIT,DECIMAL_NUMBER) VALUES('个',0)")));
