@@ -17,6 +17,7 @@
 #include "pos/POSPayFormUnit.h"
 #include "pos/PosTicketLogic.h"
 #include "pos/SellPosFormUnit.h"
+#include "settlement/SettlementLogic.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -134,12 +135,15 @@ private Q_SLOTS:
     // till tries again, and the ticket is paid once, as the first try paid it.
     void aPaymentWhoseAnswerIsLostIsPaidOnce_data() {
         QTest::addColumn<bool>("retryOnCredit");
-        QTest::newRow("paid again") << false;
-        QTest::newRow("tried again on credit") << true;
+        QTest::addColumn<bool>("settledBefore");  // the day was settled before the retry
+        QTest::newRow("paid again") << false << false;
+        QTest::newRow("tried again on credit") << true << false;
+        QTest::newRow("settled before the retry") << false << true;
     }
     void aPaymentWhoseAnswerIsLostIsPaidOnce() {
         KVTEST_SERVER_ONLY("a connection that breaks");
         QFETCH(bool, retryOnCredit);
+        QFETCH(bool, settledBefore);
         TestDatabase db;
         RecordMessages rec;
         PosTicket t;
@@ -158,12 +162,24 @@ private Q_SLOTS:
         QCOMPARE(t.status(), QStringLiteral("未结帐"));
         QCOMPARE(t.lineCount(), 2);
 
+        if (settledBefore) {
+            NoProgress none;
+            QCOMPARE(int(RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("老王"), {}}, none).outcome),
+                     int(SettlementOutcome::Settled));
+        }
         if (retryOnCredit) t.credit(onCredit(t));
         else t.pay(cash(t, 20));
         QCOMPARE(t.status(), QStringLiteral("已结帐"));
+        QCOMPARE(rec->messages.size(), 1);
+        if (settledBefore) {
+            // Settled once, and nothing written again into the emptied working tables.
+            QCOMPARE(db.count("SELECT COUNT(*) FROM KV_POS_MASTER_TABLE"), 1);
+            QCOMPARE(ticketsStored(), QStringList());
+            QCOMPARE(db.count("SELECT COUNT(*) FROM KV_POS_SELL_TENDER_TABLE"), 0);
+            return;
+        }
         QCOMPARE(ticketsStored(), QStringList{"已结帐 2 1 5.5"});
         QCOMPARE(stored("SELECT TENDERED_MONEY FROM KV_POS_SELL_TENDER_TABLE").toDouble(), 20.0);
-        QCOMPARE(rec->messages.size(), 1);
     }
 
     // A line saved on the server whose answer was lost is not on the screen at first; the
