@@ -113,6 +113,24 @@ void backTo(QWidget* w) {
     QVERIFY(QApplication::focusWidget());
 }
 
+// The goods and the cashier's rights of the window tests; one decimal.
+void sellingShop() {
+    QVERIFY(ExecSql(DB, "UPDATE KV_DECIMAL_TABLE SET DECIMAL_NUMBER = 1, SET_ABANDON = '四舍五入' WHERE FORM_NAME = '商品销售单'"));
+    const int group = ProgramGroupId(QStringLiteral("商品销售管理"));
+    const int program = ProgramId(QStringLiteral("商品销售管理"), group, QStringLiteral("商品销售管理"));
+    QVERIFY(WriteRight(AppUserId, group, program, QStringLiteral("是"), riAdd));
+    QVERIFY(WriteRight(AppUserId, group, program, QStringLiteral("是"), riCurrency));
+    goods("6901", 2);
+    goods("6902", 3.5);
+    goods("6903", 1);
+}
+
+void show(TSellPosForm* w) {
+    w->KVChild->show(90);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->entry()->setFocus();
+}
+
 void scan(TSellPosForm* w, const QString& code) {
     kvtest::TypeText(QApplication::focusWidget(), code);
     key(Qt::Key_Return);
@@ -244,14 +262,7 @@ private Q_SLOTS:
     void theCashierGoesOnWhenTheServerIsBack() {
         KVTEST_SERVER_ONLY("a connection that breaks");
         TestDatabase db;
-        QVERIFY(ExecSql(DB, "UPDATE KV_DECIMAL_TABLE SET DECIMAL_NUMBER = 1, SET_ABANDON = '四舍五入' WHERE FORM_NAME = '商品销售单'"));
-        const int group = ProgramGroupId(QStringLiteral("商品销售管理"));
-        const int program = ProgramId(QStringLiteral("商品销售管理"), group, QStringLiteral("商品销售管理"));
-        QVERIFY(WriteRight(AppUserId, group, program, QStringLiteral("是"), riAdd));
-        QVERIFY(WriteRight(AppUserId, group, program, QStringLiteral("是"), riCurrency));
-        goods("6901", 2);
-        goods("6902", 3.5);
-        goods("6903", 1);
+        sellingShop();
         ServerOutage outage(db.location());
         AnswerBoxes boxes;
         auto* w = new TSellPosForm;
@@ -259,9 +270,7 @@ private Q_SLOTS:
             w->close();
             delete w;
         });
-        w->KVChild->show(90);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->entry()->setFocus();
+        show(w);
         scan(w, "6901");
         scan(w, "6902");
         QCOMPARE(w->grid()->cell(1, 1), QStringLiteral("6902"));
@@ -303,6 +312,61 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts.size(), 2);
         QCOMPARE(w->Ticket.lineCount(), 0);
         QCOMPARE(ticketsStored(), QStringList{"已结帐 3 1 6.5"});
+    }
+
+    // The answer to the payment is lost: the cashier tries again in the payment window,
+    // or closes it and presses the next key; either way the ticket is finished once, as
+    // paid, and the next customer's ticket starts.
+    void aPaymentWhoseAnswerIsLostIsFinishedOnTheScreen_data() {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("tried again in the payment window") << false;
+        QTest::newRow("payment window closed, next key") << true;
+    }
+    void aPaymentWhoseAnswerIsLostIsFinishedOnTheScreen() {
+        KVTEST_SERVER_ONLY("a connection that breaks");
+        QFETCH(bool, closeFirst);
+        TestDatabase db;
+        sellingShop();
+        AnswerBoxes boxes;
+        auto* w = new TSellPosForm;
+        const auto close = qScopeGuard([w] {
+            w->close();
+            delete w;
+        });
+        show(w);
+        scan(w, "6901");
+        scan(w, "6902");
+        {
+            ScopedModalScript pay([&](QDialog& d) {
+                auto& f = static_cast<TPosSettleForm&>(d);
+                kvtest::TypeText(f.secondEdit(), "20");
+                {
+                    qputenv("KVSHOP_FAULT", "server-lost-after-commit");
+                    const auto clear = qScopeGuard([] { qunsetenv("KVSHOP_FAULT"); });
+                    QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+                }
+                QCOMPARE(boxes.texts.size(), 1);
+                QVERIFY(boxes.texts.last().startsWith(kLost));
+                backTo(&f);
+                QTest::keyClick(QApplication::focusWidget(), closeFirst ? Qt::Key_Escape : Qt::Key_Return);
+            });
+            key(Qt::Key_F3);
+        }
+        if (closeFirst) {
+            backTo(w);
+            QCOMPARE(w->Ticket.lineCount(), 2);
+            key(Qt::Key_F3);
+            QCOMPARE(boxes.texts.size(), 2);
+            QCOMPARE(boxes.texts.last(), QStringLiteral("单据") + stored("SELECT SELL_ID FROM KV_POS_SELL_MASTER_TABLE") +
+                                             QStringLiteral("已经结帐"));
+        } else {
+            QCOMPARE(boxes.texts.size(), 1);
+        }
+        QCOMPARE(w->Ticket.lineCount(), 0);
+        QCOMPARE(w->lastSettled(0), QStringLiteral("5.5"));
+        QCOMPARE(w->lastSettled(1), QStringLiteral("20.0"));
+        QCOMPARE(w->lastSettled(2), QStringLiteral("14.5"));
+        QCOMPARE(ticketsStored(), QStringList{"已结帐 2 1 5.5"});
     }
 };
 
