@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace kv {
@@ -268,9 +269,27 @@ void PostgresEngine::setUp() {
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET extra_float_digits = 3; SET standard_conforming_strings = on"));
 }
 
+// A session the server ended while we were idle (it restarted, or an administrator ended
+// it) has its farewell and the end of the stream waiting on the socket; nothing of ours
+// was sent on it.
+bool PostgresEngine::endedWhileIdle() {
+    for (int i = 0; i < 2; ++i) {
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        if (!PQconsumeInput(conn_)) return true;
+    }
+    return PQstatus(conn_) == CONNECTION_BAD;
+}
+
 PGconn* PostgresEngine::live() {
     if (transactionLost_)
         throw ServerLostError(QStringLiteral("the connection broke inside a transaction; its work was not saved"));
+    if (!lost_ && endedWhileIdle()) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        // Inside a transaction its work is gone; outside one nothing is lost: connect again.
+        if (inTransaction_) lose(reason);
+        lost_ = true;
+    }
     if (!lost_) return conn_;
     // The shop is held again before anything is read: a restore may have taken it meanwhile.
     if (beforeReconnect_) beforeReconnect_();

@@ -86,6 +86,7 @@ private:
     std::function<void()> beforeReconnect_;
 
     void setUp();
+    bool endedWhileIdle();
     [[noreturn]] void lose(const QString& detail);
 };
 

@@ -74,6 +74,21 @@ private Q_SLOTS:
         QCOMPARE(t.count("SELECT COUNT(*) FROM SYS_USER_TABLE WHERE USE_ID = 'U1'"), 1);
     }
 
+    // A server that restarted while the till was idle: nothing of ours was lost, and the
+    // next use simply connects again.
+    void backBeforeTheNextUse() {
+        KVTEST_SERVER_ONLY("a connection that breaks");
+        TestDatabase t;
+        ServerOutage outage(t.location());
+        const quint64 session = t.db().engine().session();
+        outage.begin();
+        outage.end();
+        insertUser(t.db(), QStringLiteral("U1"));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM SYS_USER_TABLE WHERE USE_ID = 'U1'"), 1);
+        QVERIFY(t.db().engine().session() > session);
+        QCOMPARE(outage.shopLocks(), 1);
+    }
+
     void aBrokenTransactionIsNeverFinishedByHalves() {
         KVTEST_SERVER_ONLY("a connection that breaks");
         TestDatabase t;
