@@ -243,6 +243,23 @@ private:
 
 }  // namespace
 
+QByteArray ServerConnectionText(const QString& connection) {
+    // In seconds, but tcp_user_timeout in milliseconds. A local socket ignores them.
+    static const char* const limits[][2] = {{"connect_timeout", "5"},
+                                            {"tcp_user_timeout", "10000"},
+                                            {"keepalives_idle", "10"},
+                                            {"keepalives_interval", "5"},
+                                            {"keepalives_count", "3"}};
+    QString text = connection.trimmed();
+    const bool uri = text.startsWith(QLatin1String("postgres"));
+    for (const auto& [name, value] : limits) {
+        if (text.contains(QLatin1String(name))) continue;
+        if (uri) text += (text.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
+        else text += QLatin1Char(' ') + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
+    }
+    return text.toUtf8();
+}
+
 bool IsServerLocation(const QString& location) {
     const QString l = location.trimmed();
     return l.startsWith(QLatin1String("postgresql://")) || l.startsWith(QLatin1String("postgres://")) ||
@@ -251,7 +268,7 @@ bool IsServerLocation(const QString& location) {
 
 PostgresEngine::PostgresEngine(const QString& connection)
     : connection_(connection), location_(withoutPassword(connection)) {
-    conn_ = PQconnectdb(connection.toUtf8().constData());
+    conn_ = PQconnectdb(ServerConnectionText(connection).constData());
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);

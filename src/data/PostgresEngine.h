@@ -17,6 +17,10 @@ namespace kv {
 
 // True when an alias names a server (a connection string or URI) rather than a folder.
 bool IsServerLocation(const QString& location);
+// The connection string as libpq is given it: limits on how long a server that cannot be
+// reached over the network keeps a till waiting (to connect, for an answer to what was
+// sent, while waiting for a result), unless the string sets them itself.
+QByteArray ServerConnectionText(const QString& connection);
 
 class PostgresEngine : public Engine {
 public:

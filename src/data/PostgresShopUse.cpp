@@ -234,7 +234,7 @@ std::unique_ptr<ShopUse> UseShopServer(const QString& connection, ShopUseMode mo
         }
     auto hold = std::make_shared<ServerHold>();
     hold->connection = connection;
-    hold->conn = PQconnectdb(connection.toUtf8().constData());
+    hold->conn = PQconnectdb(ServerConnectionText(connection).constData());
     if (PQstatus(hold->conn) != CONNECTION_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(hold->conn)).trimmed();
         throw EngineError::known(EngineCode::OpenFailed, reason);

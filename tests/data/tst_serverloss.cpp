@@ -6,6 +6,7 @@
 #include "data/Engine.h"
 #include "data/ErrorHandler.h"
 #include "data/Errors.h"
+#include "data/PostgresEngine.h"
 
 #include <QtTest>
 
@@ -35,6 +36,36 @@ private Q_SLOTS:
         QCOMPARE(rec->messages[0].kind, MessageKind::Error);
         QCOMPARE(rec->messages[0].caption, QStringLiteral("错误信息"));
         QCOMPARE(rec->messages[0].text, QStringLiteral("与数据库服务器的连接已经中断\nEServerLost:server closed the connection unexpectedly"));
+    }
+
+    // A server that cannot be reached over the network keeps a till waiting a few seconds,
+    // not the operating system's minutes; a string that sets a limit keeps its own.
+    void limitsOnWaitingForTheServer_data() {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("given");
+        const QString rest = QStringLiteral("tcp_user_timeout=10000 keepalives_idle=10 keepalives_interval=5 keepalives_count=3");
+        QTest::newRow("keywords") << "host=shop dbname=kv" << "host=shop dbname=kv connect_timeout=5 " + rest;
+        QTest::newRow("its own timeout") << "host=shop connect_timeout=30" << "host=shop connect_timeout=30 " + rest;
+        QString uriRest = rest;
+        uriRest.replace(QLatin1Char(' '), QLatin1Char('&'));
+        QTest::newRow("URI") << "postgresql://kv@shop/kv" << "postgresql://kv@shop/kv?connect_timeout=5&" + uriRest;
+        QTest::newRow("URI with options") << "postgresql://kv@shop/kv?sslmode=disable"
+                                          << "postgresql://kv@shop/kv?sslmode=disable&connect_timeout=5&" + uriRest;
+    }
+    void limitsOnWaitingForTheServer() {
+        QFETCH(QString, connection);
+        QFETCH(QString, given);
+        QCOMPARE(QString::fromUtf8(ServerConnectionText(connection)), given);
+    }
+    void theServerTakesTheLimits() {
+        KVTEST_SERVER_ONLY("a connection string");
+        const QString host = qEnvironmentVariable("KVSHOP_TEST_PGHOST");
+        for (const QString& c : {QStringLiteral("host=%1 user=kvtest dbname=postgres").arg(host),
+                                 QStringLiteral("postgresql://kvtest@/postgres?host=%1").arg(host)}) {
+            PostgresEngine e(c);
+            auto st = e.prepare(QStringLiteral("SELECT 1"), 0);
+            QVERIFY(st->step());
+        }
     }
 
     void lostAndBackOnTheNextUse() {
