@@ -106,7 +106,12 @@ void Database::open(const QString& dataDir, OpenMode mode) {
     if (server) {
         // The shop is held before anything is read: a restore may be loading it.
         if (!use) use = UseShopServer(dataDir, mode == OpenMode::Create ? ShopUseMode::Exclusive : ShopUseMode::Shared);
-        engine_ = std::make_unique<PostgresEngine>(dataDir);
+        auto postgres = std::make_unique<PostgresEngine>(dataDir);
+        // A broken connection is made again on the next use, the shop held again first.
+        postgres->setBeforeReconnect([this] {
+            if (use_) use_->renew();
+        });
+        engine_ = std::move(postgres);
     } else if (mode != OpenMode::Create) {
         if (!use) {
             RecoverDirectorySwap(dataDir);

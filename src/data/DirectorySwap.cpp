@@ -62,6 +62,8 @@ QString SwapJournalPath(const QString& dataDir) {
     return fi.absolutePath() + QStringLiteral("/.kvshop-swap-") + fi.fileName();
 }
 
+bool FaultArmed(const char* name) { return qEnvironmentVariable("KVSHOP_FAULT") == QLatin1String(name); }
+
 void FaultPoint(const char* name) {
     if (qEnvironmentVariable("KVSHOP_FAULT") == QLatin1String(name)) ::raise(SIGKILL);
 }

@@ -24,5 +24,8 @@ QString SwapJournalPath(const QString& dataDir);
 // For tests: a process whose KVSHOP_FAULT names this point kills itself here, as a
 // power cut or kill -9 would stop it.
 void FaultPoint(const char* name);
+// For tests: true when KVSHOP_FAULT names this point; the caller then plays the fault
+// (a connection dropped at that moment) and goes on.
+bool FaultArmed(const char* name);
 
 }  // namespace kv

@@ -65,6 +65,11 @@ public:
     virtual QStringList integrityCheck(const QString& table) = 0;  // empty table: all
     virtual void pack() = 0;
 
+    // The number of the connection: a server engine whose connection broke connects
+    // again here first (ServerLostError while it cannot) and counts on, so that work
+    // whose answer was lost can be read back. The embedded engine has one for good.
+    virtual quint64 session() { return 1; }
+
     // While on, commits need not each reach the disk (the next synced one carries them).
     virtual void setFastCommits(bool on) { Q_UNUSED(on); }
 

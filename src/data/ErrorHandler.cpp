@@ -56,6 +56,11 @@ void HandleAppException(QObject*, const std::exception& error) {
         ShowWarning(busy->message());
         return;
     }
+    // One box the cashier answers; the server's own words go under the system's.
+    if (const auto* lost = dynamic_cast<const ServerLostError*>(&error)) {
+        ShowError(lost->message() + QLatin1Char('\n') + lost->className() + QStringLiteral(":") + lost->detail());
+        return;
+    }
     if (const auto* engine = dynamic_cast<const EngineError*>(&error)) {
         handleEngineError(*engine);
         return;

@@ -59,6 +59,28 @@ private:
     QList<EngineErrorEntry> entries_;
 };
 
+// The connection to the database server broke: the server stopped or restarted, or the
+// session was ended. The next use connects again by itself; work of a transaction that
+// was open is gone (the server rolled it back), and a commit that broke off may or may
+// not have been done.
+class ServerLostError : public DatabaseError {
+public:
+    explicit ServerLostError(QString detail)
+        : DatabaseError(QStringLiteral("与数据库服务器的连接已经中断")), detail_(std::move(detail)) {}
+    QString className() const override { return QStringLiteral("EServerLost"); }
+    // The server's or the client library's own words.
+    const QString& detail() const { return detail_; }
+
+private:
+    QString detail_;
+};
+
+// Handlers that turn database failures into their own refusal let this one through: the
+// cashier is told the connection broke, not that the data were wrong.
+inline void RethrowIfServerLost(const std::exception& e) {
+    if (const auto* lost = dynamic_cast<const ServerLostError*>(&e)) throw *lost;
+}
+
 class ConvertError : public Exception {
 public:
     using Exception::Exception;

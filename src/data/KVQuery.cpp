@@ -108,9 +108,10 @@ void TKVQuery::open() {
         opening_ = false;
         enableControls();
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         opening_ = false;
         enableControls();
+        RethrowIfServerLost(e);
         refuse(QStringLiteral("数据库操作过程发生错误"));
     }
     applyFieldsData();
@@ -258,6 +259,11 @@ void TKVQuery::append() {
             ok = fillInsertData();
         } catch (const Abort&) {
         } catch (const std::exception& e) {
+            if (dynamic_cast<const ServerLostError*>(&e)) {
+                if (editing()) TQuery::cancel();
+                if (view) view->gridsEnabled(*this, true);
+                throw;
+            }
             ShowError(QString::fromUtf8(e.what()));
         }
         if (!ok) {
@@ -320,7 +326,8 @@ void TKVQuery::post() {
         bool ok = false;
         try {
             ok = fillInsertData();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            RethrowIfServerLost(e);
         }
         if (!ok) refuse(QStringLiteral("自动数据生成过程发生错误"));
     }
@@ -436,6 +443,11 @@ bool TKVQuery::shadowSave() {
         if (!editing()) {
             buffer_ = rows_.value(recNo_);
             setState(existing ? DataSetState::Edit : DataSetState::Insert);
+        }
+        if (dynamic_cast<const ServerLostError*>(&e)) {
+            if (shadow.editing()) shadow.cancel();
+            shadow.close();
+            throw;
         }
         if (const auto* engine = dynamic_cast<const EngineError*>(&e)) {
             // a known engine error tells the user more than the general text

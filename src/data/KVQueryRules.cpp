@@ -148,7 +148,8 @@ bool TKVQuery::runCheck(TCheckData& check, bool inserting) {
         try {
             found = OpenSqlQuery(databaseName, sql);
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            RethrowIfServerLost(e);
             ShowWarning(QStringLiteral("数据库操作过程发生错误"));
             return false;
         }

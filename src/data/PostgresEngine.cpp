@@ -1,6 +1,7 @@
 #include "data/PostgresEngine.h"
 
 #include "data/Database.h"
+#include "data/DirectorySwap.h"
 #include "data/Errors.h"
 #include "data/SafeFiles.h"
 
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace kv {
 namespace {
@@ -73,6 +76,12 @@ EngineErrorEntry entryFor(const char* state, const char* constraint, const QStri
     return e;
 }
 
+// The classes of a broken connection: connection exceptions, and the server ending the
+// session (shut down, crashed, starting up again).
+bool connectionBroke(const QByteArray& state) {
+    return state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
 QByteArray textOf(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Bool: return value.toBool() ? "1" : "0";
@@ -90,7 +99,8 @@ public:
     ~PostgresStatement() override {
         PQclear(result_);
         PQclear(description_);
-        if (!prepared_.isEmpty()) engine_.forget(prepared_);
+        // A statement prepared on an earlier session is gone with it.
+        if (!prepared_.isEmpty() && session_ == engine_.sessionNumber()) engine_.forget(prepared_);
     }
 
     void bind(int index, const QVariant& value) override {
@@ -160,6 +170,13 @@ public:
 
 private:
     void run() {
+        PGconn* conn = engine_.live();
+        if (session_ != engine_.sessionNumber()) {
+            // Connected again since: prepared anew on the next run.
+            prepared_.clear();
+            runs_ = 0;
+            session_ = engine_.sessionNumber();
+        }
         engine_.dropForgotten();
         const int n = int(values_.size());
         std::vector<const char*> values(n);
@@ -175,15 +192,15 @@ private:
         ++runs_;
         if (runs_ == 2 && prepared_.isEmpty()) {
             const QByteArray name = engine_.nextStatementName();
-            PGresult* p = PQprepare(engine_.handle(), name.constData(), sql_.constData(), n, types.data());
+            PGresult* p = PQprepare(conn, name.constData(), sql_.constData(), n, types.data());
             if (PQresultStatus(p) != PGRES_COMMAND_OK) engine_.raise(p, QString::fromUtf8(sql_));
             PQclear(p);
             prepared_ = name;
         }
         PGresult* r = prepared_.isEmpty()
-                          ? PQexecParams(engine_.handle(), sql_.constData(), n, types.data(), values.data(), lengths.data(),
+                          ? PQexecParams(conn, sql_.constData(), n, types.data(), values.data(), lengths.data(),
                                          formats.data(), 0)
-                          : PQexecPrepared(engine_.handle(), prepared_.constData(), n, values.data(), lengths.data(),
+                          : PQexecPrepared(conn, prepared_.constData(), n, values.data(), lengths.data(),
                                            formats.data(), 0);
         const ExecStatusType status = PQresultStatus(r);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) engine_.raise(r, QString::fromUtf8(sql_));
@@ -199,10 +216,11 @@ private:
     }
     const PGresult* described() const { return result_ ? result_ : description_; }
     void describe() {
-        PGresult* p = PQprepare(engine_.handle(), "", sql_.constData(), int(values_.size()), nullptr);
+        PGconn* conn = engine_.live();
+        PGresult* p = PQprepare(conn, "", sql_.constData(), int(values_.size()), nullptr);
         if (PQresultStatus(p) != PGRES_COMMAND_OK) engine_.raise(p, QString::fromUtf8(sql_));
         PQclear(p);
-        description_ = PQdescribePrepared(engine_.handle(), "");
+        description_ = PQdescribePrepared(conn, "");
         if (PQresultStatus(description_) != PGRES_COMMAND_OK) {
             PGresult* d = description_;
             description_ = nullptr;
@@ -219,10 +237,28 @@ private:
     QByteArray prepared_;
     int row_ = -1;
     int runs_ = 0;
+    quint64 session_ = engine_.sessionNumber();
     int changes_ = 0;
 };
 
 }  // namespace
+
+QByteArray ServerConnectionText(const QString& connection) {
+    // In seconds, but tcp_user_timeout in milliseconds. A local socket ignores them.
+    static const char* const limits[][2] = {{"connect_timeout", "5"},
+                                            {"tcp_user_timeout", "10000"},
+                                            {"keepalives_idle", "10"},
+                                            {"keepalives_interval", "5"},
+                                            {"keepalives_count", "3"}};
+    QString text = connection.trimmed();
+    const bool uri = text.startsWith(QLatin1String("postgres"));
+    for (const auto& [name, value] : limits) {
+        if (text.contains(QLatin1String(name))) continue;
+        if (uri) text += (text.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
+        else text += QLatin1Char(' ') + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
+    }
+    return text.toUtf8();
+}
 
 bool IsServerLocation(const QString& location) {
     const QString l = location.trimmed();
@@ -232,7 +268,7 @@ bool IsServerLocation(const QString& location) {
 
 PostgresEngine::PostgresEngine(const QString& connection)
     : connection_(connection), location_(withoutPassword(connection)) {
-    conn_ = PQconnectdb(connection.toUtf8().constData());
+    conn_ = PQconnectdb(ServerConnectionText(connection).constData());
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
@@ -242,15 +278,63 @@ PostgresEngine::PostgresEngine(const QString& connection)
     location_ = serverName(conn_);
     // The server's notices (a long name shortened) are no messages for the shop.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    setUp();
+}
+
+void PostgresEngine::setUp() {
     // Results as the embedded engine gives them: text in UTF-8, numbers in full.
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET extra_float_digits = 3; SET standard_conforming_strings = on"));
+}
+
+// A session the server ended while we were idle (it restarted, or an administrator ended
+// it) has its farewell and the end of the stream waiting on the socket; nothing of ours
+// was sent on it.
+bool PostgresEngine::endedWhileIdle() {
+    for (int i = 0; i < 2; ++i) {
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        if (!PQconsumeInput(conn_)) return true;
+    }
+    return PQstatus(conn_) == CONNECTION_BAD;
+}
+
+PGconn* PostgresEngine::live() {
+    if (transactionLost_)
+        throw ServerLostError(QStringLiteral("the connection broke inside a transaction; its work was not saved"));
+    if (!lost_ && endedWhileIdle()) {
+        const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        // Inside a transaction its work is gone; outside one nothing is lost: connect again.
+        if (inTransaction_) lose(reason);
+        lost_ = true;
+    }
+    if (!lost_) return conn_;
+    // The shop is held again before anything is read: a restore may have taken it meanwhile.
+    if (beforeReconnect_) beforeReconnect_();
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK)
+        throw ServerLostError(location_ + QStringLiteral(": ") + QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    lost_ = false;
+    ++session_;
+    // Prepared statements of the old session went with it.
+    forgotten_.clear();
+    setUp();
+    return conn_;
+}
+
+void PostgresEngine::lose(const QString& detail) {
+    lost_ = true;
+    if (inTransaction_) {
+        transactionLost_ = true;
+        inTransaction_ = false;
+    }
+    throw ServerLostError(detail);
 }
 
 PostgresEngine::~PostgresEngine() {
     if (conn_) PQfinish(conn_);
 }
 
-void PostgresEngine::raise(PGresult* result, const QString& context) const {
+void PostgresEngine::raise(PGresult* result, const QString& context) {
     QString message;
     const char* state = nullptr;
     QByteArray constraint;
@@ -263,11 +347,13 @@ void PostgresEngine::raise(PGresult* result, const QString& context) const {
     const QByteArray stateCopy(state ? state : (PQstatus(conn_) == CONNECTION_BAD ? "08006" : ""));
     PQclear(result);
     if (!context.isEmpty()) message += QStringLiteral(" [") + context + QLatin1Char(']');
+    if (connectionBroke(stateCopy) || PQstatus(conn_) == CONNECTION_BAD) lose(message);
     const EngineErrorEntry e = entryFor(stateCopy.constData(), constraint.constData(), message);
     throw EngineError(message, {e});
 }
 
 PGresult* PostgresEngine::run(const QString& sql, const QStringList& parameters) {
+    live();
     dropForgotten();
     std::vector<QByteArray> bytes;
     std::vector<const char*> values;
@@ -281,7 +367,7 @@ PGresult* PostgresEngine::run(const QString& sql, const QStringList& parameters)
 }
 
 void PostgresEngine::dropForgotten() {
-    if (forgotten_.isEmpty() || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
+    if (forgotten_.isEmpty() || lost_ || PQtransactionStatus(conn_) == PQTRANS_INERROR) return;
     QByteArray sql;
     for (const QByteArray& name : forgotten_) sql += "DEALLOCATE " + name + ";";
     forgotten_.clear();
@@ -293,6 +379,7 @@ std::unique_ptr<EngineStatement> PostgresEngine::prepare(const QString& sql, int
 }
 
 void PostgresEngine::exec(const QString& sql) {
+    live();
     dropForgotten();
     PGresult* r = PQexec(conn_, sql.toUtf8().constData());
     const ExecStatusType status = PQresultStatus(r);
@@ -313,13 +400,23 @@ void PostgresEngine::serialize(const QString& key) {
 }
 
 void PostgresEngine::commit() {
-    inTransaction_ = false;
+    // A break while the COMMIT is under way leaves it unknown whether it was done.
     exec(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
+    if (FaultArmed("server-lost-after-commit")) {
+        // For tests: done on the server, but the answer never reaches us.
+        ::shutdown(PQsocket(conn_), SHUT_RDWR);
+        lose(QStringLiteral("server closed the connection unexpectedly (after COMMIT)"));
+    }
 }
 
 void PostgresEngine::rollback() {
     inTransaction_ = false;
+    transactionLost_ = false;
+    // A broken connection rolled the transaction back on the server already.
+    if (lost_) return;
     PQclear(PQexec(conn_, "ROLLBACK"));
+    if (PQstatus(conn_) == CONNECTION_BAD) lost_ = true;
 }
 
 QStringList PostgresEngine::tables() {

@@ -8,6 +8,7 @@
 #include "data/Engine.h"
 
 #include <QHash>
+#include <functional>
 
 struct pg_conn;
 struct pg_result;
@@ -16,6 +17,10 @@ namespace kv {
 
 // True when an alias names a server (a connection string or URI) rather than a folder.
 bool IsServerLocation(const QString& location);
+// The connection string as libpq is given it: limits on how long a server that cannot be
+// reached over the network keeps a till waiting (to connect, for an answer to what was
+// sent, while waiting for a result), unless the string sets them itself.
+QByteArray ServerConnectionText(const QString& connection);
 
 class PostgresEngine : public Engine {
 public:
@@ -44,8 +49,22 @@ public:
     void prepareServer();
 
     pg_conn* handle() const { return conn_; }
-    // Raises the engine error of a failed result (and clears it).
-    [[noreturn]] void raise(pg_result* result, const QString& context = {}) const;
+    // The connection to send a command on: connected again first when it broke (the
+    // shop's use taken again before anything is read); ServerLostError while the server
+    // cannot be reached, and after a break inside a transaction until it is rolled back.
+    pg_conn* live();
+    // Counts the sessions this engine had: a new one after each reconnection, so that
+    // statements prepared on an old session are prepared again.
+    quint64 sessionNumber() const { return session_; }
+    quint64 session() override {
+        live();
+        return session_;
+    }
+    // Runs before each reconnection (the database renews the shop's use there).
+    void setBeforeReconnect(std::function<void()> f) { beforeReconnect_ = std::move(f); }
+    // Raises the engine error of a failed result (and clears it); ServerLostError when
+    // the connection broke.
+    [[noreturn]] void raise(pg_result* result, const QString& context = {});
     // Runs a command with text parameters; the result must be cleared by the caller.
     pg_result* run(const QString& sql, const QStringList& parameters = {});
     // The name a table OID and a column number have (cached).
@@ -66,6 +85,14 @@ private:
     QHash<unsigned, QString> tableNames_;
     QHash<quint64, QString> columnNames_;
     bool inTransaction_ = false;
+    bool lost_ = false;             // the connection broke; the next use connects again
+    bool transactionLost_ = false;  // it broke inside a transaction not yet rolled back
+    quint64 session_ = 1;
+    std::function<void()> beforeReconnect_;
+
+    void setUp();
+    bool endedWhileIdle();
+    [[noreturn]] void lose(const QString& detail);
 };
 
 }  // namespace kv

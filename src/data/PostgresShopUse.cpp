@@ -8,6 +8,8 @@
 
 #include "data/PostgresEngine.h"
 
+#include "data/Errors.h"
+
 #include <QDateTime>
 #include <QSysInfo>
 #include <libpq-fe.h>
@@ -79,6 +81,7 @@ struct ServerHold {
     QString connection;
     PGconn* conn = nullptr;
     int shared = 0, exclusive = 0;
+    bool locked = false;  // the session holds the locks that shared and exclusive count
 
     ~ServerHold() {
         if (conn) PQfinish(conn);
@@ -122,6 +125,32 @@ struct ServerHold {
         for (const ShopHolder& h : holders())
             if (!h.self) list << h;
         return list;
+    }
+    bool alive() const {
+        PGresult* r = PQexec(conn, "SELECT 1");
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    }
+    // The session broke with the server, and its locks with it: a new session takes the
+    // shop again as this process held it, unless another took it exclusively meanwhile.
+    void renew() {
+        if (locked && alive()) return;
+        locked = false;
+        PQreset(conn);
+        if (PQstatus(conn) != CONNECTION_OK) throw ServerLostError(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        publish();
+        if (!query(conn, QStringLiteral("SELECT pg_try_advisory_lock_shared(%1, %2)").arg(kKey1).arg(kKey2).toUtf8().constData())) {
+            const QList<ShopHolder> all = holders();
+            throw ShopBusyError(ExclusiveHolderText(all), others());
+        }
+        if (exclusive > 0 &&
+            !query(conn, QStringLiteral("SELECT pg_try_advisory_lock(%1, %2)").arg(kKey1).arg(kKey2).toUtf8().constData())) {
+            PQclear(PQexec(conn, QStringLiteral("SELECT pg_advisory_unlock_shared(%1, %2)").arg(kKey1).arg(kKey2).toUtf8().constData()));
+            const QList<ShopHolder> o = others();
+            throw ShopBusyError(InUseText(o), o);
+        }
+        locked = true;
     }
 };
 
@@ -177,6 +206,10 @@ public:
         std::lock_guard lock(holdMutex());
         hold_->publish();
     }
+    void renew() override {
+        std::lock_guard lock(holdMutex());
+        hold_->renew();
+    }
 
 private:
     void releaseExclusive() {
@@ -201,7 +234,7 @@ std::unique_ptr<ShopUse> UseShopServer(const QString& connection, ShopUseMode mo
         }
     auto hold = std::make_shared<ServerHold>();
     hold->connection = connection;
-    hold->conn = PQconnectdb(connection.toUtf8().constData());
+    hold->conn = PQconnectdb(ServerConnectionText(connection).constData());
     if (PQstatus(hold->conn) != CONNECTION_OK) {
         const QString reason = QString::fromUtf8(PQerrorMessage(hold->conn)).trimmed();
         throw EngineError::known(EngineCode::OpenFailed, reason);
@@ -213,6 +246,7 @@ std::unique_ptr<ShopUse> UseShopServer(const QString& connection, ShopUseMode mo
         throw ShopBusyError(ExclusiveHolderText(all), hold->others());
     }
     hold->shared = 1;
+    hold->locked = true;
     serverHolds().append(hold);
     auto use = std::make_unique<ServerShopUse>(hold, ShopUseMode::Shared);
     if (mode == ShopUseMode::Exclusive) use->makeExclusiveLocked();

@@ -85,6 +85,10 @@ public:
     virtual QList<ShopHolder> holders() const = 0;
     // Says again who this process is (after a change of ThisProcess()).
     virtual void publish() = 0;
+    // After the connection to a database server broke: the use taken again on a new
+    // session (ShopBusyError when another process took the shop exclusively meanwhile).
+    // Nothing to do where the use cannot be lost.
+    virtual void renew() {}
 
     // The till numbers whose sales screen is open anywhere.
     QStringList openTills() const;

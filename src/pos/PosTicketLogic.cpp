@@ -2,6 +2,8 @@
 
 #include "data/Amounts.h"
 #include "data/Database.h"
+#include "data/Engine.h"
+#include "data/ErrorHandler.h"
 #include "data/Errors.h"
 #include "data/MessageService.h"
 #include "data/Numbering.h"
@@ -148,6 +150,7 @@ void PosTicket::prepare() {
                            .Message = "商品资料数据库中没有此商品记录",
                            .SqlHead = "SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE WHERE "}};
     // Buffers only: nothing of the working tables is read.
+    session_ = Query.database().engine().session();
     Query.openForAppend();
     QyDetail.openForAppend();
     gridKeys_.clear();
@@ -230,6 +233,9 @@ bool PosTicket::start() {
     } catch (const Abort&) {
         if (Query.editing()) Query.cancel();
         throw;
+    } catch (const ServerLostError&) {
+        if (Query.editing()) Query.cancel();
+        throw;
     } catch (const std::exception&) {
         if (Query.editing()) Query.cancel();
         ShowWarning(QStringLiteral("数据保存过程发生错误"));
@@ -295,6 +301,20 @@ bool PosTicket::addLine(const GoodsForSale& g, double number, std::optional<doub
     for (TInsertData& e : QyDetail.InsertData)
         if (e.FieldName == QStringLiteral("DETAIL_RECORD_ID")) e.Prefix = QString::number(lineCounter_ % 100);
     QyDetail.append();
+    // A line that is not saved leaves no trace in the buffer, whatever step failed.
+    try {
+        fillLine(g, number, money, origin, originRecordId);
+    } catch (...) {
+        fixedMoney_.reset();
+        if (QyDetail.editing()) QyDetail.cancel();
+        throw;
+    }
+    fixedMoney_.reset();
+    return true;
+}
+
+void PosTicket::fillLine(const GoodsForSale& g, double number, std::optional<double> money, const OriginalLine* origin,
+                         const QString& originRecordId) {
     QyDetail.fieldByName(QStringLiteral("SELL_RECORD_ID")).setValue(recordId());
     QyDetail.fieldByName(col("NUMBER")).setValue(number);
     QyDetail.fieldByName(QStringLiteral("ENDPRODUCT_RECORD_ID")).setValue(g.recordId);
@@ -316,15 +336,7 @@ bool PosTicket::addLine(const GoodsForSale& g, double number, std::optional<doub
     // A line is saved at once but synced with the payment: the cashier never waits for
     // the disk, and a paid sale is on it with all its lines.
     FastCommits fast(Query.database());
-    try {
-        computeLine();
-    } catch (...) {
-        fixedMoney_.reset();
-        if (QyDetail.editing()) QyDetail.cancel();
-        throw;
-    }
-    fixedMoney_.reset();
-    return true;
+    computeLine();
 }
 
 // The member's discount money of a line, "keep" when it stays as it is.
@@ -531,6 +543,44 @@ bool PosTicket::takeMember(const QString& clientId, const QString& unknownMessag
     return true;
 }
 
+// The ticket and its lines as the working tables hold them. Lines already on the screen
+// keep their places; others come first, as new lines do.
+void PosTicket::load(const QString& sellRecordId) {
+    const QString where = QStringLiteral(" WHERE SELL_RECORD_ID = ") + Quoted(sellRecordId);
+    Query.appendOnly = false;
+    Query.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE") + where);
+    Query.open();
+    QyDetail.appendOnly = false;
+    QyDetail.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_DETAIL_TABLE") + where + QStringLiteral(" ORDER BY DETAIL_RECORD_ID"));
+    QyDetail.open();
+    if (Query.isEmpty()) return;
+    sellType = Query.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QString::fromUtf8(kPosReturn) ? QString::fromUtf8(kPosReturn)
+                                                                                                    : QString::fromUtf8(kPosSelling);
+    QStringList stored;
+    for (int i = 0; i < QyDetail.recordCount(); ++i)
+        stored << ValueText(QyDetail.valueAt(i, QyDetail.fieldByName(QStringLiteral("DETAIL_RECORD_ID")).index()));
+    const bool fresh = gridKeys_.isEmpty();
+    QStringList keys;
+    for (const QString& k : std::as_const(gridKeys_))
+        if (stored.contains(k)) keys << k;
+    for (const QString& k : std::as_const(stored))
+        if (!keys.contains(k)) keys.prepend(k);
+    gridKeys_ = keys;
+    lineCounter_ = fresh ? int(stored.size()) : qMax(lineCounter_, int(stored.size()));
+}
+
+PosCatchUp PosTicket::catchUp() {
+    const quint64 session = Query.database().engine().session();
+    if (session == session_) return PosCatchUp::InStep;
+    session_ = session;
+    if (!hasTicket()) return PosCatchUp::InStep;
+    if (Query.editing()) Query.cancel();
+    if (QyDetail.editing()) QyDetail.cancel();
+    load(recordId());
+    if (!hasTicket()) clear();
+    return hasTicket() && status() != QStringLiteral("未结帐") ? PosCatchUp::PaidMeanwhile : PosCatchUp::ReadBack;
+}
+
 bool PosTicket::recall(const QString& sellRecordId) {
     clear();
     if (!claim(sellRecordId)) {
@@ -541,20 +591,12 @@ bool PosTicket::recall(const QString& sellRecordId) {
     const QString client = QueryString(DB, QStringLiteral("SELECT CLIENT_ID FROM KV_POS_SELL_MASTER_TABLE") + where);
     if (!client.isEmpty() && !takeMember(client, QStringLiteral("会员资料里没有该卡号的记录，错误的会员卡号"))) return false;
     try {
-        Query.appendOnly = false;
-        Query.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_MASTER_TABLE") + where);
-        Query.open();
-        QyDetail.appendOnly = false;
-        QyDetail.setSql(QStringLiteral("SELECT * FROM KV_POS_SELL_DETAIL_TABLE") + where + QStringLiteral(" ORDER BY DETAIL_RECORD_ID"));
-        QyDetail.open();
+        load(sellRecordId);
         if (Query.isEmpty()) AbortAction();
-        sellType = Query.fieldByName(QStringLiteral("SELL_TYPE")).asString() == QString::fromUtf8(kPosReturn) ? QString::fromUtf8(kPosReturn)
-                                                                                                        : QString::fromUtf8(kPosSelling);
-        gridKeys_.clear();
-        for (int i = 0; i < QyDetail.recordCount(); ++i)
-            gridKeys_.prepend(ValueText(QyDetail.valueAt(i, QyDetail.fieldByName(QStringLiteral("DETAIL_RECORD_ID")).index())));
-        lineCounter_ = QyDetail.recordCount();
         audit(kAuditRecall, QString(), ticketValue(), false);
+    } catch (const ServerLostError&) {
+        clear();
+        throw;
     } catch (...) {
         clear();
         ShowError(QStringLiteral("解挂过程发生错误"));
@@ -673,40 +715,94 @@ bool PosPayment::cashMoved() const {
 
 // A refused save leaves the ticket open, on the screen and unpaid, without tenders;
 // nothing is printed.
-void PosTicket::saveTicket(const QList<TenderLine>& tenders, double change) {
+void PosTicket::saveTicket(const QList<TenderLine>& tenders, double change, const QVariantList& before) {
+    // A COMMIT that fails after the row was posted must not leave the buffer saying the
+    // ticket is paid: it takes the row as it was before.
+    const auto undo = [&] {
+        if (Query.editing()) return Query.cancel();
+        Query.LocalOnly = true;
+        Query.SilentChange = true;
+        Query.edit();
+        for (int i = 0; i < Query.fieldCount(); ++i) Query.field(i)->setValue(before.value(i));
+        Query.post();
+    };
     try {
-        // The tenders first: a refused row then leaves the ticket's buffer in edit, as it was.
         Transaction tx(DB);
+        // Paid once: the ticket leaves "未结帐" in this transaction, with its tenders, or
+        // not at all. One that left it already was paid by an earlier try.
+        if (!claimOpenTicket() && paidBefore()) return;
+        // The tenders first: a refused row then leaves the ticket's buffer in edit, as it was.
         WriteTicketTenders(recordId(), tenders, change, userName, today);
         zeroOtherTicketGroup();
         Query.post();
         tx.commit();
+    } catch (const ServerLostError&) {
+        // Whether a COMMIT that broke off was done is read on the next try.
+        undo();
+        HandleCurrentException(nullptr);
+        throw;
     } catch (...) {
-        if (Query.editing()) Query.cancel();
+        undo();
         ShowWarning(QStringLiteral("数据保存过程发生错误"));
         throw;
     }
 }
 
+bool PosTicket::claimOpenTicket() {
+    Statement st = Query.database().prepare(QStringLiteral(
+        "UPDATE KV_POS_SELL_MASTER_TABLE SET STATUS = :S WHERE SELL_RECORD_ID = :R AND STATUS = '未结帐'"));
+    st.bind(QStringLiteral("S"), Query.fieldByName(QStringLiteral("STATUS")).asString());
+    st.bind(QStringLiteral("R"), recordId());
+    return st.execute() > 0;
+}
+
+// The stored ticket is paid already: the buffer takes what is stored and nothing is
+// written. False when it is not (the save then refuses as it always did).
+bool PosTicket::paidBefore() {
+    const QString id = recordId();
+    const QString stored = QueryString(DB, QStringLiteral("SELECT STATUS FROM KV_POS_SELL_MASTER_TABLE WHERE SELL_RECORD_ID = ") + Quoted(id));
+    if (stored == QStringLiteral("已结帐") || stored == QStringLiteral("赊帐")) {
+        if (Query.editing()) Query.cancel();
+        load(id);
+        return true;
+    }
+    // Settled meanwhile, which only paid tickets are: the buffer says paid, nothing is written.
+    if (stored.isEmpty() &&
+        !QueryString(DB, QStringLiteral("SELECT STATUS FROM KV_POS_MASTER_TABLE WHERE SELL_RECORD_ID = ") + Quoted(id)).isEmpty()) {
+        Query.LocalOnly = true;
+        Query.post();
+        return true;
+    }
+    return false;
+}
+
+QVariantList PosTicket::ticketRow() const {
+    QVariantList row;
+    for (int i = 0; i < Query.fieldCount(); ++i) row << Query.valueAt(Query.recNo(), i);
+    return row;
+}
+
 void PosTicket::pay(const PosPayment& p) {
+    const QVariantList before = ticketRow();
     Query.SilentChange = true;
     Query.edit();
     writeTotals(p.boxes, p);
     Query.fieldByName(col("TOTAL_OWE_MONEY")).setValue(0);
     Query.fieldByName(QStringLiteral("SELL_TYPE")).setValue(sellType);
     Query.fieldByName(QStringLiteral("STATUS")).setValue(QStringLiteral("已结帐"));
-    saveTicket(p.tenders, p.change);
+    saveTicket(p.tenders, p.change, before);
 }
 
 void PosTicket::credit(const PosPayment& p) {
     const double owe = ParseMoney(p.credit);
+    const QVariantList before = ticketRow();
     Query.SilentChange = true;
     Query.edit();
     writeTotals(p.boxes, p);
     Query.fieldByName(col("TOTAL_OWE_MONEY")).setValue(owe);
     Query.fieldByName(QStringLiteral("STATUS")).setValue(owe != 0 ? QStringLiteral("赊帐") : QStringLiteral("已结帐"));
     if (owe != 0) Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(p.customer);
-    saveTicket(p.tenders, 0);
+    saveTicket(p.tenders, 0, before);
 }
 
 bool PosTicket::mayClose() {

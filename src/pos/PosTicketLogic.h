@@ -58,6 +58,13 @@ struct LineDiscount {
 LineDiscount DiscountFromPercent(double money, const QString& percent, const Rounding& r);
 LineDiscount DiscountFromReal(double money, const QString& realMoney, const Rounding& r);
 
+// What a command finds when it brings the ticket in step with the server.
+enum class PosCatchUp {
+    InStep,        // nothing to do
+    ReadBack,      // the ticket was read back from the working tables
+    PaidMeanwhile  // its payment went through after all: finish it as after a payment
+};
+
 struct PosPayment {
     PosTotals boxes;   // the dialog's four boxes as confirmed ("应付金额" may be lowered)
     QString tendered;  // payment: "预收金额", the sum of the tenders
@@ -147,9 +154,19 @@ public:
 
     // Pays or credits the ticket and saves it with its tenders, in one transaction.
     // Throws (after the system's message) when the save fails: then the ticket stays
-    // open and on the screen, and no tender is kept.
+    // open and on the screen, and no tender is kept. A ticket is paid once: when the
+    // stored ticket is paid already (an earlier try went through though its answer was
+    // lost with the server connection), nothing is written again and the call returns as
+    // after a payment.
     void pay(const PosPayment& p);
     void credit(const PosPayment& p);
+
+    // Before each command: when the connection to the server was made again since the
+    // last one, the ticket is read back from the working tables, which hold every line
+    // that was saved (a change whose answer was lost may or may not be there); its
+    // payment may turn out to have gone through. Throws ServerLostError while the server
+    // cannot be reached.
+    PosCatchUp catchUp();
 
     // Closing rules of the screen: true when the window may close (an empty saved
     // ticket is deleted on the way).
@@ -173,13 +190,19 @@ private:
     QString round(double v) const;
     bool addLine(const GoodsForSale& goods, double number, std::optional<double> money, const OriginalLine* origin,
                  const QString& originRecordId);
+    void fillLine(const GoodsForSale& goods, double number, std::optional<double> money, const OriginalLine* origin,
+                  const QString& originRecordId);
     PosLineView viewAt(int row) const;
     bool locateLine(const QString& key);
     void computeLine();
     void zeroOtherLineGroup();
     void zeroOtherTicketGroup();
     void writeTotals(const PosTotals& t, const PosPayment& p);
-    void saveTicket(const QList<TenderLine>& tenders, double change);
+    void saveTicket(const QList<TenderLine>& tenders, double change, const QVariantList& before);
+    QVariantList ticketRow() const;
+    bool claimOpenTicket();
+    bool paidBefore();
+    void load(const QString& sellRecordId);
     QString nextSellId() const;
     bool claim(const QString& sellRecordId);
     bool recordIdTaken(const QString& id) const;
@@ -193,7 +216,8 @@ private:
     int lineCounter_ = 0;
     std::optional<double> fixedMoney_;  // the scale's amount for the line being added
     QStringList gridKeys_;
-    OpenTill openTill_;  // a settlement leaves this till's unpaid tickets alone meanwhile
+    OpenTill openTill_;
+    quint64 session_ = 0;  // the connection the buffers were last in step with  // a settlement leaves this till's unpaid tickets alone meanwhile
 };
 
 // The held-ticket list: this till's unpaid tickets (and those of no till) but the one

@@ -26,6 +26,7 @@
 #include "pos/OriginalReturnFormUnit.h"
 #include "pos/PosDevices.h"
 #include "pos/ReceiptBody.h"
+#include "pos/ReceiptTicket.h"
 #include "pos/POSPayFormUnit.h"
 #include "pos/PosGoodsList.h"
 #include "pos/ScaleBarcode.h"
@@ -109,7 +110,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     entry_->setObjectName(QStringLiteral("KVEdit1"));
     entry_->OnSelect = [this](bool& handled) {
         handled = true;
-        run([this] { entered(); });
+        tillCommand([this] { entered(); });
     };
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Label12"));
@@ -513,7 +514,7 @@ bool TSellPosForm::formKeyDown(QKeyEvent* key) {
     const int k = key->key();
     // Every command gives the focus back to the entry line.
     const auto command = [this](const std::function<void()>& f) {
-        run(f);
+        tillCommand(f);
         entry_->setFocus();
         return true;
     };
@@ -568,6 +569,43 @@ bool TSellPosForm::formKeyDown(QKeyEvent* key) {
 
 // ---- commands ----
 
+// After the connection to the server was made again the ticket is read back first: the
+// lines that were saved are shown, and a ticket whose payment went through after all is
+// finished instead of the command.
+void TSellPosForm::tillCommand(const std::function<void()>& f) {
+    run([&] {
+        switch (Ticket.catchUp()) {
+        case PosCatchUp::InStep: break;
+        case PosCatchUp::ReadBack:
+            refreshGrid();
+            refreshTotals();
+            refreshStatus();
+            refreshBottom();
+            break;
+        case PosCatchUp::PaidMeanwhile: return finishStoredPayment();
+        }
+        f();
+    });
+}
+
+void TSellPosForm::finishStoredPayment() {
+    const std::optional<ReceiptTicket> r = LoadReceiptTicket(Ticket.recordId(), Ticket.sellType);
+    const ReceiptPayment p = r ? ReceiptPaymentOf(*r) : ReceiptPayment{};
+    ShowWarningOn(this, QStringLiteral("单据") + Ticket.sellId() + QStringLiteral("已经结帐"));
+    Finished f;
+    f.credit = !p.paid;
+    const int d = Ticket.rounding.decimals;
+    f.due = r ? TillMoney(r->TotalRealMoney, d) : QString();
+    f.a = TillMoney(p.a, d);
+    f.b = TillMoney(p.b, d);
+    f.change = p.paid ? p.b : 0;
+    if (r)
+        for (const ReceiptTender& t : r->Tenders) f.cashMoved = f.cashMoved || (t.Cash && t.Tendered != 0);
+    f.cashMoved = f.cashMoved || f.change > 0;
+    f.print = Devices.printMode == QStringLiteral("打印单据");
+    finish(f);
+}
+
 void TSellPosForm::settle(bool credit) {
     if (!Ticket.hasTicket() || Ticket.lineCount() == 0) {
         ShowWarningOn(this, Ticket.selling() ? QStringLiteral("没有商品销售纪录") : QStringLiteral("没有客户退货纪录"));
@@ -582,31 +620,42 @@ void TSellPosForm::settle(bool credit) {
     if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };
     if (RunModal(dialog) != QDialog::Accepted) return entry_->setFocus();
     const PosPayment& p = dialog.payment();
+    Finished f;
+    f.credit = credit;
+    f.due = p.boxes.due;
+    f.a = credit ? dialog.resultText() : p.tendered;
+    f.b = credit ? p.credit : dialog.resultText();
+    f.change = p.change;
+    f.cashMoved = p.cashMoved();
+    f.print = Devices.printMode == QStringLiteral("打印单据") || dialog.printWanted();
+    finish(f);
+}
+
+void TSellPosForm::finish(const Finished& f) {
     // The last ticket's money in the same form as every other amount on the screen.
     const int d = Ticket.rounding.decimals;
-    last_[0]->setText(TillMoney(ParseMoney(p.boxes.due), d));
-    lastCaption_[1]->setText(credit ? QStringLiteral("赊帐金额") : QStringLiteral("预收金额"));
-    lastCaption_[2]->setText(credit ? QStringLiteral("实付金额") : QStringLiteral("找零金额"));
-    last_[1]->setText(TillMoney(ParseMoney(credit ? p.credit : p.tendered), d));
-    last_[2]->setText(TillMoney(ParseMoney(dialog.resultText()), d));
+    last_[0]->setText(TillMoney(ParseMoney(f.due), d));
+    lastCaption_[1]->setText(f.credit ? QStringLiteral("赊帐金额") : QStringLiteral("预收金额"));
+    lastCaption_[2]->setText(f.credit ? QStringLiteral("实付金额") : QStringLiteral("找零金额"));
+    last_[1]->setText(TillMoney(ParseMoney(f.credit ? f.b : f.a), d));
+    last_[2]->setText(TillMoney(ParseMoney(f.credit ? f.a : f.b), d));
     lastPaid_ = Ticket.recordId();
     // The drawer opens for cash only: taken, or given back as change.
-    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && p.cashMoved()) openDrawer(Devices.drawerMode);
+    if (Devices.drawerMode == QStringLiteral("自动开启钱箱") && f.cashMoved) openDrawer(Devices.drawerMode);
     // The sale is saved; a printer fault must not undo or stop it.
-    const bool print = Devices.printMode == QStringLiteral("打印单据") || dialog.printWanted();
-    if (print && Devices.printReceipt) {
+    if (f.print && Devices.printReceipt) {
         try {
-            Devices.printReceipt(Ticket, !credit, credit ? dialog.resultText() : p.tendered, credit ? p.credit : dialog.resultText());
+            Devices.printReceipt(Ticket, !f.credit, f.a, f.b);
         } catch (const std::exception& e) {
             HandleAppException(this, e);
         }
     }
-    clearScreen(credit);
+    clearScreen(f.credit);
     // The customer sees the change; the cashier sees what was due and the change, large.
-    if (!credit) {
-        bigDue_->setText(TillMoney(ParseMoney(p.boxes.due), d));
-        bigChange_->setText(TillMoney(p.change, d));
-        if (Devices.showChange) Devices.showChange(p.change);
+    if (!f.credit) {
+        bigDue_->setText(TillMoney(ParseMoney(f.due), d));
+        bigChange_->setText(TillMoney(f.change, d));
+        if (Devices.showChange) Devices.showChange(f.change);
     }
     entry_->setFocus();
 }

@@ -69,6 +69,19 @@ protected:
     bool formCloseQuery() override;
 
 private:
+    // What the screen shows and does once a ticket is paid or credited.
+    struct Finished {
+        bool credit = false;
+        QString due;
+        QString a, b;  // paid: tendered and change; credit: the paid part and the credit
+        double change = 0;
+        bool cashMoved = false;
+        bool print = false;
+    };
+    // A command of the till: the ticket is first brought in step with the server.
+    void tillCommand(const std::function<void()>& f);
+    void finish(const Finished& f);
+    void finishStoredPayment();
     void entered();
     void addGoods(const GoodsForSale& g, double number = 1);
     bool addWeighed(const QString& text);

@@ -58,6 +58,13 @@ void DropServerDatabase(const QString& connection);
         if (kvtest::OnServer()) QSKIP("only the database file has this: " why); \
     } while (0)
 
+// A test of what only a database server has (a connection that can break): skipped,
+// saying so, on a file.
+#define KVTEST_SERVER_ONLY(why)                                                 \
+    do {                                                                        \
+        if (!kvtest::OnServer()) QSKIP("only a database server has this: " why); \
+    } while (0)
+
 class TestDatabase {
 public:
     TestDatabase();  // creates and opens; QFAIL-free: throws on failure
