@@ -9,6 +9,7 @@
 #include "data/AppValues.h"
 #include "data/MessageService.h"
 #include "data/ShopUse.h"
+#include "platform/Settings.h"
 #include "pos/ReceiptTicket.h"
 #include "pos/TillIdentity.h"
 #include "pos/ReceiptTemplates.h"
@@ -159,7 +160,7 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
 void TPOSPayDefaultForm::showEvent(QShowEvent* e) {
     TKVDialog::showEvent(e);
     showSettings(PosSettings);
-    till_->setText(TillNumberEntered() ? ThisProcess().till : QString());
+    till_->setText(TillNumberEntered() ? TillNumber() : QString());
     // A shop shared by several tills asks for the number first.
     if (TillNumberRequired() && till_->text().isEmpty()) till_->setFocus();
     else printMode_->setFocus();
@@ -229,11 +230,12 @@ void TPOSPayDefaultForm::confirm() {
     }
     const PosSettingsData s = fieldSettings();
     const QString kind = kind_->currentText().isEmpty() ? AppSellType : kind_->currentText();
+    // The number first: the settings are this till's own (a row of its number).
+    if (!SetTillNumber(till)) return;
     if (!SavePosSettings(AppPosLetter, s, kind)) {
         ShowWarningOn(this, QStringLiteral("数据保存过程发生错误"));
         return;
     }
-    if (!SetTillNumber(till)) return;
     PosSettings = s;
     AppSellType = kind;
     accept();

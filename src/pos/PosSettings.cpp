@@ -1,5 +1,7 @@
 #include "pos/PosSettings.h"
 
+#include "pos/TillIdentity.h"
+
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
@@ -82,7 +84,12 @@ PosSettingsData ReadPosSettings(const QString& posLetter) {
 }
 
 void LoadPosSettings() {
-    PosSettings = ReadPosSettings(AppPosLetter);
+    AppPosLetter = TillSettingsLetter();
+    // A till new to the shop starts from the first till's settings until it saves its own.
+    const bool own = !QueryString(kDb, QStringLiteral("SELECT RECORD_ID FROM KV_DATA_TABLE WHERE DATA_ID = 1 AND RECORD_ID = ") +
+                                           Quoted(AppPosLetter))
+                          .isEmpty();
+    PosSettings = ReadPosSettings(own ? AppPosLetter : QStringLiteral("A"));
     const QString kind = ReadSetting(QStringLiteral("KVSELL_TYPE"));
     AppSellType = QString::fromUtf8(kind == QString::fromUtf8(pos::kReturning) ? pos::kReturning : pos::kSelling);
 }

@@ -4,6 +4,7 @@
 #include "data/Engine.h"
 #include "data/ShopUse.h"
 #include "platform/Settings.h"
+#include "pos/PosSettings.h"
 
 #include <QCoreApplication>
 
@@ -40,10 +41,16 @@ QString TillRefusal() {
     return taken.isEmpty() ? QString() : taken + QStringLiteral(",请按F7在系统设置窗口里换一个收银机号");
 }
 
+QString TillSettingsLetter() {
+    const QString till = ThisProcess().till;
+    return !TillNumberEntered() || till.isEmpty() || till == QLatin1String("1") ? QStringLiteral("A") : QStringLiteral("A") + till;
+}
+
 bool SetTillNumber(const QString& till) {
     const QString t = till.trimmed().isEmpty() ? QString() : QString::number(till.trimmed().toInt());
     if (!WriteSetting(QStringLiteral("KVPOSNO"), t)) return false;
     SetProcessTill(TillNumber());
+    AppPosLetter = TillSettingsLetter();
     return true;
 }
 

@@ -20,6 +20,9 @@ QString TillTakenText(const QString& till);
 // Why this machine may not sell now (no number where one is needed, or the number is
 // open elsewhere); empty when it may.
 QString TillRefusal();
+// The key of this till's device settings row: "A" for a shop's first (or only) till,
+// "A" and the number for the others, whose printers and drawers are their own.
+QString TillSettingsLetter();
 // Stores the number for this machine and says it to the other processes at once.
 bool SetTillNumber(const QString& till);
 

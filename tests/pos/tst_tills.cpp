@@ -155,6 +155,9 @@ private Q_SLOTS:
         SetTillNumber(QString());
         ShopHolderProcess other(db.location(), {QStringLiteral("收银程序"), QStringLiteral("7"), true, false});
         QVERIFY2(other.holding(), qPrintable(other.error()));
+        PosSettingsData first;
+        first.PrintMode = QStringLiteral("打印单据");
+        QVERIFY(SavePosSettings(QStringLiteral("A"), first, QStringLiteral("商品销售")));
         TPOSPayDefaultForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -169,6 +172,10 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
         QCOMPARE(ReadSetting(QStringLiteral("KVPOSNO")), QStringLiteral("2"));
         QCOMPARE(ThisProcess().till, QStringLiteral("2"));
+        // Till 2's printer is its own: the first till's row is left as it was.
+        QCOMPARE(QueryString(kDb, "SELECT RECORD_ID || ':' || DATA_STR2 FROM KV_DATA_TABLE ORDER BY RECORD_ID"),
+                 QStringLiteral("A:打印单据"));
+        QCOMPARE(QueryString(kDb, "SELECT DATA_STR2 FROM KV_DATA_TABLE WHERE RECORD_ID = 'A2'"), QStringLiteral("不打印单据"));
 
         // The receipt of a numbered till says which it was.
         TicketRow row;

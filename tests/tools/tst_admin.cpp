@@ -422,8 +422,8 @@ private Q_SLOTS:
                              QStringLiteral("--to"), QStringLiteral("2026-12-11")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QStringLiteral("AUDIT_TIME\tAUDIT_KIND\tUSE_ID\tUSE_NAME\tSELL_ID\tSELL_RECORD_ID\tENDPRODUCT_ID\t"
-                                       "ENDPRODUCT_NAME\tOLD_VALUE\tNEW_VALUE\n"
-                                       "2026-12-11 23:59:59\t修改价格\t\tO'Brien\t\t\t\t\t3\t2.5\n"));
+                                       "ENDPRODUCT_NAME\tOLD_VALUE\tNEW_VALUE\tTILL_ID\n"
+                                       "2026-12-11 23:59:59\t修改价格\t\tO'Brien\t\t\t\t\t3\t2.5\t\n"));
         QCOMPARE(a.run({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("2026-12-12"), QStringLiteral("--to"),
                         QStringLiteral("2026-12-12")})
                      .out.count(QLatin1Char('\n')),
