@@ -69,6 +69,9 @@ struct TInsertData {
     TDataSet* SourceDataSet = nullptr;
     QString Kind;    // "A", "L", "B", "T", "C", "Y", "M", "D"
     QString Prefix;
+    // "T": the ids that must differ from each other (default: the whole column). Lines
+    // whose key includes their ticket's id need differ only within that ticket.
+    QString Scope;
 };
 
 struct TEditData {

@@ -44,7 +44,9 @@ bool TKVQuery::fillInsertData(bool generatorsOnly, const QString& onlyField) {
             TField* source = e.SourceDataSet->findField(e.Value);
             f->setValue(source ? source->value() : QVariant());
         } else if (kind == QLatin1String("T")) {
-            if (f) f->setValue(TimeStampId(e.Prefix, QDateTime::currentDateTime(), tableName() + QLatin1Char('.') + e.FieldName));
+            if (f)
+                f->setValue(TimeStampId(e.Prefix, QDateTime::currentDateTime(),
+                                        tableName() + QLatin1Char('.') + e.FieldName + QLatin1Char('.') + e.Scope));
         } else if (kind == QLatin1String("C") || kind == QLatin1String("Y") || kind == QLatin1String("M") ||
                    kind == QLatin1String("D")) {
             if (!f) continue;

@@ -299,7 +299,10 @@ bool PosTicket::addLine(const GoodsForSale& g, double number, std::optional<doub
     // keeps ids apart.
     ++lineCounter_;
     for (TInsertData& e : QyDetail.InsertData)
-        if (e.FieldName == QStringLiteral("DETAIL_RECORD_ID")) e.Prefix = QString::number(lineCounter_ % 100);
+        if (e.FieldName == QStringLiteral("DETAIL_RECORD_ID")) {
+            e.Prefix = QString::number(lineCounter_ % 100);
+            e.Scope = recordId();  // the line key includes the ticket: a new ticket never waits for the clock
+        }
     QyDetail.append();
     // A line that is not saved leaves no trace in the buffer, whatever step failed.
     try {

@@ -296,6 +296,10 @@ int RunLoadTill(const QString& location, const QString& till, int tickets, int l
         QRandomGenerator random(quint32(till.toInt()));
         for (int i = 0; i < tickets; ++i) {
             const bool returning = i % 7 == 6;
+            // Each ticket as if the screen had been opened anew: a cashier rings up one
+            // ticket in more than a second, the load run many in one.
+            t.ticketPrefix = (till.toInt() * 7 + i) % 100;
+            t.prepare();
             t.sellType = QString::fromUtf8(returning ? kPosReturn : kPosSelling);
             if (!returning && i % 3 == 0 && members > 0)
                 t.takeMember(memberCard(int(random.bounded(members))), QStringLiteral("会员资料里没有该卡号的记录"));
