@@ -9,7 +9,8 @@
 // The server: KVSHOP_BENCH_SERVER names a running one ("host=/socket/folder user=kvtest",
 // holding the shop template "kvtemplate"); otherwise a private one is started and
 // stopped at the end. KVSHOP_BENCH_ENGINES=embedded runs the same on a shop file.
-// Arguments: [tickets per till, default 200] [goods, default 100000].
+// Arguments: [tickets per till, default 200] [goods, default 100000] [a cashier's pace
+// between scans in ms, default 100; 0 drives the tills flat out].
 #include "BenchServer.h"
 #include "BenchShop.h"
 #include "TillLoad.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     plan.tickets = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
     plan.goods = argc > 2 ? std::max(1000, atoi(argv[2])) : 100000;
     plan.lines = 10;
+    const int pace = argc > 3 ? std::max(0, atoi(argv[3])) : 100;
+    qputenv("KVSHOP_LOAD_PACE_MS", QByteArray::number(pace));
     plan.members = 300;
 
     std::optional<QTemporaryDir> serverFolder;
@@ -80,8 +83,9 @@ int main(int argc, char** argv) {
     } else {
         std::printf("server: %s\n", qPrintable(server));
     }
-    std::printf("%d tickets x %d lines per till, %d goods, %d members, 2 verifies and 2 settlements while selling\n",
-                plan.tickets, plan.lines, plan.goods, plan.members);
+    std::printf("%d tickets x %d lines per till, %d goods, %d members, 2 verifies and 2 settlements while selling, "
+                "a scan every %d ms on average\n",
+                plan.tickets, plan.lines, plan.goods, plan.members, pace);
     std::fflush(stdout);
     for (int tills : {1, 4, 8}) runTills(server, tills, plan);
     stopServer();

@@ -85,6 +85,8 @@ void fillShop(Database& db, const TillLoadPlan& plan) {
         }
     }
     tx.commit();
+    // Statistics, as the server's autovacuum (or a shop's first days) would gather them.
+    db.execute(QStringLiteral("ANALYZE"));
 }
 
 int paidSoFar(Database& db) {
@@ -294,6 +296,9 @@ int RunLoadTill(const QString& location, const QString& till, int tickets, int l
         t.ticketPrefix = till.toInt() % 100;
         t.prepare();
         QRandomGenerator random(quint32(till.toInt()));
+        // A cashier's pace between scans (KVSHOP_LOAD_PACE_MS, none by default): without
+        // it the tills measure how many scans the machine can do, not how long one takes.
+        const int pace = qEnvironmentVariableIntValue("KVSHOP_LOAD_PACE_MS");
         for (int i = 0; i < tickets; ++i) {
             const bool returning = i % 7 == 6;
             // Each ticket as if the screen had been opened anew: a cashier rings up one
@@ -305,6 +310,7 @@ int RunLoadTill(const QString& location, const QString& till, int tickets, int l
                 t.takeMember(memberCard(int(random.bounded(members))), QStringLiteral("会员资料里没有该卡号的记录"));
             const int count = returning ? 2 : lines;
             for (int j = 0; j < count; ++j) {
+                if (pace > 0) QThread::msleep(quint64(pace / 2 + random.bounded(pace)));
                 QElapsedTimer clock;
                 clock.start();
                 const QList<GoodsForSale> found = LookupGoodsForSaleByScan(db, goodsCode(int(random.bounded(goods))));
