@@ -313,7 +313,10 @@ int RunLoadTill(const QString& location, const QString& till, int tickets, int l
                 if (pace > 0) QThread::msleep(quint64(pace / 2 + random.bounded(pace)));
                 QElapsedTimer clock;
                 clock.start();
-                const QList<GoodsForSale> found = LookupGoodsForSaleByScan(db, goodsCode(int(random.bounded(goods))));
+                // As the sales screen looks a code up: how many goods it finds, then the first.
+                const QString code = goodsCode(int(random.bounded(goods)));
+                const QList<GoodsForSale> found =
+                    CountGoodsForSale(db, code) > 0 ? GoodsForSalePage(db, code, {}, 0, 1) : QList<GoodsForSale>();
                 if (found.isEmpty() || !t.start() || !t.addGoods(found.first(), 1 + double(random.bounded(2)))) {
                     o.insert(QStringLiteral("failure"), QStringLiteral("a scan was refused"));
                     break;
