@@ -1,6 +1,7 @@
 // A day at the till leaves its audit rows: drawer, price, discount, deletions, recall
 // and cashier change, each with the ticket and goods; a change whose record cannot be
 // written is not made, and a record never outlives a change that failed.
+#include "../pos/PosFixture.h"
 #include "TestDatabase.h"
 #include "data/Database.h"
 #include "data/GoodsLookup.h"
@@ -19,21 +20,9 @@ namespace {
 
 const QString DB = QString::fromUtf8(kDatabaseName);
 
-GoodsForSale goods(const QString& code, double price) {
-    ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
-                               "ENDPRODUCT_UNIT,SELL_PRICE,COST_PRICE) VALUES('C%1','%1','商品''%1','个',%2,1)")
-                    .arg(code)
-                    .arg(price));
-    return LookupGoodsForSale(Database::main(), code).value(0);
-}
+GoodsForSale goods(const QString& code, double price) { return kvtest::SaleGoods(code, price, 0, {}, QStringLiteral("商品'")); }
 
-void setUp(PosTicket& t) {
-    t.userName = QStringLiteral("张三");
-    t.userId = QStringLiteral("0001");
-    t.today = QDate::currentDate().toString(Qt::ISODate);
-    t.ticketPrefix = 7;
-    t.prepare();
-}
+void setUp(PosTicket& t) { kvtest::ReadyTicket(t, QDate::currentDate().toString(Qt::ISODate)); }
 
 QStringList kinds(const QList<TillAuditRow>& rows) {
     QStringList k;

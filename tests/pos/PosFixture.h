@@ -3,8 +3,10 @@
 // and its payment dialog leave them.
 
 #include "data/Database.h"
+#include "data/GoodsLookup.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "pos/PosTicketLogic.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,32 @@ inline bool InsertLine(const QString& recordId, const QString& detailId, const Q
                                             QStringLiteral("99")}
                                     .join(QStringLiteral(", ")) +
                                 QStringLiteral(")"));
+}
+
+// Goods on sale, written into the goods table and looked up as the till looks them up.
+inline kv::GoodsForSale SaleGoods(const QString& code, double price, double memberPrice = 0, const QString& type = {},
+                                  const QString& namePrefix = QStringLiteral("商品")) {
+    kv::Database::main().execute(
+        QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_TYPE_ID,"
+                       "ENDPRODUCT_UNIT,SELL_PRICE,CLIENT_SELL_PRICE,COST_PRICE) VALUES(:R,:I,:N,:T,'个',:P,:M,1)"),
+        {{QStringLiteral("R"), QStringLiteral("C") + code},
+         {QStringLiteral("I"), code},
+         {QStringLiteral("N"), namePrefix + code},
+         {QStringLiteral("T"), type},
+         {QStringLiteral("P"), price},
+         {QStringLiteral("M"), memberPrice}});
+    return kv::LookupGoodsForSale(kv::Database::main(), code).value(0);
+}
+
+// The ticket logic as the sales screen sets it up, ready for a first entry.
+inline void ReadyTicket(kv::PosTicket& t, const QString& today = QStringLiteral("2026-12-12"),
+                        const QString& kind = QString::fromUtf8(kv::kPosSelling)) {
+    t.userName = QStringLiteral("张三");
+    t.userId = QStringLiteral("0001");
+    t.today = today;
+    t.ticketPrefix = 7;
+    t.sellType = kind;
+    t.prepare();
 }
 
 }  // namespace kvtest

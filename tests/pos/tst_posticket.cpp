@@ -1,6 +1,7 @@
 // The ticket at the front desk: lines saved one by one into the working tables, the
 // line and total arithmetic with member prices and discounts, deletion, payment and
 // credit, numbering, and what a refused save leaves behind.
+#include "PosFixture.h"
 #include "TestDatabase.h"
 #include "data/Amounts.h"
 #include "data/Errors.h"
@@ -18,23 +19,10 @@ namespace {
 const QString DB = QString::fromUtf8(kDatabaseName);
 
 GoodsForSale goods(const QString& code, double price, double memberPrice = 0, const QString& type = {}) {
-    ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
-                               "ENDPRODUCT_TYPE_ID,ENDPRODUCT_UNIT,SELL_PRICE,CLIENT_SELL_PRICE,COST_PRICE) "
-                               "VALUES('C%1','%1','商品%1','%2','个',%3,%4,1)")
-                    .arg(code, type)
-                    .arg(price)
-                    .arg(memberPrice));
-    return LookupGoodsForSale(Database::main(), code).value(0);
+    return kvtest::SaleGoods(code, price, memberPrice, type);
 }
 
-void setUp(PosTicket& t, const QString& kind = QString::fromUtf8(kPosSelling)) {
-    t.userName = QStringLiteral("张三");
-    t.userId = QStringLiteral("0001");
-    t.today = QStringLiteral("2026-12-12");
-    t.ticketPrefix = 7;
-    t.sellType = kind;
-    t.prepare();
-}
+void setUp(PosTicket& t, const QString& kind = QString::fromUtf8(kPosSelling)) { kvtest::ReadyTicket(t, QStringLiteral("2026-12-12"), kind); }
 
 QString stored(const QString& sql) { return QueryString(DB, sql); }
 

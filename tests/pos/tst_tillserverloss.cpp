@@ -2,6 +2,7 @@
 // loses no line that was saved, goes on when the server is back, and pays a ticket once
 // even when the answer to its payment was lost.
 #include "ServerOutage.h"
+#include "PosFixture.h"
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "controls/KVEdit.h"
@@ -33,21 +34,9 @@ namespace {
 const QString DB = QString::fromUtf8(kDatabaseName);
 const QString kLost = QStringLiteral("与数据库服务器的连接已经中断");
 
-GoodsForSale goods(const QString& code, double price) {
-    ExecSql(DB, QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE(ENDPRODUCT_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,"
-                               "ENDPRODUCT_UNIT,SELL_PRICE,COST_PRICE) VALUES('C%1','%1','商品%1','个',%2,1)")
-                    .arg(code)
-                    .arg(price));
-    return LookupGoodsForSale(Database::main(), code).value(0);
-}
+GoodsForSale goods(const QString& code, double price) { return kvtest::SaleGoods(code, price); }
 
-void setUp(PosTicket& t) {
-    t.userName = QStringLiteral("张三");
-    t.userId = QStringLiteral("0001");
-    t.today = QStringLiteral("2026-12-12");
-    t.ticketPrefix = 7;
-    t.prepare();
-}
+void setUp(PosTicket& t) { kvtest::ReadyTicket(t); }
 
 PosPayment cash(PosTicket& t, double tendered) {
     PosPayment p;
