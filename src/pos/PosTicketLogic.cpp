@@ -48,6 +48,39 @@ PosTotals LowerAmountDue(const PosTotals& boxes, const QString& due, const Round
     return t;
 }
 
+ConfirmedPayment ConfirmPayment(const PosTotals& boxes, const QString& due, TenderSplit split, const QString& typed,
+                                const Tender& cash, const Rounding& r, const QString& points) {
+    ConfirmedPayment c;
+    c.payment.boxes = boxes;
+    c.payment.boxes.due = due;
+    c.payment.points = points;
+    split.setDue(ParseMoney(due));
+    c.refusal = split.confirmRefusal(typed);
+    if (!c.refusal.isEmpty()) return c;
+    c.payment.tenders = split.withTyped(cash, typed);
+    const double total = ParseMoney(RoundText(r.decimals, r.mode, TenderedTotal(c.payment.tenders)));
+    c.payment.tendered = RoundText(r.decimals, r.mode, total);
+    c.payment.change = qMax(0.0, ParseMoney(RoundText(r.decimals, r.mode, total - ParseMoney(due))));
+    // One cash amount reads as it was typed, as before tenders were split.
+    if (split.lines().isEmpty()) c.payment.tendered = typed;
+    return c;
+}
+
+ConfirmedPayment ConfirmCredit(const PosTotals& boxes, const QString& due, const QString& credit, const QString& customer,
+                               const Tender& cash, const Rounding& r, const QString& points) {
+    ConfirmedPayment c;
+    c.payment.boxes = boxes;
+    c.payment.boxes.due = due;
+    c.payment.points = points;
+    c.payment.credit = credit;
+    c.payment.customer = customer;
+    c.refusal = CreditRefusal(due, credit);
+    if (!c.refusal.isEmpty()) return c;
+    const double paid = ParseMoney(PaidPart(due, credit, r));
+    if (paid != 0) c.payment.tenders = {{cash.id, cash.name, true, paid, QString()}};
+    return c;
+}
+
 QuantityEntry SplitQuantity(const QString& typed) {
     QuantityEntry e;
     e.text = typed.trimmed();

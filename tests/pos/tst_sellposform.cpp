@@ -133,7 +133,13 @@ private Q_SLOTS:
         {
             ScopedModalScript pay([&](QDialog& d) {
                 auto& f = static_cast<TPosSettleForm&>(d);
+                // Short of the amount due: what is still owed, never a negative change.
+                kvtest::TypeText(f.secondEdit(), "1");
+                QCOMPARE(f.resultCaption(), QStringLiteral("还差金额"));
+                QCOMPARE(f.resultText(), QStringLiteral("11.5"));
+                QTest::keyClick(f.secondEdit(), Qt::Key_Backspace);
                 kvtest::TypeText(f.secondEdit(), "20");
+                QCOMPARE(f.resultCaption(), QStringLiteral("找零金额"));
                 QCOMPARE(f.resultText(), QStringLiteral("7.5"));
                 QTest::keyClick(f.secondEdit(), Qt::Key_Return);
             });
