@@ -7,6 +7,7 @@
 #include "data/SqlText.h"
 #include "goods/GoodsPrint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -26,6 +27,34 @@ QString PriceChangeModeText(PriceChangeMode mode, double value) {
     if (mode == PriceChangeMode::Percent)
         return QStringLiteral("按百分比") + sign + QString::number(value, 'g', 6) + QLatin1Char('%');
     return QStringLiteral("按金额") + sign + QString::number(value, 'f', 2);
+}
+
+PriceChangeTargets PickPriceChangeGoods(const QVector<PriceChangeGoods>& list, const QList<int>& pickedRows, int currentRow) {
+    PriceChangeTargets t;
+    QList<int> rows;
+    for (int r : pickedRows)
+        if (r >= 0 && r < list.size() && !rows.contains(r)) rows << r;
+    std::sort(rows.begin(), rows.end());
+    // One row picked is the current one: a change of one goods never reaches the others.
+    if (rows.size() < 2) {
+        if (currentRow >= 0 && currentRow < list.size()) t.goods = {list[currentRow]};
+        return t;
+    }
+    t.scope = rows.size() == list.size() ? PriceChangeScope::WholeList : PriceChangeScope::Picked;
+    for (int r : rows) t.goods.push_back(list[r]);
+    return t;
+}
+
+QString PriceChangeQuestion(const PriceChangeTargets& t, const QString& scopeName, PriceChangeMode mode, double value) {
+    QString what;
+    switch (t.scope) {
+    case PriceChangeScope::Current:
+        what = t.goods.isEmpty() ? QString() : QStringLiteral("将商品\"%1\"(%2)").arg(t.goods.first().name, t.goods.first().id);
+        break;
+    case PriceChangeScope::Picked: what = QStringLiteral("将选中的%1种商品").arg(t.goods.size()); break;
+    case PriceChangeScope::WholeList: what = QStringLiteral("将%1的全部%2种商品").arg(scopeName).arg(t.goods.size()); break;
+    }
+    return what + QStringLiteral("的售价") + PriceChangeModeText(mode, value) + QStringLiteral(",是否调价");
 }
 
 QVector<PriceChangeGoods> GoodsOfCategory(const QString& condition) {
