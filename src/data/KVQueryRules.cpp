@@ -81,8 +81,9 @@ bool TKVQuery::validateFields() {
         if (!f) continue;
         const QString text = f->asString();
         QString problem;
-        if (d.Required && text.isEmpty()) {
-            const bool controlHasText = d.Control && view && !view->controlText(d.Control).isEmpty();
+        // Blanks are no value: a number of two blanks is no number.
+        if (d.Required && text.trimmed().isEmpty()) {
+            const bool controlHasText = d.Control && view && !view->controlText(d.Control).trimmed().isEmpty();
             if (!controlHasText) problem = d.DisplayLabel + QStringLiteral("必须有一个值");
         }
         if (problem.isEmpty() && !text.trimmed().isEmpty()) {
