@@ -377,7 +377,7 @@ Table Rows(const TReportDefinition& r, const Gathered& data, bool& anyTotal) {
     auto totalsRow = [&](const QString& caption, const std::vector<double>& sums, Row::Kind kind) {
         QStringList cells;
         for (size_t i = 0; i < r.columns.size(); ++i)
-            cells << (r.columns[i].total ? FormatMoney(r.totalDecimals, r.totalSign, sums[i]) : QString());
+            cells << (r.columns[i].total ? ColumnTotalText(r, r.columns[i], sums[i]) : QString());
         if (at >= 0) cells[at] = caption;
         t.rows.push_back(cells);
         t.kinds.push_back(kind);
@@ -576,6 +576,10 @@ TReportPaper TReportPaper::Custom(double w, double h) { return {PaperSize::Custo
 double ColumnWidthMm(int bytes, double pointSize) {
     // A Chinese character is one em wide and two bytes long.
     return std::max(1, bytes) * pointSize * kMmPerPoint / 2.0 + 2 * kCellPadMm;
+}
+
+QString ColumnTotalText(const TReportDefinition& report, const TReportColumn& column, double sum) {
+    return column.quantity ? QuantityText(sum) : FormatMoney(report.totalDecimals, report.totalSign, sum);
 }
 
 QString PageFooterText(int page, int pageCount) {
