@@ -175,7 +175,20 @@ TReportLayout ShelfLabelLayout(const QString& record) {
         const QRectF cell(left + (n % columns) * width, top + (n / columns) * height, width - 2, height - 2);
         const Label& l = labels[i];
         page.items.push_back({TReportItem::Box, cell});
-        page.items.push_back({TReportItem::Text, QRectF(cell.left() + 2, cell.top() + 1, cell.width() - 4, 6), l.name, Qt::AlignCenter, 10, true});
+        // The whole name: smaller type for a long one, down to 7 points, then on two lines.
+        const QRectF nameBox(cell.left() + 2, cell.top() + 1, cell.width() - 4, 6);
+        double pt = 10;
+        while (pt > 7 && TextWidthMm(l.name, pt, true) > nameBox.width()) pt -= 0.5;
+        if (TextWidthMm(l.name, pt, true) <= nameBox.width()) {
+            page.items.push_back({TReportItem::Text, nameBox, l.name, Qt::AlignCenter, pt, true});
+        } else {
+            qsizetype split = l.name.size() / 2;
+            while (split > 1 && TextWidthMm(l.name.mid(split), pt, true) > nameBox.width()) --split;
+            while (split < l.name.size() - 1 && TextWidthMm(l.name.left(split), pt, true) > nameBox.width()) ++split;
+            const QRectF upper(nameBox.left(), nameBox.top() - 0.5, nameBox.width(), 3.4), lower = upper.translated(0, 3.3);
+            page.items.push_back({TReportItem::Text, upper, l.name.left(split), Qt::AlignCenter, pt, true});
+            page.items.push_back({TReportItem::Text, lower, l.name.mid(split), Qt::AlignCenter, pt, true});
+        }
         page.items.push_back({TReportItem::Text, QRectF(cell.left() + 2, cell.top() + 7, cell.width() - 4, 10),
                               QStringLiteral("¥") + QString::number(l.price, 'f', 2), Qt::AlignCenter, 20, true});
         page.items.push_back({TReportItem::Text, QRectF(cell.left() + 2, cell.top() + 17, cell.width() - 4, 4),

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/GbkText.h"
 #include "platform/Settings.h"
+#include "printing/PdfTextLayer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -40,6 +41,9 @@ QFont ReportFont(double pt, bool bold) {
     f.setPixelSize(std::max(1, int(std::lround(pt * kMmPerPoint * 10))));
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Latin runs unshaped: a digit beside a letter ("5kg", "330ml") keeps the glyph the
+    // font maps it to; a shaped variant has no character in the PDF's text layer.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -700,19 +704,24 @@ bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer) {
 }
 
 bool SaveReportPdf(const TReportLayout& layout, const QString& fileName) {
-    QPdfWriter pdf(fileName);
-    if (!pdf.setPageLayout(QPageLayout(QPageSize(layout.pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                       QPageLayout::Portrait, QMarginsF())))
-        return false;
-    pdf.setResolution(300);
-    pdf.setCreator(QStringLiteral("kvshop"));
-    QPainter painter;
-    if (!painter.begin(&pdf)) return false;
-    for (int p = 0; p < layout.pageCount(); ++p) {
-        if (p > 0) pdf.newPage();
-        PaintReportPage(painter, layout, p, 300 / 25.4);
-    }
-    return painter.end();
+    const auto setUp = [&layout](QPdfWriter& pdf) {
+        pdf.setPageLayout(QPageLayout(QPageSize(layout.pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF()));
+        pdf.setResolution(300);
+        pdf.setCreator(QStringLiteral("kvshop"));
+    };
+    const auto paint = [&layout](QPainter& painter, QPdfWriter& pdf) {
+        for (int p = 0; p < layout.pageCount(); ++p) {
+            if (p > 0) pdf.newPage();
+            PaintReportPage(painter, layout, p, 300 / 25.4);
+        }
+        return true;
+    };
+    // The page's text reads as printed: 月 and 米, not the radicals that share their glyphs.
+    QString printed;
+    for (const TReportPage& page : layout.pages)
+        for (const TReportItem& item : page.items) printed += item.text;
+    return WritePdfFile(fileName, PrintedCharacters(printed, {ReportFont(10, false), ReportFont(10, true)}), setUp, paint);
 }
 
 TReportPaper PaperFromOption(const QString& optionText) {
