@@ -301,8 +301,8 @@ private Q_SLOTS:
         QVERIFY(narrow.contains(QByteArray(6, ' ') + "10.00" + QByteArray(3, ' ') + "140.00" + QByteArray(2, ' ') +
                                 "120.00\n" + QByteArray(27, ' ') + "20.00\n"));
         QVERIFY(narrow.contains(G(" 姓名       编号     统计日期\n")));
-        for (const QByteArray& line : narrow.split('\n')) QVERIFY2(line.size() <= 32, line.constData());
-        for (const QByteArray& line : plain.split('\n')) QVERIFY2(line.size() <= 40, line.constData());
+        for (const QByteArray& line : narrow.split('\n')) QVERIFY2(line.size() <= 32, qPrintable(FromGbk(line)));
+        for (const QByteArray& line : plain.split('\n')) QVERIFY2(line.size() <= 40, qPrintable(FromGbk(line)));
         // The serial printout carries the same lines with alignment commands around them.
         QByteArray stripped = TotalsPrintoutSerial(t, h, s).join();
         stripped.replace(QByteArray("\x1b" "a\x01\x1b!\x00", 6), "").replace(QByteArray("\x1b" "a\x00\x1b!\x00", 6), "");
@@ -344,7 +344,7 @@ private Q_SLOTS:
         const QByteArray printout = TotalsPrintoutPlain(t, h, s).join();
         QStringList words;
         for (const QByteArray& line : printout.split('\n')) {
-            QVERIFY2(line.size() <= (width == QLatin1String("75") ? 40 : 32), line.constData());
+            QVERIFY2(line.size() <= (width == QLatin1String("75") ? 40 : 32), qPrintable(FromGbk(line)));
             words << FromGbk(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         }
         for (const char* f : {"欧阳晓明", "0001", "2026年12月12日", "1234.50", "100378.69", "99378.69", "1000.00", "12.30", "5432.10",
