@@ -160,7 +160,7 @@ private Q_SLOTS:
         const int columns = width == QLatin1String("75") ? 40 : 32;
         QStringList words;
         for (const QByteArray& line : body.all().split('\n')) {
-            QVERIFY2(line.size() <= columns, line.constData());
+            QVERIFY2(line.size() <= columns, qPrintable(FromGbk(line)));
             words << FromGbk(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         }
         // Each figure stands as a word of its own, in the order printed.
