@@ -241,7 +241,7 @@ void TPosSettleForm::confirm() {
         showChange(ParseMoney(typed), ParseMoney(due));
     } else {
         const QString credit = second_->text().trimmed();
-        QString refusal = CreditRefusal(due, credit);
+        const QString refusal = CreditRefusal(due, credit);
         if (!refusal.isEmpty()) {
             ShowWarningOn(this, refusal);
             second_->setFocus();

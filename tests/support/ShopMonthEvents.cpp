@@ -150,6 +150,12 @@ bool Run::same(const QString& what, const QString& expected, const QString& actu
     return false;
 }
 
+int Run::goodsIndex(const QString& id) const {
+    for (int i = 0; i < goods.size(); ++i)
+        if (goods[i].id == id) return i;
+    return -1;
+}
+
 bool Run::sameMoney(const QString& what, double expected, double actual, const QStringList& tags) {
     if (Cents(expected) == Cents(actual)) {
         ++result.figures;
@@ -770,9 +776,7 @@ void Run::suggestedStockIn() {
     QStringList tags{providers[provider].id};
     for (const OrderLine& l : lines) {
         if (l.providerId != providers[provider].id) continue;
-        int g = -1;
-        for (int i = 0; i < goods.size(); ++i)
-            if (goods[i].id == l.goodsId) g = i;
+        const int g = goodsIndex(l.goodsId);
         // What the suggestion window shows of each goods.
         sameMoney(QStringLiteral("order suggestion: stock of %1").arg(goods[g].name), goods[g].stock, l.stock, {goods[g].id});
         sameMoney(QStringLiteral("order suggestion: last price of %1").arg(goods[g].name), goods[g].lastPrice, l.price, {goods[g].id});

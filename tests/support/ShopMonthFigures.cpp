@@ -520,9 +520,7 @@ void Run::checkSettlementGoodsPrint() {
     const QHash<QString, int> at = text.columns(captions);
     int rows = 0;
     for (const QStringList& row : text.rows) {
-        int g = -1;
-        for (int i = 0; i < goods.size(); ++i)
-            if (goods[i].id == text.cell(row, at, QStringLiteral("商品编码"))) g = i;
+        const int g = goodsIndex(text.cell(row, at, QStringLiteral("商品编码")));
         if (g < 0 || failed()) continue;
         ++rows;
         const GoodsSums e = sums.value(g);
@@ -564,9 +562,7 @@ void Run::checkSalesGoodsReport() {
             sameMoney(QStringLiteral("sales goods print: the 实售金额 total"), total.sellReal, CellNumber(text.cell(row, at, QStringLiteral("实售金额"))), {});
             continue;
         }
-        int g = -1;
-        for (int i = 0; i < goods.size(); ++i)
-            if (goods[i].id == code) g = i;
+        const int g = goodsIndex(code);
         if (g < 0 || failed()) continue;
         ++rows;
         const GoodsSums e = sums.value(g);
@@ -628,9 +624,7 @@ void Run::checkPurchaseGoodsReport() {
     const QHash<QString, int> at = text.columns({"商品编码", "商品名称", "退货数量", "退货金额", "采购数量", "采购金额"});
     int rows = 0;
     for (const QStringList& row : text.rows) {
-        int g = -1;
-        for (int i = 0; i < goods.size(); ++i)
-            if (goods[i].id == text.cell(row, at, QStringLiteral("商品编码"))) g = i;
+        const int g = goodsIndex(text.cell(row, at, QStringLiteral("商品编码")));
         if (g < 0 || failed()) continue;
         ++rows;
         const auto e = sums.value(g);

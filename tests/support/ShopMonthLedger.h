@@ -125,6 +125,7 @@ public:
     int moneyRows = 0;
     bool pointsOn = true;
     QDate today;
+    int goodsIndex(const QString& id) const;  // -1 for a code the shop has not
     QString paper;  // "58" or "75" today
 
     // ---- what happened, and the first figure that differs ----
