@@ -186,19 +186,24 @@ private Q_SLOTS:
         QCOMPARE(b.B1, G("记录编号：202612120001\n会员卡号：M01\n"));
     }
 
-    // Lines print in the order they were rung up, also after the first one changed (a
-    // server keeps rows in no order of its own).
+    // Lines print in the order they were rung up, also after the first one was written
+    // again elsewhere, as a server may move a changed row: it keeps rows in no order.
     void linesInTheOrderRungUp() {
         TestDatabase db;
         PosTicket t;
         ReadyTicket(t);
-        const GoodsForSale tea = SaleGoods(QStringLiteral("T1"), 3), milk = SaleGoods(QStringLiteral("M1"), 5);
-        QVERIFY(t.start() && t.addGoods(tea) && t.addGoods(milk));
-        t.changeQuantity(t.newestFirst().last(), QStringLiteral("4"));
-        const ReceiptTicket ticket = Load(t.recordId());
-        QCOMPARE(ticket.Lines.size(), 2);
-        QCOMPARE(ticket.Lines[0].EndproductName + QLatin1Char(' ') + ticket.Lines[0].Number, QStringLiteral("商品T1 4"));
-        QCOMPARE(ticket.Lines[1].EndproductName, QStringLiteral("商品M1"));
+        QVERIFY(t.start());
+        for (const char* code : {"T1", "M1", "B1", "E1"}) QVERIFY(t.addGoods(SaleGoods(QString::fromLatin1(code), 3)));
+        const QStringList keys = t.newestFirst();
+        t.changeQuantity(keys[keys.size() - 2], QStringLiteral("4"));
+        // A change of an indexed column writes the row anew on the server, after the others.
+        for (const char* value : {"'x'", "NULL"})
+            db.db().execute(QStringLiteral("UPDATE KV_POS_SELL_DETAIL_TABLE SET ORIGINAL_DETAIL_ID = %1 WHERE DETAIL_RECORD_ID = :K")
+                                .arg(QLatin1String(value)),
+                            {{QStringLiteral("K"), keys.last()}});
+        QStringList printed;
+        for (const ReceiptLine& l : Load(t.recordId()).Lines) printed << l.EndproductName + QLatin1Char(' ') + l.Number;
+        QCOMPARE(printed, (QStringList{"商品T1 1", "商品M1 4", "商品B1 1", "商品E1 1"}));
     }
 
     void returnTicket() {

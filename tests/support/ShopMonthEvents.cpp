@@ -595,7 +595,6 @@ void Run::settle() {
     const int index = int(settlements.size()) - 1;
     // The ledger: held tickets go, the rest are kept with the ticket's discount on the
     // first line, stock moves by what was sold and taken back, members gain their day.
-    QList<Ticket> kept;
     for (int i = 0; i < tickets.size(); ++i) {
         Ticket& t = tickets[i];
         if (t.settlement >= 0) continue;
@@ -617,8 +616,7 @@ void Run::settle() {
             members[t.member].points += ParseMoney(t.points);
         }
     }
-    QStringList lines = SettlementTenderLines(r);
-    checkSettlementResult(index, lines, r.count ? CashCountText(*r.count) : QString());
+    checkSettlementResult(index, SettlementTenderLines(r), r.count ? CashCountText(*r.count) : QString());
     event(QStringLiteral("settlement %1: %2 tickets, cash %3 expected, %4 counted").arg(s.id).arg(s.tickets.size()).arg(Two(s.expected), Two(s.counted)),
           tags);
 }
