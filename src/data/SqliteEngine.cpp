@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace kv {
 namespace {
@@ -72,6 +73,8 @@ public:
     }
 
     bool step() override {
+        // A write outside a transaction commits at once: the same guard as a commit.
+        if (!stepped_ && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(engine_.handle())) engine_.guardWrite();
         stepped_ = true;
         const int rc = sqlite3_step(stmt_);
         BusyWaitOver();
@@ -184,6 +187,12 @@ SqliteEngine::SqliteEngine(const QString& dataDir, Mode mode) : dataDir_(dataDir
         throw EngineError(e.message, {e});
     }
     db_ = db;
+    // The file this engine has open: the shop holds it, so nobody replaced it meanwhile.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        fileDev_ = st.st_dev;
+        fileIno_ = st.st_ino;
+    }
     sqlite3_extended_result_codes(db_, 1);
     // Another process's write is waited for (shown to the user), never a failure after a
     // fixed time: a payment must not fail because the back office is busy.
@@ -204,6 +213,12 @@ SqliteEngine::SqliteEngine(const QString& dataDir, Mode mode) : dataDir_(dataDir
 SqliteEngine::~SqliteEngine() { sqlite3_close_v2(db_); }
 
 QString SqliteEngine::filePath() const { return QDir(dataDir_).filePath(QString::fromLatin1(kFileName)); }
+
+bool SqliteEngine::inPlace() const {
+    struct stat st {};
+    return ::stat(QFile::encodeName(filePath()).constData(), &st) == 0 && quint64(st.st_dev) == fileDev_ &&
+           quint64(st.st_ino) == fileIno_;
+}
 
 void SqliteEngine::raise(int rc, const QString& context) const {
     QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -239,10 +254,15 @@ void SqliteEngine::exec(const QString& sql) {
 void SqliteEngine::begin(bool write) {
     // A transaction that only read first could not write later if another process wrote
     // in between: writers take the write lock at once.
+    if (write && !readOnly_) guardWrite();
     exec(write && !readOnly_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
-void SqliteEngine::commit() { exec(QStringLiteral("COMMIT")); }
+void SqliteEngine::commit() {
+    // Checked at the last moment: what is committed is in the shop's file, or refused.
+    if (!readOnly_ && !sqlite3_get_autocommit(db_)) guardWrite();
+    exec(QStringLiteral("COMMIT"));
+}
 
 void SqliteEngine::rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 

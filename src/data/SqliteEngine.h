@@ -5,6 +5,8 @@
 
 #include "data/Engine.h"
 
+#include <functional>
+
 struct sqlite3;
 
 namespace kv {
@@ -34,6 +36,14 @@ public:
     std::unique_ptr<ShopUse> useShop(ShopUseMode mode) override;
 
     QString filePath() const;
+    // False once the file at filePath() is no longer the one this engine has open.
+    bool inPlace() const;
+    // Called before every write that could reach the disk (a write transaction's begin
+    // and commit, a write outside a transaction); it throws to refuse the write.
+    void setWriteGuard(std::function<void()> guard) { writeGuard_ = std::move(guard); }
+    void guardWrite() const {
+        if (writeGuard_) writeGuard_();
+    }
     // The CREATE text the file keeps for a table (empty when it has none).
     QString storedCreateText(const QString& table);
     [[noreturn]] void raise(int rc, const QString& context = {}) const;
@@ -48,6 +58,8 @@ private:
     QString dataDir_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    quint64 fileDev_ = 0, fileIno_ = 0;
+    std::function<void()> writeGuard_;
 };
 
 // The engine's error entry for an SQLite result code (one mapping table).

@@ -233,7 +233,7 @@ bool PosTicket::start() {
     } catch (const Abort&) {
         if (Query.editing()) Query.cancel();
         throw;
-    } catch (const ServerLostError&) {
+    } catch (const ShopLostError&) {
         if (Query.editing()) Query.cancel();
         throw;
     } catch (const std::exception&) {
@@ -597,7 +597,7 @@ bool PosTicket::recall(const QString& sellRecordId) {
         load(sellRecordId);
         if (Query.isEmpty()) AbortAction();
         audit(kAuditRecall, QString(), ticketValue(), false);
-    } catch (const ServerLostError&) {
+    } catch (const ShopLostError&) {
         clear();
         throw;
     } catch (...) {
@@ -739,8 +739,9 @@ void PosTicket::saveTicket(const QList<TenderLine>& tenders, double change, cons
         zeroOtherTicketGroup();
         Query.post();
         tx.commit();
-    } catch (const ServerLostError&) {
-        // Whether a COMMIT that broke off was done is read on the next try.
+    } catch (const ShopLostError&) {
+        // Told why the till cannot take the money now. Whether a COMMIT that broke off
+        // was done is read on the next try.
         undo();
         HandleCurrentException(nullptr);
         throw;
