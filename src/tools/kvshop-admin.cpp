@@ -590,13 +590,17 @@ const std::vector<Subcommand>& Subcommands() {
          {QCommandLineOption(QStringLiteral("volume-size"), QStringLiteral("Split the archive into volumes of BYTES."),
                              QStringLiteral("BYTES")),
           QCommandLineOption(QStringLiteral("keep"),
-                             QStringLiteral("Afterwards keep only the newest N archives of this store in that folder; 0 keeps all."),
+                             QStringLiteral("Afterwards keep only the newest N archives of this store in that folder "
+                                            "(those made by hand too; with --nightly only the nightly job's own), but "
+                                            "always the newest and the one before it, whatever N; 0 keeps all."),
                              QStringLiteral("N")),
           QCommandLineOption(QStringLiteral("nightly"),
                              QStringLiteral("The unattended job: into DIR, the setting DUDivuRove or else "
-                                            "~/.local/share/kvshop/backups; copies to the second destination; keeps the "
-                                            "archives of the retention settings (7 daily, 4 weekly, 12 monthly) unless --keep "
-                                            "is given; a failure is shown at the program's next start.")),
+                                            "~/.local/share/kvshop/backups (created private); names its archives as the "
+                                            "nightly job's; copies to the second destination; of its own archives keeps those of "
+                                            "the retention settings (7 daily, 4 weekly, 12 monthly) unless --keep is given, "
+                                            "and always the newest two; archives made by hand are never removed; a failure is "
+                                            "shown at the program's next start.")),
           passphraseOption(), keyFileOption()},
          backup},
         {"restore", "Restore an archive over the shop's database; a damaged archive changes nothing, and the data it "
