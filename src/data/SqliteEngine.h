@@ -49,6 +49,9 @@ public:
     [[noreturn]] void raise(int rc, const QString& context = {}) const;
     sqlite3* handle() const { return db_; }
 
+    // The file against its own header (its length, its page count, its free pages): the
+    // cheap part of integrityCheck(). Empty when sound.
+    QStringList fileShape() const;
     // The integrity check of a file that is not open (a snapshot); empty when sound.
     static QStringList checkFile(const QString& file);
     // A consistent copy of an open database file through the engine's online backup.

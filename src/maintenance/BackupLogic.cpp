@@ -273,9 +273,12 @@ QString BackupShopData(Database& db, const BackupRequest& r) {
     QList<std::pair<QString, QString>> others;  // path, stored name
     try {
         if (!MakePrivateDir(snapshotDir)) return failed + QLatin1Char('\n') + QStringLiteral("不能建立文件夹: ") + folder;
+        // A damaged database makes a damaged archive: refused before it could replace good
+        // ones. A file cut short copies as a sound one with pages of zeros: its own header tells.
+        QStringList problems = TUVerifyFileShape(db);
         TUSnapshot(db, snapshot);
-        // A damaged database makes a damaged archive: refused before it could replace good ones.
-        if (const QStringList problems = TUVerifyFile(snapshot); !problems.isEmpty())
+        if (problems.isEmpty()) problems = TUVerifyFile(snapshot);
+        if (!problems.isEmpty())
             return failed + QLatin1Char('\n') + QStringLiteral("数据库文件已损坏,请先修复数据库:") + QLatin1Char('\n') +
                    problems.mid(0, 5).join(QLatin1Char('\n'));
         if (db.sqlite()) {
