@@ -116,7 +116,7 @@ void Database::open(const QString& dataDir, OpenMode mode) {
         if (!use) {
             RecoverDirectorySwap(dataDir);
             // Working folders that killed runs left beside the data directory.
-            if (!readOnly_) RemoveDeadStaging(QFileInfo(QDir::cleanPath(QDir(dataDir).absolutePath())).absolutePath());
+            if (!readOnly_) RemoveDeadStaging(QFileInfo(RealFolder(dataDir)).absolutePath());
         }
         if (!QFileInfo(path).isFile())
             throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Cannot open database file: ") + path);

@@ -606,9 +606,10 @@ QString RestoreShopData(Database& db, const RestoreRequest& r) {
     if (IsServerLocation(r.dataDir)) return restoreIntoServer(db, r);
     const QString failed = QStringLiteral("备份的数据库文件恢复失败");
     const QString dataDir = QDir::cleanPath(QDir(r.dataDir).absolutePath());
-    const QString parent = dataParent(dataDir);
+    // The staging folder sits beside the data directory (where a link to it points): the
+    // swap is then one rename.
+    const QString parent = dataParent(RealFolder(dataDir));
     const QString archiveName = QStringLiteral("备份文件: ") + r.archive;
-    // The staging folder sits beside the data directory: the swap is then one rename.
     if (!MakePrivateDir(parent)) return failed + QLatin1Char('\n') + QStringLiteral("不能建立文件夹: ") + parent;
     std::unique_ptr<ShopUse> exclusive;
     try {
@@ -628,7 +629,9 @@ QString RestoreShopData(Database& db, const RestoreRequest& r) {
             if (db.isOpen() && db.shopUse()) db.shopUse()->makeShared();
         }
     } sharedAgain{db};
+    // What killed runs left: beside the data, and in the folder of the data before restores.
     RemoveDeadStaging(parent);
+    RemoveDeadStaging(UndoFolder(dataDir));
     StagingDir staging(parent, QStringLiteral("restore"));
     if (!staging.isValid()) return failed + QLatin1Char('\n') + staging.errorString();
 

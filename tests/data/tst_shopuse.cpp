@@ -204,6 +204,26 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dataDir).isDir());
     }
 
+    // A run killed after it made its working folder, before it owned it: what it left (an
+    // empty folder, an owner file it had not locked) goes with the next run; a folder
+    // whose maker is still making it is not taken from it for long.
+    void unownedStagingIsRemoved() {
+        QTemporaryDir root;
+        const QString empty = root.filePath(QStringLiteral(".kvshop-restore-abc123"));
+        const QString unlocked = root.filePath(QStringLiteral(".kvshop-backup-def456"));
+        const QString swapped = root.filePath(QStringLiteral(".kvshop-old-1765000000000"));
+        for (const QString& d : {empty, unlocked, swapped}) QVERIFY(QDir().mkpath(d));
+        QVERIFY(WriteFileAtomically(unlocked + QStringLiteral("/.kvshop-owner.new"), {}));
+        QVERIFY(WriteFileAtomically(swapped + QStringLiteral("/kvshop.sqlite"), "old data"));
+        QStringList removed = RemoveDeadStaging(root.path());
+        removed.sort();
+        QCOMPARE(removed, (QStringList{unlocked, empty}));
+        QVERIFY(QFileInfo(swapped).isDir());  // a swap's old folder is its journal's business
+        StagingDir live(root.path(), QStringLiteral("backup"));
+        QVERIFY(live.isValid());
+        QCOMPARE(RemoveDeadStaging(root.path()), QStringList());
+    }
+
     // The shop taken from under an open database: its lock file deleted or made anew,
     // its database file or its whole folder replaced. Every write is refused before it
     // commits, in the shop's words, and nothing reaches a file nobody reads again.
@@ -267,6 +287,7 @@ private Q_SLOTS:
         {
             StagingDir dead(root.path(), QStringLiteral("backup"));
             QVERIFY(dead.isValid());
+            QVERIFY(WriteFileAtomically(dead.filePath(QStringLiteral("kvshop.sqlite")), "shop"));
             dead.keep();  // as if its process died: the folder stays, nobody owns it
             kept = dead.path();
         }
