@@ -53,10 +53,11 @@ bool MakePrivateDir(const QString& path) {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     if (QFileInfo(clean).isDir()) return true;
     const QString parent = QFileInfo(clean).absolutePath();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) return false;
+    // Missing parents are made private too: ~/.local/share/kvshop holds the shop.
+    if (parent != clean && !QFileInfo(parent).isDir() && !MakePrivateDir(parent)) return false;
     const unsigned mode = PrivateDirMode(parent);
-    if (::mkdir(native(clean).constData(), mode) != 0 && errno != EEXIST) return false;
-    ::chmod(native(clean).constData(), mode);  // past the umask
+    if (::mkdir(native(clean).constData(), mode) == 0) ::chmod(native(clean).constData(), mode);  // past the umask
+    else if (errno != EEXIST) return false;
     return QFileInfo(clean).isDir();
 }
 
