@@ -100,6 +100,12 @@ QString cell(const Statement& st, int i) {
     return ValueText(v, def ? def->type : ColumnType::Text);
 }
 
+// A date exactly as YYYY-MM-DD: nothing before it, nothing after it.
+bool isIsoDate(const QString& text) {
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-\\d\\d-\\d\\d")));
+    return shape.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
+}
+
 // ---- handlers ----
 
 int createDatabase(const Call& c) {
@@ -435,7 +441,7 @@ int upgrade(const Call&) {
 int audit(const Call& c) {
     const QString from = c.parser.value(QStringLiteral("from")), to = c.parser.value(QStringLiteral("to"));
     for (const QString& d : {from, to})
-        if (!QDate::fromString(d, Qt::ISODate).isValid()) {
+        if (!isIsoDate(d)) {
             err(QStringLiteral("日期必须是 YYYY-MM-DD: ") + d);
             return 2;
         }
@@ -449,7 +455,7 @@ int audit(const Call& c) {
 int settle(const Call& c) {
     const QString date = c.parser.isSet(QStringLiteral("date")) ? c.parser.value(QStringLiteral("date"))
                                                                 : QDate::currentDate().toString(Qt::ISODate);
-    if (!QDate::fromString(date, Qt::ISODate).isValid() || date.size() != 10) {
+    if (!isIsoDate(date)) {
         err(QStringLiteral("--date: a date as YYYY-MM-DD"));
         return 2;
     }
