@@ -809,6 +809,8 @@ void PosTicket::credit(const PosPayment& p) {
     saveTicket(p.tenders, 0, before);
 }
 
+void PosTicket::checkShopInPlace() const { Query.database().checkInPlace(); }
+
 bool PosTicket::mayClose() {
     if (!hasTicket()) return true;
     if (status() == QStringLiteral("已结帐")) return true;

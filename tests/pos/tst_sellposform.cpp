@@ -155,16 +155,21 @@ private Q_SLOTS:
 
     // The shop taken from under the open screen (its lock file deleted, or its database
     // replaced by a restore nothing stopped): the payment is refused in the shop's words
-    // before the money is taken, the ticket stays on the screen unpaid, and nothing more
-    // is sold.
+    // before the money is taken (at the payment key, or at 结帐 when it happened while
+    // the payment window was open), the ticket stays on the screen unpaid, and nothing
+    // more is sold.
     void shopTakenAwayStopsTheSale_data() {
         QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("whilePaying");
         QTest::addColumn<QString>("said");
-        QTest::newRow("lock file deleted") << "lock" << "数据库的锁定文件已被删除或替换: ";
-        QTest::newRow("database replaced") << "database" << "数据库文件已被替换或删除: ";
+        QTest::newRow("lock file deleted") << "lock" << false << "数据库的锁定文件已被删除或替换: ";
+        QTest::newRow("database replaced") << "database" << false << "数据库文件已被替换或删除: ";
+        QTest::newRow("lock file deleted while paying") << "lock" << true << "数据库的锁定文件已被删除或替换: ";
+        QTest::newRow("database replaced while paying") << "database" << true << "数据库文件已被替换或删除: ";
     }
     void shopTakenAwayStopsTheSale() {
         QFETCH(QString, how);
+        QFETCH(bool, whilePaying);
         QFETCH(QString, said);
         KVTEST_FILE_ONLY("a server's shop has no files to take away");
         TestDatabase t;
@@ -176,27 +181,30 @@ private Q_SLOTS:
         scan(s.w, "6901");
         QCOMPARE(rec->texts(), QStringList());
         const QString dir = t.dataDir();
-        if (how == QLatin1String("lock")) {
-            QVERIFY(QFile::remove(dir + QStringLiteral("/kvshop.lock")));
-        } else {
+        const auto takeAway = [&] {
+            if (how == QLatin1String("lock")) {
+                QVERIFY(QFile::remove(dir + QStringLiteral("/kvshop.lock")));
+                return;
+            }
             TUSnapshot(t.db(), dir + QStringLiteral("/restored.sqlite"));
             QVERIFY(QFile::remove(dir + QStringLiteral("/kvshop.sqlite")));
             QVERIFY(QFile::rename(dir + QStringLiteral("/restored.sqlite"), dir + QStringLiteral("/kvshop.sqlite")));
-        }
+        };
+        if (!whilePaying) takeAway();
         bool stayed = false;
         {
             ScopedModalScript pay([&](QDialog& d) {
+                takeAway();
                 auto& f = static_cast<TPosSettleForm&>(d);
                 kvtest::TypeText(f.secondEdit(), "20");
                 QTest::keyClick(f.secondEdit(), Qt::Key_Return);
                 stayed = d.isVisible();
-                if (!qEnvironmentVariableIsEmpty("KVSHOP_LOOK_DIR"))
-                    s.w->grab().save(qEnvironmentVariable("KVSHOP_LOOK_DIR") + QStringLiteral("/shop-taken-away-") + how + QStringLiteral(".png"));
                 d.reject();
             });
             key(Qt::Key_F3);
+            QCOMPARE(pay.runs(), whilePaying ? 1 : 0);
         }
-        QVERIFY(stayed);
+        QCOMPARE(stayed, whilePaying);
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(rec->texts().first().startsWith(said) && rec->texts().first().contains(QStringLiteral("这次的数据没有保存")),
                  qPrintable(rec->texts().first()));
