@@ -95,10 +95,6 @@ public:
 // A store name longer than the first-run window lets one type (a database from before
 // the width checks): the column then takes any length.
 void allowLongStoreNames(kvtest::TestDatabase& t) {
-    if (kvtest::OnServer()) {
-        t.db().engine().exec(QStringLiteral("ALTER TABLE SYS_COMPANY_TABLE DROP CONSTRAINT \"W_COMPANY_NAME\""));
-        return;
-    }
     t.db().engine().exec(QStringLiteral("PRAGMA writable_schema = ON"));
     t.db().engine().exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'gbk_len(\"COMPANY_NAME\") <= 40', '1') "
                                         "WHERE name = 'SYS_COMPANY_TABLE'"));
@@ -134,6 +130,8 @@ private Q_SLOTS:
     void hostileStoreNames() {
         QFETCH(QString, store);
         QFETCH(QString, inName);
+        if (store.size() > 20 && kvtest::OnServer())
+            QSKIP("a server shop's backup is a file with the width checks: the name cannot be longer there");
         GuardedShop s;
         if (store.size() > 20) allowLongStoreNames(s.t);
         s.t.db().execute(QStringLiteral("UPDATE SYS_COMPANY_TABLE SET COMPANY_NAME = :N"), {{QStringLiteral("N"), store}});

@@ -339,14 +339,16 @@ private Q_SLOTS:
         QCOMPARE(got, kept);
     }
 
-    // The nightly job prunes by its settings: only this store's archives (with their
-    // volumes), never the archive it just made and checked, whatever the rules say.
+    // The nightly job prunes by its settings: only this store's archives that the job
+    // made (with their volumes), never the archive it just made and checked nor the one
+    // before it, whatever the rules say, and never one made by hand.
     void nightlyPrunesByAge() {
         Shop s;
         QDir().mkpath(s.path(QStringLiteral("bk")));
-        const QStringList files{QStringLiteral("divuzur2099-01-01 02.30备份文件"), QStringLiteral("divuzur2020-01-01 02.30备份文件"),
-                                QStringLiteral("divuzur2020-01-01 02.30备份文件.002"), QStringLiteral("divuzur2020-01-02 02.30备份文件.enc"),
-                                QStringLiteral("别的店divuzur2020-01-01 02.30备份文件"), QStringLiteral("notes.txt")};
+        const QStringList files{QStringLiteral("divuzur2099-01-01 02.30备份文件"), QStringLiteral("divuzur2020-01-01 02.30自动备份文件"),
+                                QStringLiteral("divuzur2020-01-01 02.30自动备份文件.002"), QStringLiteral("divuzur2020-01-02 02.30自动备份文件.enc"),
+                                QStringLiteral("别的店divuzur2020-01-01 02.30自动备份文件"), QStringLiteral("notes.txt"),
+                                QStringLiteral("divuzur2020-01-03 02.30自动备份文件"), QStringLiteral("divuzur2020-01-01 12.00备份文件")};
         for (const QString& f : files) writeFile(s.path(QStringLiteral("bk/") + f), "x");
         WriteSetting(QStringLiteral("BackupKeepDaily"), QStringLiteral("1"));
         WriteSetting(QStringLiteral("BackupKeepWeekly"), QStringLiteral("0"));
@@ -354,7 +356,7 @@ private Q_SLOTS:
         const QString made = s.backup({QStringLiteral("--nightly")});
         QVERIFY(!made.isEmpty());
         QStringList left = QDir(s.path(QStringLiteral("bk"))).entryList(QDir::Files, QDir::Name);
-        QStringList expected{QFileInfo(made).fileName(), files[0], files[4], files[5]};
+        QStringList expected{QFileInfo(made).fileName(), files[0], files[4], files[5], files[6], files[7]};
         expected.sort();
         QCOMPARE(left, expected);
     }
@@ -373,13 +375,16 @@ private Q_SLOTS:
         const QString undo = UndoFolder(s.t.location()) + QLatin1Char('/') + s.undoArchives().first();
         QVERIFY2(r.out.contains(QStringLiteral("恢复前的数据保存在: ") + undo), qPrintable(r.out));
         QVERIFY(!QFileInfo(undo).absolutePath().startsWith(s.path(QStringLiteral("bk"))));
-        Statement audit = s.t.db().prepare(
-            QStringLiteral("SELECT USE_NAME, OLD_VALUE, NEW_VALUE FROM SYS_TILL_AUDIT_TABLE WHERE AUDIT_KIND = '恢复数据'"), false);
-        QVERIFY(audit.next());
-        QCOMPARE(audit.value(0).toString(), LoginName());
-        QCOMPARE(audit.value(1).toString(), QFileInfo(undo).fileName().right(audit.value(1).toString().size()));
-        QVERIFY(QFileInfo(archive).fileName().endsWith(audit.value(2).toString()));
-        QVERIFY(!audit.next());
+        {
+            // Finished before the next restore: an open statement keeps the database file open.
+            Statement audit = s.t.db().prepare(
+                QStringLiteral("SELECT USE_NAME, OLD_VALUE, NEW_VALUE FROM SYS_TILL_AUDIT_TABLE WHERE AUDIT_KIND = '恢复数据'"), false);
+            QVERIFY(audit.next());
+            QCOMPARE(audit.value(0).toString(), LoginName());
+            QCOMPARE(audit.value(1).toString(), QFileInfo(undo).fileName().right(audit.value(1).toString().size()));
+            QVERIFY(QFileInfo(archive).fileName().endsWith(audit.value(2).toString()));
+            QVERIFY(!audit.next());
+        }
 
         const AdminRun back = s.runAlone({QStringLiteral("restore"), QStringLiteral("--undo")});
         QVERIFY2(back.code == 0, qPrintable(back.err));
