@@ -254,22 +254,24 @@ private Q_SLOTS:
             QVERIFY(QDir().rename(dir, dir + QStringLiteral(".old")));
             QVERIFY(QDir().rename(dir + QStringLiteral(".new"), dir));
         }
-        const auto refused = [&](const std::function<void()>& write) {
+        // What the write was refused with; empty when it was written.
+        const auto refusal = [&](const std::function<void()>& write) {
             try {
                 write();
             } catch (const DatabaseError& e) {
-                QVERIFY2(e.message().startsWith(said) && e.message().contains(QStringLiteral("这次的数据没有保存")), qPrintable(e.message()));
-                return;
+                return e.message();
             }
-            QFAIL("written into a file that is no longer the shop's");
+            return QString();
         };
         // A payment's transaction, and a statement on its own.
-        refused([&] {
+        const QString inTransaction = refusal([&] {
             Transaction tx(t.db());
             t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = '香蕉'"));
             tx.commit();
         });
-        refused([&] { t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = '梨'")); });
+        const QString onItsOwn = refusal([&] { t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = '梨'")); });
+        for (const QString& refused : {inTransaction, onItsOwn})
+            QVERIFY2(refused.startsWith(said) && refused.contains(QStringLiteral("这次的数据没有保存")), qPrintable(refused));
         // Reading goes on; the shop at its path has none of it.
         Statement st = t.db().prepare(QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE"), false);
         QVERIFY(st.next());

@@ -286,6 +286,31 @@ private Q_SLOTS:
         QCOMPARE(order.first().file, last.archive());
     }
 
+    // The data kept before restores are ordered by the time and number in their names,
+    // not by the files' times (copied back from a stick, they say nothing): the undo
+    // takes the newest, and the newest five stay.
+    void undoArchivesByTheirNames() {
+        GuardedShop s;
+        const QString folder = UndoFolder(s.t.location());
+        QVERIFY(QDir().mkpath(folder));
+        QStringList names;
+        for (const char* at : {"20.50", "20.51", "20.52", "20.52-2", "20.52-3", "20.53"})
+            names << QStringLiteral("丰和超市divuzur2026-12-13 %1恢复前备份文件").arg(QString::fromLatin1(at));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < names.size(); ++i) {
+            QFile f(folder + QLatin1Char('/') + names[i]);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            QVERIFY(f.setFileTime(now.addSecs(-60 * i), QFileDevice::FileModificationTime));  // the oldest looks newest
+        }
+        QCOMPARE(QFileInfo(NewestUndoArchive(s.t.location())).fileName(), names[5]);
+        const QString archive = s.backup(s.path({}), kEvening).archive();
+        QString undo;
+        QCOMPARE(s.restore(archive, &undo), QString());
+        QCOMPARE(namesIn(folder), fileNames({undo, names[5], names[4], names[3], names[2]}));
+        QCOMPARE(NewestUndoArchive(s.t.location()), QFileInfo(undo).absoluteFilePath());
+    }
+
     // The nightly job prunes its own archives only: what the owner made by hand that day
     // stays until the owner says which to keep.
     void nightlyLeavesArchivesMadeByHand() {

@@ -194,7 +194,7 @@ private Q_SLOTS:
         bool stayed = false;
         {
             ScopedModalScript pay([&](QDialog& d) {
-                takeAway();
+                if (whilePaying) takeAway();
                 auto& f = static_cast<TPosSettleForm&>(d);
                 kvtest::TypeText(f.secondEdit(), "20");
                 QTest::keyClick(f.secondEdit(), Qt::Key_Return);
