@@ -3,8 +3,7 @@
 // own check does not see, three backups in one minute, the nightly job among archives
 // made by hand, folders created for the shop, a data folder on another disk behind a
 // link, and working folders of runs killed before they owned them.
-#include "OtherProcess.h"
-#include "TestDatabase.h"
+#include "AdminShop.h"
 
 #include "data/Engine.h"
 #include "maintenance/BackupJob.h"
@@ -45,34 +44,12 @@ QStringList fileNames(const QStringList& paths) {
     return names;
 }
 
-// A shop with its store name and one goods whose name tells one state from another.
-class GuardedShop {
+// A shop with its store name, and its backups and restores as the tool's job makes them.
+class GuardedShop : public kvtest::AdminShop {
 public:
     explicit GuardedShop(const QString& store = QStringLiteral("丰和超市")) {
         t.db().execute(QStringLiteral("INSERT INTO SYS_COMPANY_TABLE (COMPANY_ID, COMPANY_NAME) VALUES ('G001', :N)"),
                        {{QStringLiteral("N"), store}});
-        t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', '苹果')"));
-    }
-    kvtest::TestDatabase t;
-    QTemporaryDir dir;
-
-    QString path(const QString& rel) const { return dir.filePath(rel); }
-    QString goods() {
-        Statement st = t.db().prepare(QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G1'"), false);
-        return st.next() ? st.value(0).toString() : QString();
-    }
-    void setGoods(const QString& name) {
-        t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = :N"), {{QStringLiteral("N"), name}});
-    }
-    AdminRun run(const QStringList& args, const QProcessEnvironment& extra = {}) const {
-        return kvtest::RunAdmin(t.home(), args, extra);
-    }
-    // Whatever replaces the shop needs it alone: the test lets go meanwhile.
-    AdminRun alone(const QStringList& args) {
-        t.db().close();
-        const AdminRun r = run(args);
-        t.db().open(t.location());
-        return r;
     }
     // The tool's backup job on the open shop, at a given time.
     BackupJobResult backup(const QString& folder, const QDateTime& at, std::optional<int> keep = {}, bool nightly = false) {
@@ -119,8 +96,8 @@ private Q_SLOTS:
         QTest::newRow("dot-dot path") << QStringLiteral("../../x") << QStringLiteral("____xdivuzur");
         QTest::newRow("dot-dot alone") << QStringLiteral("..") << QStringLiteral("_divuzur");
         QTest::newRow("reserved characters") << QStringLiteral("a\\b:c*d?e\"f<g>h|i") << QStringLiteral("a_b_c_d_e_f_g_h_idivuzur");
-        QTest::newRow("control characters") << QStringLiteral("好\t又\n多") << QStringLiteral("好_又_多divuzur");
-        QTest::newRow("a leading dot") << QStringLiteral(".好又多 ") << QStringLiteral("好又多divuzur");
+        QTest::newRow("control characters, a leading dot, a trailing blank") << QStringLiteral(".好\t又\n多 ")
+                                                                              << QStringLiteral("好_又_多divuzur");
         // 90 bytes: thirty characters of three bytes each.
         QTest::newRow("100 characters") << QString(QStringLiteral("好又多超市")).repeated(20)
                                         << QString(QStringLiteral("好又多超市")).repeated(6) + QStringLiteral("divuzur");
@@ -152,16 +129,16 @@ private Q_SLOTS:
         QCOMPARE(namesIn(s.path(QStringLiteral("shop"))), QStringList());
         QCOMPARE(namesIn(s.path({})), QStringList());
 
-        s.setGoods(QStringLiteral("香蕉"));
+        s.setName(QStringLiteral("香蕉"));
         QString undo;
         QCOMPARE(s.restore(made[1], &undo), QString());
-        QCOMPARE(s.goods(), QStringLiteral("苹果"));
+        QCOMPARE(s.name(), QStringLiteral("苹果"));
         // The archive the message names is there under that name, and --undo finds it.
         QVERIFY2(QFileInfo(undo).isFile(), qPrintable(undo));
         QCOMPARE(QFileInfo(undo).absolutePath(), QDir(UndoFolder(s.t.location())).absolutePath());
         QCOMPARE(NewestUndoArchive(s.t.location()), QFileInfo(undo).absoluteFilePath());
         QCOMPARE(s.restore(NewestUndoArchive(s.t.location())), QString());
-        QCOMPARE(s.goods(), QStringLiteral("香蕉"));
+        QCOMPARE(s.name(), QStringLiteral("香蕉"));
 
         const QString hourly = s.path(QStringLiteral("shop/hourly"));
         const SnapshotResult snap = TakeHourlySnapshot(s.t.db(), hourly, {}, kEvening);
@@ -189,7 +166,7 @@ private Q_SLOTS:
         GuardedShop s;
         const QString archive = s.backup(s.path({}), kEvening).archive();
         QVERIFY(!archive.isEmpty());
-        s.setGoods(QStringLiteral("香蕉"));
+        s.setName(QStringLiteral("香蕉"));
         s.t.db().close();
         std::vector<std::unique_ptr<kvtest::ShopHolderProcess>> holders;
         for (int i = 1; i <= tills; ++i) {
@@ -208,14 +185,14 @@ private Q_SLOTS:
             QVERIFY2(refused.err.contains(QStringLiteral("(PID %1").arg(h->pid())) && refused.err.contains(QStringLiteral("正在使用数据库,请先关闭")),
                      qPrintable(refused.err));
         s.t.db().open(s.t.location());
-        QCOMPARE(s.goods(), QStringLiteral("香蕉"));
+        QCOMPARE(s.name(), QStringLiteral("香蕉"));
         s.t.db().close();
 
         // A till that died (kill -9, a power cut) holds nothing.
         for (const auto& h : holders) h->kill();
-        const AdminRun restored = s.alone({QStringLiteral("restore"), archive});
+        const AdminRun restored = s.runAlone({QStringLiteral("restore"), archive});
         QVERIFY2(restored.code == 0, qPrintable(restored.err));
-        QCOMPARE(s.goods(), QStringLiteral("苹果"));
+        QCOMPARE(s.name(), QStringLiteral("苹果"));
     }
 
     // Damage the engine's integrity check does not see: verify finds it, the backup
@@ -271,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(bk));
         QStringList made;
         for (int i = 0; i < 4; ++i) {
-            s.setGoods(QStringLiteral("第%1次").arg(i));
+            s.setName(QStringLiteral("第%1次").arg(i));
             const BackupJobResult r = s.backup(bk, kEvening);
             QVERIFY2(r.ok(), qPrintable(r.failures()));
             made << r.archive();
@@ -355,7 +332,7 @@ private Q_SLOTS:
         GuardedShop s;
         const QString archive = s.backup(s.path({}), kEvening).archive();
         QVERIFY(!archive.isEmpty());
-        s.setGoods(QStringLiteral("香蕉"));
+        s.setName(QStringLiteral("香蕉"));
         s.t.db().close();
         const QString link = s.t.dataDir(), target = s.path(QStringLiteral("disk2/shopdata"));
         QVERIFY(QDir().mkpath(s.path(QStringLiteral("disk2"))));
@@ -364,9 +341,9 @@ private Q_SLOTS:
         const QStringList besideLink = namesIn(QFileInfo(link).absolutePath(), QDir::AllEntries);
         s.t.db().open(s.t.location());
 
-        const AdminRun r = s.alone({QStringLiteral("restore"), archive});
+        const AdminRun r = s.runAlone({QStringLiteral("restore"), archive});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QCOMPARE(s.goods(), QStringLiteral("苹果"));
+        QCOMPARE(s.name(), QStringLiteral("苹果"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QVERIFY(QFileInfo(target + QStringLiteral("/kvshop.sqlite")).isFile());
@@ -413,7 +390,7 @@ private Q_SLOTS:
         QVERIFY2(next.code == 0, qPrintable(next.err));
         QCOMPARE(workingFolders(folder), QStringList());
         s.t.db().open(s.t.location());
-        QCOMPARE(s.goods(), QStringLiteral("苹果"));
+        QCOMPARE(s.name(), QStringLiteral("苹果"));
     }
 };
 

@@ -3,8 +3,7 @@
 // wrong or a byte changed, archives checked against their manifest, a second destination
 // that reports its own failure, retention by age, an undone restore, hourly snapshots,
 // and where a backup goes when the folder does not exist yet.
-#include "OtherProcess.h"
-#include "TestDatabase.h"
+#include "AdminShop.h"
 
 #include "data/TillAudit.h"
 #include "data/TableUtility.h"
@@ -50,33 +49,9 @@ unsigned modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-// The shop of the test (a file or a server database) and kvshop-admin beside it.
-class Shop {
+// The shop of the test and the backups kvshop-admin makes of it.
+class Shop : public kvtest::AdminShop {
 public:
-    Shop() {
-        t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', '苹果')"));
-    }
-    kvtest::TestDatabase t;
-    QTemporaryDir dir;
-
-    QString path(const QString& rel) const { return dir.filePath(rel); }
-    AdminRun run(const QStringList& args, const QProcessEnvironment& extra = {}) const {
-        return kvtest::RunAdmin(t.home(), args, extra);
-    }
-    // Whatever replaces the whole shop needs it to itself: the test lets go meanwhile.
-    AdminRun runAlone(const QStringList& args) {
-        t.db().close();
-        const AdminRun r = run(args);
-        t.db().open(t.location());
-        return r;
-    }
-    QString name() {
-        Statement st = t.db().prepare(QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G1'"), false);
-        return st.next() ? st.value(0).toString() : QString();
-    }
-    void setName(const QString& name) {
-        t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = :N"), {{QStringLiteral("N"), name}});
-    }
     // The archive a successful backup names on its first line.
     static QString archiveOf(const AdminRun& r) {
         const QString first = r.out.section(QLatin1Char('\n'), 0, 0);
