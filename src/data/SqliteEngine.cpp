@@ -358,9 +358,6 @@ QStringList integrityOf(sqlite3* db, const QByteArray& sql) {
     sqlite3_finalize(st);
     return problems;
 }
-}  // namespace
-
-namespace {
 
 quint32 bigEndian32(const unsigned char* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
 
@@ -371,8 +368,9 @@ QStringList fileShapeOf(sqlite3* db) {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) return {};
     QStringList problems;
-    // A checkpoint of another process may be writing the file meanwhile: what stays wrong is damage.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A checkpoint of another process may be writing the file meanwhile (page 1 first,
+    // the pages that make it longer after): what stays wrong for half a second is damage.
+    for (int attempt = 0; attempt < 10; ++attempt) {
         problems.clear();
         sqlite3_int64 size = 0;
         unsigned char h[100] = {};
