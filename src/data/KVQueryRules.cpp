@@ -152,7 +152,7 @@ bool TKVQuery::runCheck(TCheckData& check, bool inserting) {
             found = OpenSqlQuery(databaseName, sql);
             return true;
         } catch (const std::exception& e) {
-            RethrowIfServerLost(e);
+            RethrowIfShopLost(e);
             ShowWarning(QStringLiteral("数据库操作过程发生错误"));
             return false;
         }

@@ -266,7 +266,7 @@ bool PosTicket::start() {
     } catch (const Abort&) {
         if (Query.editing()) Query.cancel();
         throw;
-    } catch (const ServerLostError&) {
+    } catch (const ShopLostError&) {
         if (Query.editing()) Query.cancel();
         throw;
     } catch (const std::exception&) {
@@ -630,7 +630,7 @@ bool PosTicket::recall(const QString& sellRecordId) {
         load(sellRecordId);
         if (Query.isEmpty()) AbortAction();
         audit(kAuditRecall, QString(), ticketValue(), false);
-    } catch (const ServerLostError&) {
+    } catch (const ShopLostError&) {
         clear();
         throw;
     } catch (...) {
@@ -772,8 +772,9 @@ void PosTicket::saveTicket(const QList<TenderLine>& tenders, double change, cons
         zeroOtherTicketGroup();
         Query.post();
         tx.commit();
-    } catch (const ServerLostError&) {
-        // Whether a COMMIT that broke off was done is read on the next try.
+    } catch (const ShopLostError&) {
+        // Told why the till cannot take the money now. Whether a COMMIT that broke off
+        // was done is read on the next try.
         undo();
         HandleCurrentException(nullptr);
         throw;
@@ -840,6 +841,8 @@ void PosTicket::credit(const PosPayment& p) {
     if (owe != 0) Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(p.customer);
     saveTicket(p.tenders, 0, before);
 }
+
+void PosTicket::checkShopInPlace() const { Query.database().checkInPlace(); }
 
 bool PosTicket::mayClose() {
     if (!hasTicket()) return true;

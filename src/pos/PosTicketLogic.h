@@ -182,6 +182,10 @@ public:
     // cannot be reached.
     PosCatchUp catchUp();
 
+    // ShopMovedError when the shop was taken from under this till (its lock file or
+    // database file is no longer the one at its path): asked before the money is taken.
+    void checkShopInPlace() const;
+
     // Closing rules of the screen: true when the window may close (an empty saved
     // ticket is deleted on the way).
     bool mayClose();
