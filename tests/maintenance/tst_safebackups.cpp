@@ -393,8 +393,9 @@ private Q_SLOTS:
         QCOMPARE(listed.last(), QStringLiteral("00:01\t") + early);
 
         s.setName(QStringLiteral("梨"));
-        const AdminRun atHalfPast = s.runAlone({QStringLiteral("restore"), QStringLiteral("--hourly"), QStringLiteral("00:30")});
-        QVERIFY2(atHalfPast.code == 0, qPrintable(atHalfPast.err));
+        // A time between the two snapshots (the second is at least five minutes past midnight).
+        const AdminRun betweenThem = s.runAlone({QStringLiteral("restore"), QStringLiteral("--hourly"), QStringLiteral("00:03")});
+        QVERIFY2(betweenThem.code == 0, qPrintable(betweenThem.err));
         QCOMPARE(s.name(), QStringLiteral("苹果"));
         QVERIFY(s.runAlone({QStringLiteral("restore"), QStringLiteral("--hourly"), QStringLiteral("latest")}).code == 0);
         QCOMPARE(s.name(), QStringLiteral("香蕉"));
