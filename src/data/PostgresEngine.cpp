@@ -4,6 +4,7 @@
 #include "data/DirectorySwap.h"
 #include "data/Errors.h"
 #include "data/SafeFiles.h"
+#include "data/ServerProblems.h"
 
 #include <QDate>
 #include <QDir>
@@ -273,7 +274,7 @@ PostgresEngine::PostgresEngine(const QString& connection)
         const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
         conn_ = nullptr;
-        throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("%1: %2").arg(location_, reason));
+        throw ServerUnreachableError(connection, reason);
     }
     location_ = serverName(conn_);
     // The server's notices (a long name shortened) are no messages for the shop.

@@ -13,6 +13,7 @@
 #include "data/PasswordReset.h"
 #include "data/PostgresEngine.h"
 #include "data/SchemaUpgrade.h"
+#include "data/ServerProblems.h"
 #include "data/ShopUse.h"
 #include "goods/GoodsImportLogic.h"
 #include "maintenance/BackupJob.h"
@@ -53,6 +54,13 @@ namespace {
 
 void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 void out(const QString& text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
+
+// A failure as the terminal shows it: a server that cannot be reached with the client
+// library's own words below the shop's.
+QString errorText(const Exception& e) {
+    if (const auto* unreachable = dynamic_cast<const ServerUnreachableError*>(&e)) return unreachable->fullText();
+    return e.message();
+}
 
 // What a handler gets: the subcommand's positional arguments and its parsed options.
 struct Call {
@@ -124,11 +132,16 @@ int createDatabase(const Call& c) {
 // Another till joins a shop that already exists (a server's, or a folder on this
 // machine): the alias is re-pointed only once the shop opens.
 int useShop(const Call& c) {
+    // A password would be written into engine.ini and printed below.
+    if (const QString refusal = ConnectionPasswordRefusal(c.args[0]); IsServerLocation(c.args[0]) && !refusal.isEmpty()) {
+        err(refusal);
+        return 1;
+    }
     Database db;
     try {
         db.open(c.args[0]);
     } catch (const Exception& e) {
-        err(QStringLiteral("数据库打开过程发生错误: ") + e.message());
+        err(QStringLiteral("数据库打开过程发生错误: ") + errorText(e));
         return 1;
     }
     db.close();
@@ -238,7 +251,7 @@ int backup(const Call& c) {
         db.open(dir, Database::OpenMode::ReadOnly);
         result = RunBackupJob(db, job);
     } catch (const Exception& e) {
-        return fail(e.message());
+        return fail(errorText(e));
     }
     // Each destination's result; a failed one fails the job and is shown at the next start.
     const QStringList lines = result.lines();
@@ -827,7 +840,7 @@ int main(int argc, char** argv) {
         if (top.isSet(help)) argv << QStringLiteral("--help");
         return runSubcommand(*s, argv);
     } catch (const Exception& e) {
-        err(e.message());
+        err(errorText(e));
         return 1;
     }
 }

@@ -304,6 +304,41 @@ private Q_SLOTS:
                  QStringLiteral("ENDPRODUCT_NAME\nO'Brien 苹果\n"));
     }
 
+    // A password in a location would be printed and written into engine.ini: every
+    // command that takes a location refuses it the same way and says where it goes.
+    void passwordsStayOutOfTheSettings_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("location");
+        const QString keywords = QStringLiteral("host=/nowhere dbname=kvshop user=kvshop password=Geheim7");
+        const QString uri = QStringLiteral("postgresql://kvshop:Geheim7@shop-server/kvshop");
+        for (const char* command : {"use", "create-database", "migrate"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, keywords").arg(QLatin1String(command)))) << command << keywords;
+            QTest::newRow(qPrintable(QStringLiteral("%1, URI").arg(QLatin1String(command)))) << command << uri;
+        }
+    }
+    void passwordsStayOutOfTheSettings() {
+        QFETCH(QString, command);
+        QFETCH(QString, location);
+        // A machine with a shop to move, or one without any for the other two.
+        kvtest::TestDatabase t;
+        t.db().close();
+        QTemporaryDir bare;
+        const QString home = command == QLatin1String("migrate") ? t.home() : bare.filePath(QStringLiteral("home"));
+        const QString before = aliasIn(home);
+        QStringList args{command};
+        if (command == QLatin1String("migrate")) args << QStringLiteral("--to");
+        args << location;
+        const Run r = runAdmin(home, args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(!(r.out + r.err).contains(QStringLiteral("Geheim7")), qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("连接参数里不能有口令")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("/.pgpass")) && r.err.contains(QStringLiteral("chmod 600")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral(":kvshop:kvshop:口令")), qPrintable(r.err));
+        QCOMPARE(aliasIn(home), before);
+        QFile ini(home + QStringLiteral("/engine.ini"));
+        QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("Geheim7"));
+    }
+
     // A new machine gets the shop from its archive in one command: the alias is
     // registered for the default folder or the place given. A refusal or a damaged
     // archive registers nothing and leaves nothing behind.
