@@ -506,27 +506,22 @@ int migrate(const Call& c) {
     Database from;
     if (!openAlias(from)) return 1;
     ExclusiveUse nobodyElse(from);  // nothing may change while it moves
-    const QString created = CreateShopDatabase(target);
-    if (!created.isEmpty()) {
-        err(created);
+    const ShopMoveResult moved = MoveShop(from, target);
+    if (!moved.error.isEmpty()) {
+        err(moved.error);
+        err(QStringLiteral("没有迁移: 数据库连接参数没有改变, 新的位置保持原样"));
         return 1;
     }
-    Database to(QStringLiteral("KVMigrateTarget"));
-    to.open(target);
-    CopyShopRows(from, to);
-    const QStringList differences = CompareShops(from, to);
-    if (!differences.isEmpty()) {
-        err(QStringLiteral("迁移后的数据与原来的数据不一致,数据库连接参数没有改变:"));
-        for (const QString& d : differences) err(d);
+    if (!moved.differences.isEmpty()) {
+        err(QStringLiteral("迁移后的数据与原来的数据不一致,没有迁移: 数据库连接参数没有改变, 新的位置保持原样:"));
+        for (const QString& d : moved.differences) err(d);
         return 1;
     }
     if (!RegisterAlias(QString::fromUtf8(kAliasName), target)) {
         err(QStringLiteral("不能写入数据库连接参数: ") + EngineConfigFile());
         return 1;
     }
-    out(QStringLiteral("超市的数据已迁移到: %1 (%2 个数据表的行数和金额合计都一致)")
-            .arg(to.engine().location())
-            .arg(to.tableNames().size()));
+    out(QStringLiteral("超市的数据已迁移到: %1 (%2 个数据表的每一行和金额合计都一致)").arg(moved.location).arg(moved.tables));
     out(QStringLiteral("原来的数据库仍在: ") + from.engine().location());
     return 0;
 }
