@@ -124,7 +124,8 @@ bool SetLineCostPrice(const QString& sellRecordId, const QString& detailRecordId
 QString SettlementSeparator() { return QString(51, QLatin1Char('-')); }
 
 QString LeftTicketsText(const QString& till, int count) {
-    return QStringLiteral("收银机 %1 正在收银,它的 %2 张未结帐单据没有删除,留到下次日结").arg(till).arg(count);
+    const QString which = till.isEmpty() ? QStringLiteral("收银机") : QStringLiteral("收银机 ") + till;
+    return QStringLiteral("%1 正在收银,它的 %2 张未结帐单据没有删除,留到下次日结").arg(which).arg(count);
 }
 
 FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double realMoney, double x) {
@@ -150,12 +151,17 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
     // Step 3: held tickets go, but not those of a till whose sales screen is open: one of
     // them is being rung up or waits to be recalled there.
     try {
-        const QStringList openTills = db.shopUse() ? db.shopUse()->openTills() : QStringList();
+        // A till without a number writes its tickets without one: while such a till is
+        // open, the tickets of no till are its own.
+        QStringList openTills;
+        if (db.shopUse())
+            for (const ShopHolder& h : db.shopUse()->holders())
+                if (h.tillOpen && !openTills.contains(h.till)) openTills << h.till;
         QString closedTill;
         if (!openTills.isEmpty()) {
             QStringList quoted;
             for (const QString& till : openTills) quoted << Quoted(till);
-            closedTill = QStringLiteral(" AND (TILL_ID IS NULL OR NOT (TILL_ID IN (%1)))").arg(quoted.join(QLatin1Char(',')));
+            closedTill = QStringLiteral(" AND NOT (COALESCE(TILL_ID, '') IN (%1))").arg(quoted.join(QLatin1Char(',')));
         }
         for (const char* lines : {"KV_POS_SELL_DETAIL_TABLE", "KV_POS_SELL_TENDER_TABLE"})
             db.execute(QStringLiteral("DELETE FROM %1 WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
@@ -164,7 +170,8 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         db.execute(QStringLiteral("DELETE FROM  KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'") + closedTill);
         if (!openTills.isEmpty()) {
             Statement left = db.prepare(QStringLiteral(
-                "SELECT TILL_ID, COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐' GROUP BY TILL_ID ORDER BY TILL_ID"));
+                "SELECT COALESCE(TILL_ID, ''), COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐' GROUP BY "
+                "COALESCE(TILL_ID, '') ORDER BY 1"));
             while (left.next()) {
                 const int n = left.value(1).toInt();
                 result.ticketsLeft += n;

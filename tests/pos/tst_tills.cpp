@@ -16,8 +16,11 @@
 #include "pos/ReceiptTicket.h"
 #include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/TillIdentity.h"
+#include "settlement/SettlementLogic.h"
 
 #include <QCheckBox>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv;
@@ -208,6 +211,75 @@ private Q_SLOTS:
         QCOMPARE(QueryString(kDb, "SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '我的商品'"),
                  QStringLiteral("202600000002"));
         QCOMPARE(db.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '202600000001'"), 1);
+    }
+
+    // A till without a number is no till 1: two such tills do not refuse each other,
+    // and every refusal says what the holder is and on which machine.
+    void aTillWithoutANumberIsNoTillOne() {
+        TestDatabase db;
+        WriteSetting(QStringLiteral("KVPOSNO"), QString());
+        SetProcessTill(TillNumber());
+        QCOMPARE(ThisProcess().till, QString());
+        QTemporaryDir otherMachine;
+        ShopHolderProcess other(db.location(), {.who = QStringLiteral("收银程序"), .tillOpen = true, .programHome = otherMachine.path()});
+        QVERIFY2(other.holding(), qPrintable(other.error()));
+        QCOMPARE(TillRefusal(), OnServer() ? QStringLiteral("本机还没有收银机号,请按F7在系统设置窗口里输入收银机号") : QString());
+        ShopHolderProcess backOffice(db.location(), {.who = QStringLiteral("收银程序"), .programHome = otherMachine.path()});
+        QVERIFY2(backOffice.holding(), qPrintable(backOffice.error()));
+        const QString host = QSysInfo::machineHostName();
+        QStringList seen;
+        for (const ShopHolder& h : db.db().shopUse()->others()) seen << h.describe().section(QStringLiteral(", 20"), 0, 0);
+        seen.sort();
+        QStringList expected{QStringLiteral("收银程序 (PID %1, 收银机, 主机 %2").arg(other.pid()).arg(host),
+                             QStringLiteral("收银程序 (PID %1, 后台, 主机 %2").arg(backOffice.pid()).arg(host)};
+        expected.sort();
+        QCOMPARE(seen, expected);
+        // Its unpaid ticket, written without a number, is its own: a settlement leaves it.
+        TicketRow held;
+        held.recordId = QStringLiteral("1261212103001");
+        held.sellId = QStringLiteral("202612120002");
+        held.status = QStringLiteral("未结帐");
+        QVERIFY(InsertTicket(held));
+        QVERIFY(InsertTicket(TicketRow()));
+        NoProgress progress;
+        const SettlementResult settled = RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("张三"), {}}, progress);
+        QCOMPARE(settled.outcome, SettlementOutcome::Settled);
+        QCOMPARE(settled.leftNotes, QStringList{QStringLiteral("收银机 正在收银,它的 1 张未结帐单据没有删除,留到下次日结")});
+        QCOMPARE(db.count("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'"), 1);
+        // What a pack refusal names: the machine and the back office, no till.
+        other.leave();
+        db.db().close();
+        const AdminRun pack = RunAdmin(db.home(), {QStringLiteral("pack")});
+        QCOMPARE(pack.code, 1);
+        QVERIFY2(pack.err.contains(QStringLiteral("收银程序 (PID %1, 后台, 主机 %2, ").arg(backOffice.pid()).arg(host)), qPrintable(pack.err));
+    }
+
+    // What a holder is, in every refusal.
+    void holdersAreNamedByMachineAndKind_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("till");
+        QTest::addColumn<bool>("tillOpen");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("numbered till") << "收银程序" << "3" << true << "收银程序 (PID 42, 收银机 3, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("numbered, in the back office") << "收银程序" << "3" << false << "收银程序 (PID 42, 收银机 3, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("open till, no number") << "收银程序" << "" << true << "收银程序 (PID 42, 收银机, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("back office") << "收银程序" << "" << false << "收银程序 (PID 42, 后台, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("the tool") << "kvshop-admin backup" << "" << false << "kvshop-admin backup (PID 42, 维护工具, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+    }
+    void holdersAreNamedByMachineAndKind() {
+        QFETCH(QString, who);
+        QFETCH(QString, till);
+        QFETCH(bool, tillOpen);
+        QFETCH(QString, says);
+        ShopHolder h;
+        h.who = who;
+        h.till = till;
+        h.tillOpen = tillOpen;
+        h.user = QStringLiteral("张三");
+        h.host = QStringLiteral("shop-pc");
+        h.pid = 42;
+        h.since = QDateTime(QDate(2026, 12, 13), QTime(9, 12));
+        QCOMPARE(h.describe(), says);
     }
 };
 
