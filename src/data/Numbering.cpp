@@ -1,11 +1,11 @@
 #include "data/Numbering.h"
 
+#include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
 #include <QHash>
 #include <QMutex>
-#include <QThread>
 
 namespace kv {
 
@@ -21,16 +21,24 @@ QString TimeStampId(const QString& prefix, const QDateTime& now, const QString& 
     // may share a second.
     const QString key = scope + QChar(0x1f) + prefix;
     const auto it = last.constFind(key);
-    if (it != last.constEnd() && stamp <= *it) {
-        // The same prefix again within one second: wait for the clock rather than run
-        // ahead of it, so ids stay unique after a restart too. Callers that make many
-        // rows at once put a counter into the prefix.
-        stamp = it->addSecs(1);
-        const qint64 wait = QDateTime::currentDateTime().msecsTo(stamp);
-        if (wait > 0) QThread::msleep(quint64(qMin<qint64>(wait, 1000)));
-    }
+    // The same prefix again within one second takes the next second at once: nobody waits
+    // for the clock. An id that another process (or this one before a restart) took is
+    // made again where the row is saved.
+    if (it != last.constEnd() && stamp <= *it) stamp = it->addSecs(1);
     last.insert(key, stamp);
     return prefix + TimeStampText(stamp);
+}
+
+QString FreeTimeStampId(Database& db, const QString& prefix, const QString& table, const QString& column) {
+    db.serialize(table);
+    const QString scope = table + QLatin1Char('.') + column;
+    Statement taken = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(table, column));
+    for (;;) {
+        const QString id = TimeStampId(prefix, QDateTime::currentDateTime(), scope);
+        taken.bind(QStringLiteral("ID"), id);
+        if (!taken.next() || taken.value(0).toLongLong() == 0) return id;
+        taken.reset();
+    }
 }
 
 static int keyLength(const QString& kind) {

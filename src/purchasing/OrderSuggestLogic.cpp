@@ -102,7 +102,7 @@ QString MakeDraftStockIn(const QString& providerId, const QString& providerName,
                          const QDate& date) {
     const StockColumns& c = StockColumnsOf(StockBillKind::Into);
     Transaction tx(db());
-    const QString record = TimeStampId(c.prefix, QDateTime::currentDateTime(), QStringLiteral("KV_STOCK_MASTER_TABLE.BILL_RECORD_ID"));
+    const QString record = FreeTimeStampId(db(), c.prefix, QStringLiteral("KV_STOCK_MASTER_TABLE"), QStringLiteral("BILL_RECORD_ID"));
     SerialRequest serial;
     serial.kind = QStringLiteral("Y");
     serial.field = QStringLiteral("BILL_ID");

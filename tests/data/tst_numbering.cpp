@@ -125,27 +125,28 @@ private Q_SLOTS:
         QCOMPARE(*NextSerialNumber(r, QString::fromUtf8(kDatabaseName)), next);
     }
 
-    void timeStampsStayUniqueWithoutRunningAhead() {
+    void timeStampsStayUniqueWithoutWaiting() {
         // Other prefixes do not move a stamp.
         const QDateTime past(QDate(2024, 5, 17), QTime(9, 30, 15));
         QCOMPARE(TimeStampId(QStringLiteral("P1"), past), QStringLiteral("P1240517093015"));
         QCOMPARE(TimeStampId(QStringLiteral("P2"), past), QStringLiteral("P2240517093015"));
-        // Many ids of one prefix now: all different, none ahead of the clock.
+        // A burst of ids of one prefix in one second: all different, each a time, and
+        // nobody waits for the clock (it used to wait up to a second for each).
+        QElapsedTimer waited;
+        waited.start();
         QSet<QString> seen;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const QString id = TimeStampId(QStringLiteral("Q"));
             QVERIFY(!seen.contains(id));
             seen.insert(id);
-            QVERIFY(id.mid(1) <= TimeStampText());
+            QVERIFY(QDateTime::fromString(QStringLiteral("20") + id.mid(1), QStringLiteral("yyyyMMddHHmmss")).isValid());
         }
-        // The same prefix in another column does not wait: a ticket "1…" and its line "1…".
-        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY2(waited.elapsed() < 900, qPrintable(QString::number(waited.elapsed())));
+        // The same prefix in another column does not move on: a ticket "1…" and its line "1…".
+        const QDateTime now = QDateTime::currentDateTime().addDays(1);
         const QString ticket = TimeStampId(QStringLiteral("1"), now, QStringLiteral("TICKETS.ID"));
-        QElapsedTimer waited;
-        waited.start();
         const QString line = TimeStampId(QStringLiteral("1"), now, QStringLiteral("LINES.ID"));
         QCOMPARE(line, ticket);
-        QVERIFY(waited.elapsed() < 500);
         // Ids with a counter of their own take the plain stamp, as often as they like.
         QCOMPARE(TimeStampText(past), QStringLiteral("240517093015"));
     }

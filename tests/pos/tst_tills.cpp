@@ -7,6 +7,7 @@
 #include "controls/KVEdit.h"
 #include "data/GbkText.h"
 #include "data/KVQuery.h"
+#include "data/SqlText.h"
 #include "data/ShopUse.h"
 #include "platform/Settings.h"
 #include "pos/POSPayDefaultFormUnit.h"
@@ -211,6 +212,43 @@ private Q_SLOTS:
         QCOMPARE(QueryString(kDb, "SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '我的商品'"),
                  QStringLiteral("202600000002"));
         QCOMPARE(db.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '202600000001'"), 1);
+    }
+
+    // Two back offices begin the same kind of document in the same second: the other
+    // one's row (same number, same record id) is saved between our check of the number
+    // and our write. Ours is saved all the same, with the next number and a record id of
+    // its own, and nothing is shown.
+    void twoBackOfficesInTheSameSecond() {
+        TestDatabase db;
+        RecordMessages rec;
+        TKVQuery q;
+        q.setTableName(QStringLiteral("KV_STOCK_MASTER_TABLE"));
+        q.useTableStatements();
+        q.setWorkingDate(QStringLiteral("2026-12-13"), QStringLiteral("张三"));
+        q.InsertData = {{.FieldName = "BILL_ID", .Label = "单据编号", .Width = 11, .Kind = "Y"},
+                        {.FieldName = "BILL_RECORD_ID", .Kind = "T", .Prefix = "R"},
+                        {.FieldName = "BILL_TYPE", .Label = "单据类别", .Value = "商品采购入库单", .Kind = "A"}};
+        q.openForAppend();
+        q.append();
+        const QString number = q.fieldByName(QStringLiteral("BILL_ID")).asString();
+        const QString record = q.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString();
+        QCOMPARE(number, QStringLiteral("20260000001"));
+        q.BeforePost = [&](TDataSet&) {
+            QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE (BILL_ID, BILL_RECORD_ID, BILL_TYPE, NOTE) "
+                                                "VALUES (%1, %2, '商品采购入库单', '另一台后台')")
+                                     .arg(Quoted(number), Quoted(record))));
+        };
+        q.post();
+        QCOMPARE(rec->texts(), QStringList());
+        QCOMPARE(q.state(), DataSetState::Browse);
+        QCOMPARE(db.count("SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE"), 2);
+        QCOMPARE(QueryString(kDb, "SELECT BILL_ID FROM KV_STOCK_MASTER_TABLE WHERE NOTE IS NULL"), QStringLiteral("20260000002"));
+        const QString mine = QueryString(kDb, "SELECT BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE NOTE IS NULL");
+        QVERIFY(mine != record);
+        // The readable form stays: the letter, then a time.
+        QCOMPARE(mine.size(), record.size());
+        QVERIFY(mine.startsWith(QLatin1Char('R')));
+        QVERIFY(QDateTime::fromString(QStringLiteral("20") + mine.mid(1), QStringLiteral("yyyyMMddHHmmss")).isValid());
     }
 
     // A till without a number is no till 1: two such tills do not refuse each other,
