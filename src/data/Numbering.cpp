@@ -55,6 +55,28 @@ static QString keyText(const SerialRequest& r) {
     return {};
 }
 
+// The key of the period after the request's (a year, month or day), empty when the
+// number has none or the prefix is more than plain letters and digits.
+static QString nextKeyText(const SerialRequest& r) {
+    for (const QChar c : r.prefix)
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber()) return {};
+    const QString key = keyText(r);
+    if (r.kind == QLatin1String("Y")) {
+        bool ok = false;
+        const int year = key.toInt(&ok);
+        return ok && key.size() == 4 && year < 9999 ? QString::number(year + 1) : QString();
+    }
+    if (r.kind == QLatin1String("M")) {
+        const QDate d = QDate::fromString(key + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? d.addMonths(1).toString(QStringLiteral("yyyyMM")) : QString();
+    }
+    if (r.kind == QLatin1String("D")) {
+        const QDate d = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? d.addDays(1).toString(QStringLiteral("yyyyMMdd")) : QString();
+    }
+    return {};
+}
+
 QString SerialStatement(const SerialRequest& r) {
     // SubString counts characters, not bytes: a prefix of Chinese characters is as long as it looks.
     const int p = int(r.prefix.toUcs4().size());
@@ -78,6 +100,13 @@ QString SerialStatement(const SerialRequest& r) {
         // Only all-digit tails count: one hand-typed number with letters must not
         // stop every later number.
         where << QStringLiteral("%1 <> '' AND %1 NOT GLOB '*[^0-9]*'").arg(tail);
+        // The same rows found through the column's index: a range from this period's
+        // first possible number to the next period's. Every number that begins with the
+        // prefix and the period lies in it, in any collation, as long as both are plain
+        // letters and digits; the conditions above still decide.
+        const QString next = nextKeyText(r);
+        if (!next.isEmpty())
+            where.prepend(QStringLiteral("%1 >= %2 AND %1 < %3").arg(r.field, Quoted(r.prefix + keyText(r)), Quoted(r.prefix + next)));
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
     if (!r.extraCondition.isEmpty())
