@@ -18,6 +18,8 @@
 #include "settlement/SettlementLogic.h"
 
 #include <QDir>
+#include <memory>
+#include <optional>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,37 +108,59 @@ private Q_SLOTS:
         AppUserId = QStringLiteral("A01");
     }
 
-    // Both ways: the shop goes to a folder (from a server, on the server run) and from
-    // there to a server; each time every row and body is the same on both sides, the
-    // alias names the new place, and the old place is left as it was.
+    // Both ways: a shop that began in a folder (its first run wrote the receipt layouts
+    // as files) goes to a folder and to a server, and one that began on a server goes to
+    // a folder; each time every row and body is the same on both sides, the alias names
+    // the new place, and the old place is left as it was.
+    void everyRowArrives_data() {
+        QTest::addColumn<bool>("fromServer");
+        QTest::addColumn<bool>("toServer");
+        QTest::newRow("folder to folder") << false << false;
+        QTest::newRow("folder to server") << false << true;
+        QTest::newRow("server to folder") << true << false;
+    }
     void everyRowArrives() {
-        TestDatabase t;
-        AppDataDir = t.dataDir();
+        QFETCH(bool, fromServer);
+        QFETCH(bool, toServer);
+        if ((fromServer || toServer) && !kvtest::OnServer()) QSKIP("no database server in this run (the _pg run has one)");
+        // The shop on the run's server, or in a folder of its own.
+        std::optional<TestDatabase> onServer;
+        QTemporaryDir own;
+        std::unique_ptr<Database> inFolder;
+        QString source, home;
+        if (fromServer) {
+            onServer.emplace();
+            source = onServer->location();
+            home = onServer->home();
+            AppDataDir = onServer->dataDir();
+        } else {
+            home = own.filePath(QStringLiteral("home"));
+            qputenv("KVSHOP_HOME", home.toUtf8());
+            source = own.filePath(QStringLiteral("shop/data"));
+            QCOMPARE(CreateDatabase(source, QString::fromUtf8(kAliasName)), QString());
+            inFolder = std::make_unique<Database>(DB);
+            inFolder->open(source);
+            AppDataDir = source;
+        }
+        Database& db = fromServer ? onServer->db() : *inFolder;
         useTheShop();
         if (QTest::currentTestFailed()) return;
-        const kvtest::ShopContents before = kvtest::ReadShopContents(t.db());
+        const kvtest::ShopContents before = kvtest::ReadShopContents(db);
         QVERIFY(before.bodies.size() >= 5);  // the receipt layouts of the first run
-        QVERIFY(before.tables.value(QStringLiteral("KV_POS_MASTER_TABLE")).size() == 4);
-        const QString source = t.location();
-        t.db().close();
+        QCOMPARE(before.tables.value(QStringLiteral("KV_POS_MASTER_TABLE")).size(), 4);
+        db.close();
 
         QTemporaryDir place;
-        const QString folder = place.filePath(QStringLiteral("shop/data"));
-        kvtest::AdminRun r = kvtest::RunAdmin(t.home(), {QStringLiteral("migrate"), QStringLiteral("--to"), folder});
+        const QString target = toServer ? kvtest::NewEmptyServerDatabase() : place.filePath(QStringLiteral("shop/data"));
+        const auto drop = qScopeGuard([&] {
+            if (toServer) kvtest::DropServerDatabase(target);
+        });
+        const kvtest::AdminRun r = kvtest::RunAdmin(home, {QStringLiteral("migrate"), QStringLiteral("--to"), target});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
-        QCOMPARE(aliasIn(t.home()), folder);
-        QStringList differences = kvtest::ShopDifferences(before, contentsOf(folder));
+        QCOMPARE(aliasIn(home), target);
+        QStringList differences = kvtest::ShopDifferences(before, contentsOf(target));
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
         differences = kvtest::ShopDifferences(before, contentsOf(source));
-        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
-
-        if (!kvtest::OnServer()) QSKIP("no database server in this run (the _pg run moves to one and back)");
-        const QString server = kvtest::NewEmptyServerDatabase();
-        const auto drop = qScopeGuard([&] { kvtest::DropServerDatabase(server); });
-        r = kvtest::RunAdmin(t.home(), {QStringLiteral("migrate"), QStringLiteral("--to"), server});
-        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
-        QCOMPARE(aliasIn(t.home()), server);
-        differences = kvtest::ShopDifferences(before, contentsOf(server));
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
     }
 
