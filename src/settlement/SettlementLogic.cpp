@@ -272,6 +272,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                         {QStringLiteral("NOTE"), req.note}});
         });
         const QVariantHash sParam{{QStringLiteral("S"), s}};
+        qint64 keptLines = 0;  // the lines settled: no more goods rows than these
 
         // Step 7: tickets and lines into the kept tables. A kept row of the same record
         // id (an earlier attempt) is replaced.
@@ -303,11 +304,14 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                            .arg(tc, kSettledIds),
                        sParam);
             const QString lc = SharedColumns("KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE");
-            // Each kept line carries its ticket's date, so date-range sums read the lines alone.
-            db.execute(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1,SELL_DATE) SELECT %1,(SELECT MAX(M.SELL_DATE) FROM "
-                                      "KV_POS_SELL_MASTER_TABLE M WHERE M.SELL_RECORD_ID = KV_POS_SELL_DETAIL_TABLE.SELL_RECORD_ID) "
-                                      "FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID IN(%2) ORDER BY SELL_RECORD_ID, %3")
-                           .arg(lc, kSettledIds, kLineOrder));
+            // Each kept line carries its ticket's date, so date-range sums read the lines
+            // alone: the tickets' dates joined in one pass, not looked up line by line.
+            keptLines = db.execute(
+                QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1,SELL_DATE) SELECT %2,m.SELL_DATE FROM KV_POS_SELL_DETAIL_TABLE d "
+                               "LEFT JOIN (SELECT SELL_RECORD_ID, MAX(SELL_DATE) AS SELL_DATE FROM KV_POS_SELL_MASTER_TABLE WHERE "
+                               "%3 GROUP BY SELL_RECORD_ID) m ON m.SELL_RECORD_ID = d.SELL_RECORD_ID WHERE d.%3 ORDER BY "
+                               "d.SELL_RECORD_ID, LENGTH(d.DETAIL_RECORD_ID), d.DETAIL_RECORD_ID")
+                    .arg(lc, QStringLiteral("d.") + lc.split(QLatin1Char(',')).join(QStringLiteral(",d.")), kSettled));
 
             // The part of a ticket's discount no line carries lands on its first line: the
             // tickets and their first lines read in one statement, the new amounts written
@@ -336,7 +340,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             }
             FreshTempTable(db, QStringLiteral("KV_SETTLING_FIRST"),
                            QStringLiteral("SELL_RECORD_ID TEXT, DETAIL_RECORD_ID TEXT, RET INTEGER, K DOUBLE PRECISION, "
-                                          "M DOUBLE PRECISION, P DOUBLE PRECISION"));
+                                          "M DOUBLE PRECISION, P DOUBLE PRECISION, PRIMARY KEY (SELL_RECORD_ID, DETAIL_RECORD_ID)"));
             InsertRows(db, QStringLiteral("KV_SETTLING_FIRST"),
                        {QStringLiteral("SELL_RECORD_ID"), QStringLiteral("DETAIL_RECORD_ID"), QStringLiteral("RET"),
                         QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("P")},
@@ -431,25 +435,22 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                                    QStringLiteral("SELL_COST_MONEY"), QStringLiteral("RETURN_COST_MONEY"),
                                    QStringLiteral("SELL_KICKBACK_MONEY"), QStringLiteral("RETURN_KICKBACK_MONEY"),
                                    QStringLiteral("SELL_REAL_MONEY"), QStringLiteral("RETURN_REAL_MONEY")};
-            Statement count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1) g").arg(goods));
-            count.bind(QStringLiteral("S"), s);
-            const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
             const QDateTime now = QDateTime::currentDateTime();
             QStringList stamps;
             QVariantHash params = sParam;
             params.insert(QStringLiteral("CN"), req.userName);
             params.insert(QStringLiteral("CD"), date);
-            for (qint64 k = 0; k * 10000 <= rows; ++k) {
+            for (qint64 k = 0; k * 10000 <= keptLines; ++k) {
                 stamps << QStringLiteral("WHEN %1 THEN :T%1").arg(k);
                 params.insert(QStringLiteral("T%1").arg(k), TimeStampText(now.addSecs(k)));
             }
-            db.execute(QStringLiteral("INSERT INTO KV_SUM_POS_DETAIL_TABLE (%1,CREATE_NAME,CREATE_DATE,SUM_RECORD_ID,"
+            const int rows = db.execute(QStringLiteral("INSERT INTO KV_SUM_POS_DETAIL_TABLE (%1,CREATE_NAME,CREATE_DATE,SUM_RECORD_ID,"
                                       "DETAIL_RECORD_ID) SELECT %1,:CN,:CD,:S,CASE (g.GOODS_NO / 10000) %2 END || "
                                       "(g.GOODS_NO % 10000) FROM (SELECT g.*, ROW_NUMBER() OVER (ORDER BY ENDPRODUCT_ID, "
                                       "ENDPRODUCT_NAME, ENDPRODUCT_UNIT, ENDPRODUCT_TYPE_ID) AS GOODS_NO FROM (%3) g) g")
                            .arg(cols.join(QLatin1Char(',')), stamps.join(QLatin1Char(' ')), goods),
                        params);
-            progress.setItem(int(rows));
+            progress.setItem(rows);
         });
 
         // Step 10: a failure here fails the whole settlement: otherwise the same
@@ -473,10 +474,11 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             QList<QPair<QString, QString>> moved;
             QHash<QPair<QString, QString>, QString> units;
             {
+                // From the day's rows to their goods through the goods' key.
                 Statement g = db.prepare(QStringLiteral(
-                    "SELECT g.ENDPRODUCT_ID, g.ENDPRODUCT_NAME, g.ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE g WHERE EXISTS "
-                    "(SELECT 1 FROM KV_SUM_POS_DETAIL_TABLE d WHERE d.SUM_RECORD_ID = :S AND d.ENDPRODUCT_ID = "
-                    "g.ENDPRODUCT_ID AND d.ENDPRODUCT_NAME = g.ENDPRODUCT_NAME)"));
+                    "SELECT g.ENDPRODUCT_ID, g.ENDPRODUCT_NAME, g.ENDPRODUCT_NUMBER FROM KV_SUM_POS_DETAIL_TABLE d JOIN "
+                    "BOM_ENDPRODUCT_TABLE g ON g.ENDPRODUCT_ID = d.ENDPRODUCT_ID AND g.ENDPRODUCT_NAME = d.ENDPRODUCT_NAME "
+                    "WHERE d.SUM_RECORD_ID = :S"));
                 g.bind(QStringLiteral("S"), s);
                 while (g.next()) {
                     const QPair<QString, QString> key{g.value(0).toString(), g.value(1).toString()};
@@ -511,7 +513,8 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             for (const auto& key : moved) rows.append({key.first, key.second, stock.value(key)});
             const auto writeAll = [&] {
                 FreshTempTable(db, QStringLiteral("KV_SETTLING_STOCK"),
-                               QStringLiteral("ENDPRODUCT_ID TEXT, ENDPRODUCT_NAME TEXT, N DOUBLE PRECISION"));
+                               QStringLiteral("ENDPRODUCT_ID TEXT, ENDPRODUCT_NAME TEXT, N DOUBLE PRECISION, PRIMARY KEY (ENDPRODUCT_ID, "
+                                              "ENDPRODUCT_NAME)"));
                 InsertRows(db, QStringLiteral("KV_SETTLING_STOCK"),
                            {QStringLiteral("ENDPRODUCT_ID"), QStringLiteral("ENDPRODUCT_NAME"), QStringLiteral("N")}, rows);
                 db.execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = f.N FROM KV_SETTLING_STOCK f "
@@ -568,7 +571,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             }
             const auto writeAll = [&] {
                 FreshTempTable(db, QStringLiteral("KV_SETTLING_MEMBERS"),
-                               QStringLiteral("CLIENT_ID TEXT, SPENT DOUBLE PRECISION, POINTS DOUBLE PRECISION"));
+                               QStringLiteral("CLIENT_ID TEXT PRIMARY KEY, SPENT DOUBLE PRECISION, POINTS DOUBLE PRECISION"));
                 InsertRows(db, QStringLiteral("KV_SETTLING_MEMBERS"),
                            {QStringLiteral("CLIENT_ID"), QStringLiteral("SPENT"), QStringLiteral("POINTS")}, rows);
                 db.execute(QStringLiteral("UPDATE KV_CLIENT_TABLE SET SUM_USE_MONEY = f.SPENT, SUM_INTEGRAL = f.POINTS FROM "
