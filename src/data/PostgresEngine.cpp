@@ -258,6 +258,16 @@ QByteArray ServerConnectionText(const QString& connection) {
         if (uri) text += (text.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
         else text += QLatin1Char(' ') + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
     }
+    // A password file others may read is of no use to libpq, which would say so in English
+    // on the terminal: it is passed by, and the refusal names it in the shop's words.
+    if (!text.contains(QLatin1String("passfile"))) {
+        const QString past = UnsafePasswordFileBypass();
+        if (!past.isEmpty()) {
+            if (uri) text += (text.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("passfile=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(past));
+            else text += QStringLiteral(" passfile='") + QString(past).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'")) + QLatin1Char('\'');
+        }
+    }
     return text.toUtf8();
 }
 

@@ -57,6 +57,21 @@ QString PasswordFilePath() {
     return set.isEmpty() ? QDir::homePath() + QStringLiteral("/.pgpass") : set;
 }
 
+namespace {
+// Group or others may read or write it: libpq will not use it.
+bool passwordFileUnsafe(const QString& file, mode_t* mode = nullptr) {
+    struct stat st {};
+    if (::stat(file.toLocal8Bit().constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (mode) *mode = st.st_mode;
+    return (st.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+}
+}  // namespace
+
+QString UnsafePasswordFileBypass() {
+    const QString file = PasswordFilePath();
+    return passwordFileUnsafe(file) ? file + QStringLiteral(".kvshop-not-used") : QString();
+}
+
 QString ConnectionPasswordRefusal(const QString& connection) {
     const QString c = connection.trimmed();
     bool password = false;
@@ -88,16 +103,16 @@ QString ServerConnectReason(const ServerAddress& a, const QString& m) {
         if (!info.exists())
             return QStringLiteral("数据库服务器要口令,本机没有口令文件 %1。请建立它,只让自己读写(chmod 600 %1),写一行:\n%2")
                 .arg(file, a.passwordLine());
-        struct stat st {};
-        if (::stat(file.toLocal8Bit().constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)))
+        mode_t mode = 0;
+        if (passwordFileUnsafe(file, &mode))
             return QStringLiteral("口令文件 %1 别人也能读写(权限 %2),所以不使用它。请执行: chmod 600 %1")
-                .arg(file, QString::number(st.st_mode & 0777, 8).rightJustified(4, QLatin1Char('0')));
+                .arg(file, QString::number(mode & 0777, 8).rightJustified(4, QLatin1Char('0')));
         return QStringLiteral("口令文件 %1 里没有这个数据库的口令。请加一行:\n%2").arg(file, a.passwordLine());
     }
     if (m.contains(QLatin1String("password authentication failed")))
         return QStringLiteral("数据库服务器不接受用户 %1 的口令: 请改正口令文件 %2 里的这一行:\n%3").arg(a.user, file, a.passwordLine());
     if (m.contains(QLatin1String("Peer authentication failed")) || m.contains(QLatin1String("Ident authentication failed")))
-        return QStringLiteral("数据库服务器只让同名的本机登录用户从本机的 socket 连接用户 %1。请在连接参数里加 host=localhost "
+        return QStringLiteral("数据库服务器只让同名的本机登录用户从本机的 socket 连接用户 %1。请在连接参数里用 host=localhost "
                               "(用口令连接),口令文件 %2 里写一行:\n%3")
             .arg(a.user, file, ServerAddress{QStringLiteral("localhost"), a.port, a.database, a.user}.passwordLine());
     if (const QString db = quotedName(m, "database \"([^\"]*)\" does not exist"); !db.isEmpty())

@@ -24,6 +24,9 @@ ServerAddress ParseServerAddress(const QString& connection);
 
 // The password file libpq reads (PGPASSFILE, else ~/.pgpass).
 QString PasswordFilePath();
+// When that file may be read by others (libpq then ignores it, with a warning in English
+// on the terminal): a path where no file is, for libpq to look at instead; else empty.
+QString UnsafePasswordFileBypass();
 
 // A connection string or URI that carries a password is refused (it would be written
 // into engine.ini and shown on the screen): the refusal, saying where the password goes;

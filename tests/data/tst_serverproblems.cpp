@@ -34,7 +34,7 @@ private Q_SLOTS:
             << "connection to server on socket \"/var/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  Peer authentication failed for "
                "user \"kvshop\""
             << "0600"
-            << "数据库服务器只让同名的本机登录用户从本机的 socket 连接用户 kvshop。请在连接参数里加 host=localhost (用口令连接),"
+            << "数据库服务器只让同名的本机登录用户从本机的 socket 连接用户 kvshop。请在连接参数里用 host=localhost (用口令连接),"
                "口令文件 %1 里写一行:\nlocalhost:5432:kvshop:kvshop:口令";
         QTest::newRow("no such database") << "FATAL:  database \"kvshop\" does not exist" << "0600"
                                           << "数据库服务器上没有数据库 kvshop: 请先在服务器上建立它(createdb),或者改正连接参数里的 dbname";
