@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
                 kBefore.payMax, now.payP50, now.payMax);
     std::printf("ticket (start, line, pay) p50 / max: before %6.1f / %5.0f ms   now %6.1f / %5.0f ms\n", kBefore.ticketP50,
                 kBefore.ticketMax, now.ticketP50, now.ticketMax);
+    std::printf("ticket (start, line, pay) p99 now %6.1f ms (goal: under 50 ms)\n", percentile(tickets, 0.99));
     std::printf("tickets failed (at payment + at entry) of all: before %d + %d of %d   now %d + %d of %d\n", kBefore.failedPay,
                 kBefore.failedEntry, kBefore.tickets, now.failedPay, now.failedEntry, now.tickets);
     return 0;

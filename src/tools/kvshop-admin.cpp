@@ -632,7 +632,7 @@ const std::vector<Subcommand>& Subcommands() {
          {{"FILE", "The new key file."}}, {}, newKey},
         {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
         {"pack", "Pack every table of the database.", {}, {}, pack},
-        {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing.",
+        {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in short slices a till never waits for; any bad row or failure imports nothing.",
          {{"FILE.csv", "The catalogue: a header line of column names or captions, then one goods row a line."}}, {}, importGoods},
         {"audit", "Print the till's audit trail (drawer, deletions, price changes, cashier changes, passwords set "
                   "anew) tab-separated.", {},

@@ -223,6 +223,35 @@ private Q_SLOTS:
         QCOMPARE(ok.added, 600);
     }
 
+    // The rows go in slices that are committed one by one (a till waits for one at most);
+    // a failure in a later slice takes back what the earlier ones changed and made: the
+    // goods' prices as they were, no new goods, no new category or unit.
+    void aFailureTakesBackTheSlicesBefore() {
+        TestDatabase t;
+        QString first = QStringLiteral("商品编码,商品名称,单位,商品售价,商品类别\n");
+        for (int i = 1; i <= 1200; ++i)
+            first += QStringLiteral("%1,商品%2,瓶,%3,类%4\n").arg(690000000000 + i).arg(i).arg(i).arg(i % 3);
+        QVERIFY(ImportGoodsCsvData(first.toUtf8()).errors.isEmpty());
+        QString second = QStringLiteral("商品编码,商品名称,单位,商品售价,商品类别\n");
+        for (int i = 1; i <= 1200; ++i)
+            second += QStringLiteral("%1,商品%2,瓶,%3,类%4\n").arg(690000000000 + i).arg(i).arg(i + 1000).arg(i % 3);
+        for (int i = 1; i <= 700; ++i)
+            second += QStringLiteral("%1,新商品%2,盒,%3,新类/子类\n").arg(691000000000 + i).arg(i).arg(i);
+        kvtest::RefuseWrites full(QStringLiteral("BEFORE INSERT ON BOM_ENDPRODUCT_TABLE"), QStringLiteral("NEW.ENDPRODUCT_NAME = '新商品650'"));
+        const GoodsImportResult failed = ImportGoodsCsvData(second.toUtf8());
+        QCOMPARE(failed.errors, QStringList{QStringLiteral("line 1851: 数据保存过程发生错误")});
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 1200);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE SELL_PRICE > 1200"), 0);
+        QCOMPARE(t.count("SELECT SUM(SELL_PRICE) FROM BOM_ENDPRODUCT_TABLE"), 1200 * 1201 / 2);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_NAME IN ('新类', '子类')"), 0);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT = '盒'"), 0);
+        full.remove();
+        const GoodsImportResult ok = ImportGoodsCsvData(second.toUtf8());
+        QVERIFY2(ok.errors.isEmpty(), qPrintable(ok.errors.join('\n')));
+        QCOMPARE(ok.added, 700);
+        QCOMPARE(ok.updated, 1200);
+    }
+
     // The command as a newcomer runs it: the sample catalogue goes in; a bad file is
     // reported line by line with exit code 1.
     void adminCommand() {
