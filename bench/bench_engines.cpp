@@ -50,7 +50,7 @@ namespace {
 
 int Goods = 100000;
 constexpr int kScans = 1000, kSearches = 300, kEntryLines = 100, kPaidTickets = 50, kPaidLines = 10;
-constexpr int kStarts = 10, kTickets = kDayTickets, kLines = kDayLines, kReportDays = 12;
+constexpr int kStarts = 10, kTickets = kDayTickets, kLines = kDayLines, kReportDays = 36;
 const QDate Year(2026, 1, 1);
 
 double percentile(std::vector<double> v, double p) {
@@ -72,7 +72,7 @@ QList<GoodsForSale> tillLookup(Database& db, const QString& text) {
 
 enum Row {
     TripP50, TripP99, ScanP50, ScanP99, NameP50, NameP99, EntryP50, EntryP99, PayP50, PayP99, StartP50, StartP99,
-    ImportTicketP50, ImportTicketP99, Settle, Report, RowCount
+    ImportTicketP50, ImportTicketP99, Settle, Report, ReportBare, RowCount
 };
 
 struct Figures {
@@ -210,7 +210,9 @@ void copyDays(Database& db) {
     };
     Transaction tx(db);
     for (int d = 0; d < kReportDays; ++d) {
-        const QString day = Year.addMonths(d).addDays(14).toString(Qt::ISODate), suffix = QStringLiteral("d%1").arg(d, 2, 10, QLatin1Char('0'));
+        // Three days a month: with the day settled, some 740,000 kept lines.
+        const QString day = Year.addMonths(d / 3).addDays(4 + 10 * (d % 3)).toString(Qt::ISODate),
+                      suffix = QStringLiteral("d%1").arg(d, 2, 10, QLatin1Char('0'));
         copy(QStringLiteral("KV_POS_MASTER_TABLE"), {QStringLiteral("SELL_ID"), QStringLiteral("SELL_RECORD_ID")}, day, suffix,
              QStringLiteral("SELL_DATE = ") + original);
         copy(QStringLiteral("KV_POS_DETAIL_TABLE"), {QStringLiteral("SELL_RECORD_ID")}, day, suffix,
@@ -257,6 +259,16 @@ void backOffice(const QString& server, Figures& f) {
         f.reportRows = q.recordCount();
     }
     f.value[Report] = *std::min_element(runs.begin() + 1, runs.end());
+    // The same text as the engine runs it, every row read, beside it.
+    runs.clear();
+    for (int i = 0; i < 2; ++i) {
+        t.restart();
+        Statement bare = db.prepare(sql);
+        while (bare.next()) {
+        }
+        runs.push_back(ms(t));
+    }
+    f.value[ReportBare] = *std::min_element(runs.begin(), runs.end());
 
     // A new ticket (the first Enter of a sale) numbers itself from the working and the
     // kept tickets: here with the year kept. The empty ticket is dropped again.
@@ -358,6 +370,7 @@ const RowDef Rows[RowCount] = {
     {"ticket during an import, p99 (ms)", 0, 0, 50},
     {"settlement 2000 x 10 (ms)", 2, 0, 0},
     {"year's sales goods report (ms)", 0, 0, 1000},
+    {"  the same, bare statement (ms)", 0, 0, 0},
 };
 
 void printTable(const std::optional<Figures>& embedded, const std::optional<Figures>& server) {
