@@ -129,6 +129,17 @@ void scan(TSellPosForm* w, const QString& code) {
     QCOMPARE(w->entry()->text(), QString());
 }
 
+// F3, the amount tendered typed into the payment window, Enter.
+void payWithKeys(const char* tendered) {
+    ScopedModalScript pay([tendered](QDialog& d) {
+        auto& f = static_cast<TPosSettleForm&>(d);
+        kvtest::TypeText(f.secondEdit(), tendered);
+        QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+    });
+    key(Qt::Key_F3);
+    QCOMPARE(pay.runs(), 1);
+}
+
 }  // namespace
 
 class TestTillServerLoss : public QObject {
@@ -292,15 +303,7 @@ private Q_SLOTS:
         key(Qt::Key_Return);  // the code waiting in the entry line
         QCOMPARE(w->grid()->cell(1, 1), QStringLiteral("6903"));
         QCOMPARE(w->totalText(3), QStringLiteral("6.5"));
-        {
-            ScopedModalScript pay([](QDialog& d) {
-                auto& f = static_cast<TPosSettleForm&>(d);
-                kvtest::TypeText(f.secondEdit(), "10");
-                QTest::keyClick(f.secondEdit(), Qt::Key_Return);
-            });
-            key(Qt::Key_F3);
-            QCOMPARE(pay.runs(), 1);
-        }
+        payWithKeys("10");
         QCOMPARE(boxes.texts.size(), 2);
         QCOMPARE(w->Ticket.lineCount(), 0);
         QCOMPARE(ticketsStored(), QStringList{"已结帐 3 1 6.5"});
@@ -420,15 +423,7 @@ private Q_SLOTS:
         });
         show(w);
         scan(w, "6901");
-        {
-            ScopedModalScript pay([](QDialog& d) {
-                auto& f = static_cast<TPosSettleForm&>(d);
-                kvtest::TypeText(f.secondEdit(), "10");
-                QTest::keyClick(f.secondEdit(), Qt::Key_Return);
-            });
-            key(Qt::Key_F3);
-            QCOMPARE(pay.runs(), 1);
-        }
+        payWithKeys("10");
         QCOMPARE(texts.value(0), QStringLiteral("是否打印小票 ?"));
         outage.end();
         backTo(w);
@@ -439,15 +434,7 @@ private Q_SLOTS:
         QVERIFY2(w->entry()->text().isEmpty(), qPrintable(texts.join(QLatin1Char('|'))));
         QCOMPARE(w->grid()->cell(1, 1), QStringLiteral("6902"));
         scan(w, "6903");
-        {
-            ScopedModalScript pay([](QDialog& d) {
-                auto& f = static_cast<TPosSettleForm&>(d);
-                kvtest::TypeText(f.secondEdit(), "10");
-                QTest::keyClick(f.secondEdit(), Qt::Key_Return);
-            });
-            key(Qt::Key_F3);
-            QCOMPARE(pay.runs(), 1);
-        }
+        payWithKeys("10");
         for (const QString& t : texts) QVERIFY2(t.startsWith(QStringLiteral("是否打印小票")), qPrintable(texts.join(QLatin1Char('|'))));
         QStringList stored = ticketsStored();
         stored.sort();
