@@ -31,7 +31,8 @@ QString TimeStampId(const QString& prefix, const QDateTime& now, const QString& 
 
 QString FreeTimeStampId(Database& db, const QString& prefix, const QString& table, const QString& column) {
     db.serialize(table);
-    const QString scope = table + QLatin1Char('.') + column;
+    // The scope the row generator of a window keeps for the same column.
+    const QString scope = table + QLatin1Char('.') + column + QLatin1Char('.');
     Statement taken = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(table, column));
     for (;;) {
         const QString id = TimeStampId(prefix, QDateTime::currentDateTime(), scope);

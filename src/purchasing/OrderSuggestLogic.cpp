@@ -102,6 +102,8 @@ QString MakeDraftStockIn(const QString& providerId, const QString& providerName,
                          const QDate& date) {
     const StockColumns& c = StockColumnsOf(StockBillKind::Into);
     Transaction tx(db());
+    // Shares the document window's generator: a draft and a document typed in the same
+    // second never share a record id (and so their lines and payments).
     const QString record = FreeTimeStampId(db(), c.prefix, QStringLiteral("KV_STOCK_MASTER_TABLE"), QStringLiteral("BILL_RECORD_ID"));
     SerialRequest serial;
     serial.kind = QStringLiteral("Y");
