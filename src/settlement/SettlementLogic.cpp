@@ -103,6 +103,26 @@ QList<QVariantList> WriteEachWhereAllFails(Database& db, const QList<QVariantLis
     return refused;
 }
 
+// The tills whose unpaid tickets a settlement leaves: those whose sales screen is open
+// (a ticket may be rung up or wait to be recalled there). A till without a number writes
+// its tickets without one, so while another program's such till is open the tickets of
+// no till stay too (""); the settling program's own unnumbered screen does not count, or
+// a one-till shop would never lose its held tickets.
+QStringList TillsKeepingTickets(Database& db) {
+    QStringList tills;
+    if (db.shopUse())
+        for (const ShopHolder& h : db.shopUse()->holders())
+            if (h.tillOpen && (!h.till.isEmpty() || !h.self) && !tills.contains(h.till)) tills << h.till;
+    return tills;
+}
+
+// The tickets of these tills (a ticket without a till belongs to "").
+QString OfTills(const QStringList& tills) {
+    QStringList quoted;
+    for (const QString& till : tills) quoted << Quoted(till);
+    return QStringLiteral("COALESCE(TILL_ID, '') IN (%1)").arg(quoted.join(QLatin1Char(',')));
+}
+
 // Runs one step; an engine error becomes the step's own message.
 template <typename F>
 void Step(const char* message, F&& f) {
@@ -127,10 +147,9 @@ TicketsToSettle CountTicketsToSettle() {
     t.paid = count(QStringLiteral("STATUS = '已结帐'"));
     t.credit = count(QStringLiteral("STATUS = '赊帐'"));
     t.unpaid = count(QStringLiteral("STATUS = '未结帐'"));
-    // An open till's unpaid tickets are left to it.
-    QStringList open;
-    for (const QString& till : db.shopUse() ? db.shopUse()->openTills() : QStringList()) open << Quoted(till);
-    if (!open.isEmpty()) t.kept = count(QStringLiteral("STATUS = '未结帐' AND TILL_ID IN (%1)").arg(open.join(QLatin1Char(','))));
+    // An open till's unpaid tickets are left to it, as the settlement leaves them.
+    const QStringList open = TillsKeepingTickets(db);
+    if (!open.isEmpty()) t.kept = count(QStringLiteral("STATUS = '未结帐' AND ") + OfTills(open));
     t.unpaid -= t.kept;
     return t;
 }
@@ -220,18 +239,8 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
     // Step 3: held tickets go, but not those of a till whose sales screen is open: one of
     // them is being rung up or waits to be recalled there.
     try {
-        // A till without a number writes its tickets without one: while such a till is
-        // open, the tickets of no till are its own.
-        QStringList openTills;
-        if (db.shopUse())
-            for (const ShopHolder& h : db.shopUse()->holders())
-                if (h.tillOpen && !openTills.contains(h.till)) openTills << h.till;
-        QString closedTill;
-        if (!openTills.isEmpty()) {
-            QStringList quoted;
-            for (const QString& till : openTills) quoted << Quoted(till);
-            closedTill = QStringLiteral(" AND NOT (COALESCE(TILL_ID, '') IN (%1))").arg(quoted.join(QLatin1Char(',')));
-        }
+        const QStringList openTills = TillsKeepingTickets(db);
+        const QString closedTill = openTills.isEmpty() ? QString() : QStringLiteral(" AND NOT (%1)").arg(OfTills(openTills));
         for (const char* lines : {"KV_POS_SELL_DETAIL_TABLE", "KV_POS_SELL_TENDER_TABLE"})
             db.execute(QStringLiteral("DELETE FROM %1 WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
                                       "KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'%2)")

@@ -279,6 +279,9 @@ private Q_SLOTS:
         held.status = QStringLiteral("未结帐");
         QVERIFY(InsertTicket(held));
         QVERIFY(InsertTicket(TicketRow()));
+        // The question says so before: the ticket stays, none is deleted.
+        const TicketsToSettle asked = CountTicketsToSettle();
+        QCOMPARE(QList<int>({asked.paid, asked.unpaid, asked.kept}), QList<int>({1, 0, 1}));
         NoProgress progress;
         const SettlementResult settled = RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("张三"), {}}, progress);
         QCOMPARE(settled.outcome, SettlementOutcome::Settled);
