@@ -313,6 +313,9 @@ private Q_SLOTS:
         QTest::newRow("two lines give it to two goods")
             << "7001,橙汁,食品\n7002,梨汁,食品\n7001,苹果汁,食品\n"
             << QStringList{QStringLiteral("line 4: 商品编码 7001 在第2行已用于商品 \"橙汁\", 不能再用于商品 \"苹果汁\"")};
+        QTest::newRow("refused with a category and a unit of its own")
+            << "7001,橙汁,饮料,瓶\n6901,雪碧,饮料,瓶\n"
+            << QStringList{QStringLiteral("line 3: 商品编码 6901 已是商品 \"可乐\" 的编码, 不能再用于商品 \"雪碧\"")};
         QTest::newRow("the shop's goods again, and a new one") << "6901,可乐,食品\n7001,橙汁,食品\n6901,可乐,食品\n" << QStringList{};
     }
     void codeOfAnotherGoods() {
@@ -321,11 +324,20 @@ private Q_SLOTS:
         TestDatabase t;
         const QString header = QStringLiteral("商品编码,商品名称,商品类别\n");
         QVERIFY(ImportGoodsCsvData((header + QStringLiteral("6901,可乐,食品\n")).toUtf8()).errors.isEmpty());
-        const GoodsImportResult r = ImportGoodsCsvData((header + rows).toUtf8());
+        const int categories = t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE");
+        const int units = t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE");
+        const bool withUnit = rows.section(QLatin1Char('\n'), 0, 0).count(QLatin1Char(',')) == 3;
+        const GoodsImportResult r =
+            ImportGoodsCsvData(((withUnit ? QStringLiteral("商品编码,商品名称,商品类别,单位\n") : header) + rows).toUtf8());
         QCOMPARE(r.errors.size(), errors.size());
         for (int i = 0; i < errors.size(); ++i) QVERIFY2(r.errors[i].startsWith(errors[i]), qPrintable(r.errors[i]));
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '6901'"), 1);
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), errors.isEmpty() ? 2 : 1);
+        // A refused file leaves no category or unit it made on the way.
+        if (!errors.isEmpty()) {
+            QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), categories);
+            QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE"), units);
+        }
     }
 
     // Only a catalogue is read: a device, a pipe or a folder is refused before a byte of
