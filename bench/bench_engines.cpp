@@ -3,7 +3,8 @@
 // screen runs them: the count, then the first row or the first page), Enter-to-line-
 // saved, the payment of a ten-line ticket, the settlement of 2,000 tickets x 10 lines,
 // the year's sales goods report, a new ticket beside that year of kept tickets, and whole
-// tickets rung up while kvshop-admin imports a catalogue.
+// tickets rung up while kvshop-admin imports a catalogue, and eight till processes
+// selling at a cashier's pace at once (as bench_tills, shorter).
 // Prints each engine's figures, the ratio server/embedded and whether the goals are
 // met; asserts nothing.
 //
@@ -17,6 +18,7 @@
 #include "BenchImport.h"
 #include "BenchServer.h"
 #include "BenchShop.h"
+#include "TillLoad.h"
 #include "data/Database.h"
 #include "data/GoodsLookup.h"
 #include "data/Progress.h"
@@ -72,13 +74,15 @@ QList<GoodsForSale> tillLookup(Database& db, const QString& text) {
 
 enum Row {
     TripP50, TripP99, ScanP50, ScanP99, NameP50, NameP99, EntryP50, EntryP99, PayP50, PayP99, StartP50, StartP99,
-    ImportTicketP50, ImportTicketP99, Settle, Report, ReportBare, RowCount
+    ImportTicketP50, ImportTicketP99, TillsScanP50, TillsScanP99, Settle, Report, ReportBare, RowCount
 };
 
 struct Figures {
     double value[RowCount];
     double goodsFill = 0, dayFill = 0, yearFill = 0, importSeconds = 0;
     int importTickets = 0;
+    int tillsScans = 0;
+    QStringList tillsProblems;
     double nameRows = 0;
     int reportRows = 0, reportLines = 0;
     Figures() { std::fill(std::begin(value), std::end(value), NAN); }
@@ -326,11 +330,33 @@ void duringImport(const QString& server, Figures& f) {
     f.value[ImportTicketP99] = percentile(tickets, 0.99);
 }
 
+// Eight till processes (bench_tills' load) each ringing up tickets of ten lines at a
+// cashier's pace while the back office verifies and settles: the p50 and p99 of a scan.
+void eightTills(const QString& server, Figures& f) {
+    BenchShop shop(server);
+    ShopFolder folder(shop);
+    kvtest::TillLoadPlan plan;
+    plan.tills = 8;
+    plan.tickets = 20;
+    plan.lines = 10;
+    plan.goods = Goods;
+    plan.members = 300;
+    qputenv("KVSHOP_LOAD_PACE_MS", "100");
+    const kvtest::TillLoadResult r = kvtest::RunTillLoad(shop.location, QStringLiteral(KV_LOADTILL), plan);
+    QList<double> scans;
+    for (const kvtest::TillFigures& t : r.tills) scans << t.scanMs;
+    f.tillsScans = int(scans.size());
+    f.tillsProblems = r.problems;
+    f.value[TillsScanP50] = kvtest::Percentile(scans, 50);
+    f.value[TillsScanP99] = kvtest::Percentile(scans, 99);
+}
+
 std::optional<Figures> runEngine(const char* name, const QString& server) {
     Figures f;
     try {
         till(server, f);
         duringImport(server, f);
+        eightTills(server, f);
         backOffice(server, f);
     } catch (const std::exception& e) {
         std::printf("%s: stopped: %s\n", name, e.what());
@@ -341,6 +367,8 @@ std::optional<Figures> runEngine(const char* name, const QString& server) {
                 "import of %d goods that took %.1f s\n",
                 name, Goods, f.goodsFill, kTickets, kLines, f.dayFill, f.reportLines, f.yearFill, f.nameRows, f.reportRows,
                 f.importTickets, Goods, f.importSeconds);
+    std::printf("%s: 8 tills rang up %d scans; their checks: %s\n", name, f.tillsScans,
+                f.tillsProblems.isEmpty() ? "sound" : qPrintable(f.tillsProblems.first()));
     std::fflush(stdout);
     return f;
 }
@@ -368,6 +396,8 @@ const RowDef Rows[RowCount] = {
     {"new ticket, a year kept, p99 (ms)", 3, 0, 0},
     {"ticket during an import, p50 (ms)", 0, 0, 0},
     {"ticket during an import, p99 (ms)", 0, 0, 50},
+    {"8 tills, scan p50 (ms)", 0, 0, 0},
+    {"8 tills, scan p99 (ms)", 0, 0, 10},
     {"settlement 2000 x 10 (ms)", 2, 0, 0},
     {"year's sales goods report (ms)", 0, 0, 1000},
     {"  the same, bare statement (ms)", 0, 0, 0},
