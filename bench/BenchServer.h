@@ -3,6 +3,7 @@
 // scripts/pg-test-server and stopped at the end, also when the run is interrupted
 // (Ctrl-C or a kill stop the server and remove its folder and the shop's).
 
+#include "BenchImport.h"
 #include "BenchShop.h"
 
 #include <QCoreApplication>
@@ -64,19 +65,14 @@ struct ShopFolder {
 
 // ---- the private server ----
 
-QString admin() {
-    const QString env = qEnvironmentVariable("KVSHOP_ADMIN");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin") : env;
-}
-
 // A connection string without a database name, or empty after printing why.
 QString startServer(const QString& folder) {
     if (!QFile::exists(QString::fromUtf8(ScriptPath))) {
         std::printf("server: not started: %s is missing\n", ScriptPath.constData());
         return {};
     }
-    if (!QFile::exists(admin())) {
-        std::printf("server: not started: kvshop-admin not found at %s (set KVSHOP_ADMIN)\n", qPrintable(admin()));
+    if (!QFile::exists(BenchAdmin())) {
+        std::printf("server: not started: kvshop-admin not found at %s (set KVSHOP_ADMIN)\n", qPrintable(BenchAdmin()));
         return {};
     }
     ServerDir = folder.toUtf8();
@@ -87,7 +83,7 @@ QString startServer(const QString& folder) {
     RemoveArgv[1] = "-rf";
     RemoveArgv[2] = ServerDir.constData();
     QProcess p;
-    p.start(QString::fromUtf8(ScriptPath), {QStringLiteral("start"), folder, QStringLiteral("--template"), admin()});
+    p.start(QString::fromUtf8(ScriptPath), {QStringLiteral("start"), folder, QStringLiteral("--template"), BenchAdmin()});
     if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         const QByteArray why = (p.readAllStandardError() + p.readAllStandardOutput()).trimmed();
         std::printf("server: not started: %s\n", why.isEmpty() ? qPrintable(p.errorString()) : why.constData());

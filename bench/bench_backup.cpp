@@ -3,6 +3,7 @@
 // memory after each step. Prints figures only.
 // Usage: bench_backup [MEGABYTES [RUNS]] (default 500 and 3). Everything lives under /tmp and is
 // deleted at the end.
+#include "BenchUsage.h"
 #include "data/Database.h"
 #include "maintenance/ArchiveCrypt.h"
 #include "maintenance/BackupLogic.h"
@@ -71,6 +72,9 @@ void fill(Database& db, qint64 megabytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_backup [MEGABYTES [RUNS]]\n"
+                        "  backup and restore of a shop of MEGABYTES (default 500), RUNS times (default 3)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
     const qint64 megabytes = argc > 1 ? atoll(argv[1]) : 500;

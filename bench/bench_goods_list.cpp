@@ -5,6 +5,7 @@
 // When the list read every match before showing (13,334 rows), measured beside the paged
 // list on the same shared 2-core machine: shown median 224 ms (first 267 ms), against a
 // median of 24 ms for the paged list.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "controls/KVEdit.h"
 #include "controls/ModalRunner.h"
@@ -34,6 +35,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_goods_list [GOODS]\n"
+                        "  the name-search list of the sales screen over GOODS goods (default 100000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;
     BenchShop shop;

@@ -1,5 +1,6 @@
 // How long a cashier waits: a goods look-up by code among 100,000 goods, the same
 // through a name search, and opening the whole goods list. Prints figures only.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/KVQuery.h"
@@ -14,6 +15,9 @@
 using namespace kv;
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_goods_lookup [GOODS]\n"
+                        "  goods look-ups over GOODS goods (default 100000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;
     BenchShop shop;

@@ -1,6 +1,7 @@
 // The goods window on a large catalogue: 100,000 goods in 1,000 categories. Opens the
 // real window (offscreen) and times the root list, the list of a category with 50
 // descendants, and a name find. Prints figures and ratios; asserts nothing.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
@@ -63,6 +64,9 @@ QStringList makeCategories(Database& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_goods_window [GOODS]\n"
+                        "  the goods window over GOODS goods (default 100000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;

@@ -3,6 +3,8 @@
 // pays one-line tickets through the till's logic (no widgets). Prints the import time
 // alone, the import time under payments, and the payment latency (p50, p99, max) with
 // the number of payments that failed. Arguments: [goods per file, default 100000].
+#include "BenchUsage.h"
+#include "BenchImport.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/GoodsLookup.h"
@@ -34,67 +36,29 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-// A catalogue as a shop exports it: codes, names, units, prices, stock and a two-level
-// category path.
-void writeCatalogue(const QString& path, int goods, int first) {
-    static const char* const words[] = {"可口可乐", "百事", "牛奶", "酸奶", "面包", "饼干", "薯片", "矿泉水", "方便面", "香肠"};
-    static const char* const units[] = {"瓶", "袋", "盒", "个", "包"};
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) std::exit(1);
-    QByteArray csv("商品编码,商品名称,单位,商品售价,会员售价,商品成本,现存数量,商品类别\n");
-    for (int i = first; i < first + goods; ++i)
-        csv += QStringLiteral("69%1,%2%3号,%4,%5.50,%5.20,%6.10,%7,%8/%9\n")
-                   .arg(i, 11, 10, QLatin1Char('0'))
-                   .arg(QString::fromUtf8(words[i % 10]))
-                   .arg(i)
-                   .arg(QString::fromUtf8(units[i % 5]))
-                   .arg(1 + i % 90)
-                   .arg(i % 90)
-                   .arg(i % 200)
-                   .arg(QStringLiteral("大类%1").arg(i % 8))
-                   .arg(QStringLiteral("小类%1").arg(i % 40))
-                   .toUtf8();
-    f.write(csv);
-}
-
-QString admin() {
-    const QString env = qEnvironmentVariable("KVSHOP_ADMIN");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/tools/kvshop-admin") : env;
-}
-
-bool startImport(QProcess& p, const QString& file) {
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(admin(), {QStringLiteral("import-goods"), file});
-    return p.waitForStarted();
-}
-
-bool finishedWell(QProcess& p) {
-    p.waitForFinished(-1);
-    const QByteArray out = p.readAllStandardOutput();
-    std::printf("  kvshop-admin: %s", out.isEmpty() ? "(nothing)\n" : out.constData());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_import_payment [GOODS]\n"
+                        "  payments while kvshop-admin imports GOODS goods (default 100000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;
-    if (!QFile::exists(admin())) {
-        std::fprintf(stderr, "kvshop-admin not found at %s (set KVSHOP_ADMIN)\n", qPrintable(admin()));
+    if (!QFile::exists(BenchAdmin())) {
+        std::fprintf(stderr, "kvshop-admin not found at %s (set KVSHOP_ADMIN)\n", qPrintable(BenchAdmin()));
         return 1;
     }
     BenchShop shop;
     Database& db = shop.db;
     const QString fileA = shop.tmp.path() + QStringLiteral("/a.csv"), fileB = shop.tmp.path() + QStringLiteral("/b.csv");
-    writeCatalogue(fileA, goods, 0);
-    writeCatalogue(fileB, goods, goods);
+    WriteCatalogue(fileA, goods, 0);
+    WriteCatalogue(fileB, goods, goods);
 
     // The import alone, into an empty catalogue.
     QElapsedTimer t;
     t.start();
     QProcess alone;
-    if (!startImport(alone, fileA) || !finishedWell(alone)) return 2;
+    if (!StartImport(alone, fileA) || !ImportFinishedWell(alone)) return 2;
     const double importAlone = double(t.elapsed()) / 1000.0;
 
     // The second catalogue while the till pays tickets of goods of the first one.
@@ -109,7 +73,7 @@ int main(int argc, char** argv) {
     int failedPay = 0, failedEntry = 0;
     QProcess under;
     t.restart();
-    if (!startImport(under, fileB)) return 4;
+    if (!StartImport(under, fileB)) return 4;
     while (under.state() != QProcess::NotRunning) {
         QElapsedTimer one, pay;
         one.start();
@@ -132,7 +96,7 @@ int main(int argc, char** argv) {
         under.waitForFinished(100);  // a cashier pays a few tickets a second at most
     }
     const double importUnder = double(t.elapsed()) / 1000.0;
-    if (!finishedWell(under)) return 5;
+    if (!ImportFinishedWell(under)) return 5;
 
     const Figures now{importAlone, importUnder, percentile(payments, 0.5), percentile(payments, 1.0),
                       percentile(tickets, 0.5), percentile(tickets, 1.0), failedPay, failedEntry, int(tickets.size())};
@@ -145,6 +109,7 @@ int main(int argc, char** argv) {
                 kBefore.payMax, now.payP50, now.payMax);
     std::printf("ticket (start, line, pay) p50 / max: before %6.1f / %5.0f ms   now %6.1f / %5.0f ms\n", kBefore.ticketP50,
                 kBefore.ticketMax, now.ticketP50, now.ticketMax);
+    std::printf("ticket (start, line, pay) p99 now %6.1f ms (goal: under 50 ms)\n", percentile(tickets, 0.99));
     std::printf("tickets failed (at payment + at entry) of all: before %d + %d of %d   now %d + %d of %d\n", kBefore.failedPay,
                 kBefore.failedEntry, kBefore.tickets, now.failedPay, now.failedEntry, now.tickets);
     return 0;

@@ -2,6 +2,7 @@
 // time, each in a transaction of its own (a commit per card) and all inside one
 // transaction (as a settlement that wraps its work); and the points of a ticket.
 // Prints figures and ratios only.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
@@ -15,6 +16,9 @@
 using namespace kv;
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_member_totals [MEMBERS]\n"
+                        "  raising the totals of MEMBERS members (default 2000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     const int members = argc > 1 ? atoi(argv[1]) : 2000;
     BenchShop shop;

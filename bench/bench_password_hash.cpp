@@ -1,5 +1,6 @@
 // The cost of a logon now that passwords are kept as Argon2id hashes: one hash (a new
 // password) and one verification (a logon), against the plain comparison they replace.
+#include "BenchUsage.h"
 #include "data/PasswordHash.h"
 
 #include <QElapsedTimer>
@@ -7,7 +8,10 @@
 
 using namespace kv;
 
-int main() {
+int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_password_hash\n"
+                        "  the cost of hashing and verifying a password\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     const QString password = QStringLiteral("口令'%") + QStringLiteral("x").repeated(40);
     constexpr int rounds = 10;
     QElapsedTimer timer;

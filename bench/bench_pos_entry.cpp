@@ -1,6 +1,7 @@
 // How long a cashier waits: the goods look-up of a scanned code among 100,000 goods
 // through the name index beside the plain statement, and Enter-to-line-saved for a
 // ticket of 100 lines (logic and model, no painting). Prints figures and ratios.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/GoodsLookup.h"
@@ -24,6 +25,9 @@ QString code(int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_pos_entry [GOODS]\n"
+                        "  look-ups and Enter-to-line-saved over GOODS goods (default 100000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 100000;
     BenchShop shop;

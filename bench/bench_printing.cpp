@@ -1,6 +1,7 @@
 // What printing and export cost on a long list: laying out the goods list (from the data
 // set and from ready rows), painting it into a PDF, and writing it to an .xlsx.
 // Prints figures and ratios only.
+#include "BenchUsage.h"
 #include "data/Database.h"
 #include "data/Query.h"
 #include "data/MessageService.h"
@@ -18,6 +19,9 @@
 using namespace kv;
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_printing [GOODS]\n"
+                        "  laying out, printing and exporting a list of GOODS goods (default 10000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int goods = argc > 1 ? atoi(argv[1]) : 10000;

@@ -2,6 +2,7 @@
 // item's movement over M movements (default 10,000): each as the joined statements
 // the windows run, and the same work statement by statement (one look-up of the
 // head per line). Prints figures and ratios only.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
@@ -34,6 +35,9 @@ double lineByLine(Database& db, const QString& lineSql, const QString& headSql, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_purchase_query [LINES [MOVES]]\n"
+                        "  the purchase query over LINES lines (default 200000) and a movement of MOVES (default 10000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? atoi(argv[1]) : 200000;
     const int moves = argc > 2 ? atoi(argv[2]) : 10000;

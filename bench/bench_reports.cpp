@@ -3,6 +3,7 @@
 // over 200,000 document lines. Each statement is timed through the query component
 // (as the window runs it) and beside it as the bare engine runs the same text.
 // Prints figures and ratios only.
+#include "BenchUsage.h"
 #include "data/SqliteEngine.h"
 #include "BenchShop.h"
 #include "data/Database.h"
@@ -96,6 +97,9 @@ QString plain(QString sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_reports [SALE_LINES [STOCK_LINES [SQL...]]]\n"
+                        "  the goods reports over SALE_LINES (default 730000) and STOCK_LINES (default 200000); each SQL runs first\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     const int saleLines = argc > 1 ? atoi(argv[1]) : 730000;
     const int stockLines = argc > 2 ? atoi(argv[2]) : 200000;

@@ -3,6 +3,7 @@
 // every ticket, the ticket page of one ticket, a find by a line's goods name; and the
 // settlements window over the year's 365 settlements. Real windows on the offscreen
 // platform. Prints figures only.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "data/AppValues.h"
 #include "data/SqlFunctions.h"
@@ -87,6 +88,9 @@ void openTickets(const char* what, const QString& condition) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_settle_window\n"
+                        "  the settled-tickets window over a year of kept tickets\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchShop shop;

@@ -4,6 +4,7 @@
 // transaction). Then the settled-tickets window's queries over a year of kept
 // tickets (730,000 lines). Prints figures and ratios only; --quick skips the
 // autocommit run.
+#include "BenchUsage.h"
 #include "BenchDay.h"
 #include "data/Database.h"
 #include "data/KVQuery.h"
@@ -121,6 +122,9 @@ void queries() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_settlement [--quick]\n"
+                        "  the daily settlement of 2000 tickets x 10 lines; --quick skips the autocommit run\n";
+    if (const int code = BenchUsage(argc, argv, usage, {"--quick"}); code >= 0) return code;
     QCoreApplication app(argc, argv);
     std::printf("settlement of %d tickets x %d lines, %d goods, %d members:\n", kTickets, kLines, kGoods, kMembers);
     const double one = settleMs(false);

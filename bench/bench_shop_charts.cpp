@@ -3,6 +3,7 @@
 // third of them to members. Times the figures read alone, the real window opened
 // (offscreen) until its charts are drawn, a refresh by F5, and the year's sales goods
 // report beside them. Prints figures and ratios; asserts nothing.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
@@ -99,6 +100,9 @@ void fill(Database& db, int lines, int goods) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_shop_charts [LINES]\n"
+                        "  the chart window over LINES kept lines (default 730000)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int lines = argc > 1 ? atoi(argv[1]) : 730000;

@@ -7,6 +7,7 @@
 // Arguments: [seed, default 1] [days, default 30] [tickets per day, default 150]
 // [purchase documents, default 20]. KVSHOP_BENCH_SERVER names a running server (as for
 // bench_tills); KVSHOP_BENCH_ENGINES=embedded runs the shop file alone.
+#include "BenchUsage.h"
 #include "BenchServer.h"
 #include "BenchShop.h"
 #include "ShopMonth.h"
@@ -37,6 +38,11 @@ double runOn(const QString& server, const MonthPlan& plan, const char* engine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_shop_month [SEED [DAYS [TICKETS [DOCUMENTS]]]]\n"
+                        "  a seeded month of a shop's events on a shop file and on a PostgreSQL server, every figure compared\n"
+                        "  with the ledger (SEED 1, DAYS 30, TICKETS per day 150, purchase DOCUMENTS 20)\n"
+                        "  KVSHOP_BENCH_SERVER: a running server; KVSHOP_BENCH_ENGINES=embedded: the shop file alone\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     QApplication app(argc, argv);
     CleanUpOnSignals();

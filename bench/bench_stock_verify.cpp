@@ -1,6 +1,7 @@
 // Verifying a stock-in document of N lines (default 500): the whole document in one
 // transaction, against the same statements each committed on its own.
 // Prints figures and ratios only.
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "data/Database.h"
 #include "data/SqlFunctions.h"
@@ -14,6 +15,9 @@
 using namespace kv;
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_stock_verify [LINES]\n"
+                        "  verifying a stock-in document of LINES lines (default 500)\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? atoi(argv[1]) : 500;
     BenchShop shop;

@@ -11,6 +11,7 @@
 // stopped at the end. KVSHOP_BENCH_ENGINES=embedded runs the same on a shop file.
 // Arguments: [tickets per till, default 200] [goods, default 100000] [a cashier's pace
 // between scans in ms, default 100; 0 drives the tills flat out].
+#include "BenchUsage.h"
 #include "BenchServer.h"
 #include "BenchShop.h"
 #include "TillLoad.h"
@@ -58,6 +59,11 @@ void runTills(const QString& server, int tills, const TillLoadPlan& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_tills [TICKETS [GOODS [PACE_MS]]]\n"
+                        "  1, 4 and 8 till processes on one shop server: TICKETS per till (default 200), GOODS (default 100000),\n"
+                        "  a scan every PACE_MS on average (default 100; 0 flat out)\n"
+                        "  KVSHOP_BENCH_SERVER: a running server; KVSHOP_BENCH_ENGINES=embedded: a shop file\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     QCoreApplication app(argc, argv);
     CleanUpOnSignals();
     TillLoadPlan plan;

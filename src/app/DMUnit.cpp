@@ -1,6 +1,7 @@
 #include "app/DMUnit.h"
 
 #include "data/MessageService.h"
+#include "data/ServerProblems.h"
 #include "platform/EngineConfig.h"
 #include "platform/Home.h"
 
@@ -73,8 +74,18 @@ TDM::TDM() : MainDatabase(QString::fromUtf8(kDatabaseName)) {
 
 TDM::~TDM() { MainDatabase.close(); }
 
+QString ServerRetryQuestion(const ServerUnreachableError& e) { return e.fullText() + QStringLiteral("\n是否重试"); }
+
 void TDM::connect() {
-    if (!MainDatabase.isOpen()) MainDatabase.open(directory_);
+    // A server that cannot be reached now may be back in a moment (it is still starting,
+    // the network comes up): the person is told which server and why, and may try again.
+    while (!MainDatabase.isOpen()) {
+        try {
+            MainDatabase.open(directory_);
+        } catch (const ServerUnreachableError& e) {
+            if (!AskYesNo(ServerRetryQuestion(e))) AbortAction();
+        }
+    }
 }
 
 }  // namespace kv

@@ -13,7 +13,9 @@ public:
     TDM();
     ~TDM();
     bool startFailed() const { return startFailed_; }
-    // Opens the alias's data directory; EngineError when it is missing or not ours.
+    // Opens the alias's data directory; EngineError when it is missing or not ours. A
+    // server that cannot be reached is named with the reason, and tried again while the
+    // person says so (Abort when not).
     void connect();
     Database MainDatabase;
     QString aliasDirectory() const { return directory_; }
@@ -24,6 +26,9 @@ private:
 };
 
 QString MissingAliasText();
+class ServerUnreachableError;
+// "<which server and why>\n是否重试"
+QString ServerRetryQuestion(const ServerUnreachableError& e);
 QString CreateDefaultDatabaseQuestion();
 QString UseDefaultDatabaseQuestion();
 // The first start: asks to create the shop's database in the user's data folder (the

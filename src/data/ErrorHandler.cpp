@@ -2,6 +2,7 @@
 
 #include "data/Errors.h"
 #include "data/MessageService.h"
+#include "data/ServerProblems.h"
 #include "data/ShopUse.h"
 
 namespace kv {
@@ -64,6 +65,11 @@ void HandleAppException(QObject*, const std::exception& error) {
     // One box the cashier answers; the server's own words go under the system's.
     if (const auto* lost = dynamic_cast<const ServerLostError*>(&error)) {
         ShowError(lost->message() + QLatin1Char('\n') + lost->className() + QStringLiteral(":") + lost->detail());
+        return;
+    }
+    // Which server, why in the shop's words, and the client library's own words below.
+    if (const auto* unreachable = dynamic_cast<const ServerUnreachableError*>(&error)) {
+        ShowError(unreachable->fullText());
         return;
     }
     if (const auto* engine = dynamic_cast<const EngineError*>(&error)) {

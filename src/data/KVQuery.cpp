@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "data/MessageService.h"
 #include "data/RowLocks.h"
+#include "data/Schema.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
@@ -332,11 +333,13 @@ void TKVQuery::post() {
         if (!ok) refuse(QStringLiteral("自动数据生成过程发生错误"));
     }
     if (!SilentChange && !validate()) AbortAction();
-    if (inserting && !AutoFillOnPost && !LocalOnly) renumberTakenSerials();
     const QString where = KeyWhere();
+    const bool shadowed = cachedUpdates && !LocalOnly && !tableName_.isEmpty() && !where.isEmpty();
+    // The safe save takes them again in its own transaction, in turn with other processes.
+    if (inserting && !AutoFillOnPost && !LocalOnly && !shadowed) renumberTakenSerials();
     if (!cachedUpdates || LocalOnly) {
         TQuery::post();
-    } else if (!tableName_.isEmpty() && !where.isEmpty()) {
+    } else if (shadowed) {
         if (!shadowSave()) AbortAction();
         postSaved();
     } else {
@@ -373,91 +376,154 @@ void TKVQuery::renumberTakenSerials() {
     }
 }
 
+// A new row's generated keys, made again: the id another process took in the same
+// second (or a restarted process took before) is never refused, only replaced. False
+// when the row has no generated key to make again.
+bool TKVQuery::renewGeneratedKeys() {
+    const TableDef* def = FindTable(tableName_);
+    if (!def) return false;
+    const QStringList keys = def->keyColumns();
+    bool renewed = false;
+    for (const TInsertData& e : InsertData)
+        if (e.Kind.toUpper() == QLatin1String("T") && keys.contains(e.FieldName, Qt::CaseInsensitive) && findField(e.FieldName)) {
+            fillInsertData(true, e.FieldName);
+            renewed = true;
+        }
+    return renewed;
+}
+
+// A record id is the row's own (its lines name it): one that another process stored
+// meanwhile is made again before the row is written.
+void TKVQuery::renewTakenIds() {
+    for (const TInsertData& e : InsertData) {
+        if (e.Kind.toUpper() != QLatin1String("T") || !e.Scope.isEmpty()) continue;
+        const TField* f = findField(e.FieldName);
+        if (!f) continue;
+        for (int tries = 0; tries < 20 && !f->asString().isEmpty(); ++tries) {
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3").arg(tableName_, e.FieldName, Quoted(f->asString()));
+            if (QueryString(databaseName, sql).toInt() == 0) break;
+            fillInsertData(true, e.FieldName);
+        }
+    }
+}
+
+// Numbers and ids another process may hand out at the same moment: a new row that has
+// them takes them in turn with the others (the server: a lock on the table's name until
+// the commit; the embedded engine's write transaction does so already).
+bool TKVQuery::takesSharedNumbers() const {
+    for (const TInsertData& e : InsertData) {
+        const QString kind = e.Kind.toUpper();
+        if ((kind == QLatin1String("T") && e.Scope.isEmpty()) || kind == QLatin1String("C") || kind == QLatin1String("Y") ||
+            kind == QLatin1String("M") || kind == QLatin1String("D"))
+            return true;
+    }
+    return false;
+}
+
 bool TKVQuery::shadowSave() {
     const bool existing = state() == DataSetState::Edit;
     run(BeforePost);
-    const QString where = KeyWhere();
-    const QString select = QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral("  WHERE ") + where;
     TQuery shadow(databaseName);
     shadow.paramCheck = false;
     shadow.insertSql = insertSql;
     shadow.modifySql = modifySql;
     shadow.deleteSql = deleteSql;
     shadow.cachedUpdates = true;
-    try {
-        QString refusal;
-        bool gone = false;
-        {
-            // Read and written with the row ours: a column this edit leaves alone keeps
-            // what another process wrote since the row was shown (a goods' stock, a
-            // member's points), and nobody writes it between our read and our write.
-            Transaction tx(database());
-            LockRows(database(), tableName_, where);
-            shadow.setSql(select);
-            shadow.open();
-            if (!shadow.isEmpty() && !existing) {
-                // A new row whose key is taken would overwrite another row: refuse it.
-                refusal = QStringLiteral("数据库主键重复");
-            } else if (!shadow.isEmpty()) {
-                shadow.edit();
-            } else if (existing && !PendingInsert) {
-                gone = true;
-                refusal = QStringLiteral("该记录已被其它用户删除或在其它窗口被删除");
-            } else {
-                shadow.append();
-                PendingInsert = false;
-            }
-            if (refusal.isEmpty()) {
-                for (int i = 0; i < shadow.fieldCount(); ++i) {
-                    TField* target = shadow.field(i);
-                    TField* source = findField(target->fieldName());
-                    if (!source) continue;
-                    if (existing) {
-                        const QVariant before = source->oldValue();
-                        if (source->value() == before && source->value().isNull() == before.isNull()) continue;
-                    }
-                    target->setValue(source->value());
+    // A generated key that turns out to be taken is made again this many times.
+    constexpr int kKeyTries = 20;
+    for (int attempt = 1;; ++attempt) {
+        QString select;
+        try {
+            QString refusal;
+            bool gone = false, taken = false;
+            {
+                // Read and written with the row ours: a column this edit leaves alone keeps
+                // what another process wrote since the row was shown (a goods' stock, a
+                // member's points), and nobody writes it between our read and our write.
+                Transaction tx(database());
+                if (!existing && takesSharedNumbers()) {
+                    database().serialize(tableName_);
+                    renumberTakenSerials();
+                    renewTakenIds();
                 }
-                shadow.post();
-                shadow.applyUpdates();
-                tx.commit();
+                // The key as it is now: a number or an id may have been taken anew above.
+                const QString where = KeyWhere();
+                select = QStringLiteral("SELECT * FROM ") + tableName_ + QStringLiteral("  WHERE ") + where;
+                // A new row has nothing to lock yet: its key is checked by the read below.
+                if (existing) LockRows(database(), tableName_, where);
+                shadow.setSql(select);
+                shadow.open();
+                if (!shadow.isEmpty() && !existing) {
+                    // A new row whose key is taken would overwrite another row: a generated
+                    // key is made again, any other is refused.
+                    taken = true;
+                    refusal = QStringLiteral("数据库主键重复");
+                } else if (!shadow.isEmpty()) {
+                    shadow.edit();
+                } else if (existing && !PendingInsert) {
+                    gone = true;
+                    refusal = QStringLiteral("该记录已被其它用户删除或在其它窗口被删除");
+                } else {
+                    shadow.append();
+                    PendingInsert = false;
+                }
+                if (refusal.isEmpty()) {
+                    for (int i = 0; i < shadow.fieldCount(); ++i) {
+                        TField* target = shadow.field(i);
+                        TField* source = findField(target->fieldName());
+                        if (!source) continue;
+                        if (existing) {
+                            const QVariant before = source->oldValue();
+                            if (source->value() == before && source->value().isNull() == before.isNull()) continue;
+                        }
+                        target->setValue(source->value());
+                    }
+                    shadow.post();
+                    shadow.applyUpdates();
+                    tx.commit();
+                }
             }
-        }
-        // Told once the row is free again: nobody waits for us while the box is open.
-        if (!refusal.isEmpty()) {
-            if (gone && SilentChange) TQuery::cancel();
-            ShowWarning(refusal);
-            return false;
-        }
-        shadow.close();
-        if (!existing) {
-            shadow.setSql(select);
-            shadow.open();
-            if (shadow.isEmpty()) {
-                ShowWarning(QStringLiteral("数据保存过程发生错误,可能数据库索引已损坏，请先修复损坏的数据库索引"));
+            if (taken && attempt < kKeyTries && renewGeneratedKeys()) {
+                shadow.close();
+                continue;
+            }
+            // Told once the row is free again: nobody waits for us while the box is open.
+            if (!refusal.isEmpty()) {
+                if (gone && SilentChange) TQuery::cancel();
+                ShowWarning(refusal);
                 return false;
             }
-        }
-        return true;
-    } catch (const std::exception& e) {
-        if (!editing()) {
-            buffer_ = rows_.value(recNo_);
-            setState(existing ? DataSetState::Edit : DataSetState::Insert);
-        }
-        if (dynamic_cast<const ShopLostError*>(&e)) {
+            shadow.close();
+            if (!existing) {
+                shadow.setSql(select);
+                shadow.open();
+                if (shadow.isEmpty()) {
+                    ShowWarning(QStringLiteral("数据保存过程发生错误,可能数据库索引已损坏，请先修复损坏的数据库索引"));
+                    return false;
+                }
+            }
+            return true;
+        } catch (const std::exception& e) {
             if (shadow.editing()) shadow.cancel();
             shadow.close();
-            throw;
+            const auto* engine = dynamic_cast<const EngineError*>(&e);
+            // Another process saved the same generated key between our read and our write.
+            if (engine && engine->firstCode() == EngineCode::KeyViolation && !existing && attempt < kKeyTries &&
+                renewGeneratedKeys())
+                continue;
+            if (!editing()) {
+                buffer_ = rows_.value(recNo_);
+                setState(existing ? DataSetState::Edit : DataSetState::Insert);
+            }
+            if (dynamic_cast<const ShopLostError*>(&e)) throw;
+            if (engine) {
+                // a known engine error tells the user more than the general text
+                if (engine->firstCode() == EngineCode::KeyViolation) ShowWarning(QStringLiteral("数据库主键重复"));
+                else if (engine->firstCode() == EngineCode::ValueTooLarge) ShowWarning(QStringLiteral("数据太大,不能保存数据"));
+            }
+            ShowWarning(QStringLiteral("数据保存过程发生错误"));
+            return false;
         }
-        if (const auto* engine = dynamic_cast<const EngineError*>(&e)) {
-            // a known engine error tells the user more than the general text
-            if (engine->firstCode() == EngineCode::KeyViolation) ShowWarning(QStringLiteral("数据库主键重复"));
-            else if (engine->firstCode() == EngineCode::ValueTooLarge) ShowWarning(QStringLiteral("数据太大,不能保存数据"));
-        }
-        ShowWarning(QStringLiteral("数据保存过程发生错误"));
-        if (shadow.editing()) shadow.cancel();
-        shadow.close();
-        return false;
     }
 }
 

@@ -203,6 +203,9 @@ private:
     void snapshot();
     QString fieldText(const QString& field) const;
     bool shadowSave();
+    bool renewGeneratedKeys();
+    void renewTakenIds();
+    bool takesSharedNumbers() const;
     void postSaved();
     void afterSave();
     void refuse(const QString& message);

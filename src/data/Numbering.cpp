@@ -1,11 +1,11 @@
 #include "data/Numbering.h"
 
+#include "data/Database.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 
 #include <QHash>
 #include <QMutex>
-#include <QThread>
 
 namespace kv {
 
@@ -21,16 +21,25 @@ QString TimeStampId(const QString& prefix, const QDateTime& now, const QString& 
     // may share a second.
     const QString key = scope + QChar(0x1f) + prefix;
     const auto it = last.constFind(key);
-    if (it != last.constEnd() && stamp <= *it) {
-        // The same prefix again within one second: wait for the clock rather than run
-        // ahead of it, so ids stay unique after a restart too. Callers that make many
-        // rows at once put a counter into the prefix.
-        stamp = it->addSecs(1);
-        const qint64 wait = QDateTime::currentDateTime().msecsTo(stamp);
-        if (wait > 0) QThread::msleep(quint64(qMin<qint64>(wait, 1000)));
-    }
+    // The same prefix again within one second takes the next second at once: nobody waits
+    // for the clock. An id that another process (or this one before a restart) took is
+    // made again where the row is saved.
+    if (it != last.constEnd() && stamp <= *it) stamp = it->addSecs(1);
     last.insert(key, stamp);
     return prefix + TimeStampText(stamp);
+}
+
+QString FreeTimeStampId(Database& db, const QString& prefix, const QString& table, const QString& column) {
+    db.serialize(table);
+    // The scope the row generator of a window keeps for the same column.
+    const QString scope = table + QLatin1Char('.') + column + QLatin1Char('.');
+    Statement taken = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(table, column));
+    for (;;) {
+        const QString id = TimeStampId(prefix, QDateTime::currentDateTime(), scope);
+        taken.bind(QStringLiteral("ID"), id);
+        if (!taken.next() || taken.value(0).toLongLong() == 0) return id;
+        taken.reset();
+    }
 }
 
 static int keyLength(const QString& kind) {
@@ -44,6 +53,28 @@ static QString keyText(const SerialRequest& r) {
     if (r.kind == QLatin1String("Y")) return r.monthKey.left(4);
     if (r.kind == QLatin1String("M")) return r.monthKey;
     if (r.kind == QLatin1String("D")) return r.dayKey;
+    return {};
+}
+
+// The key of the period after the request's (a year, month or day), empty when the
+// number has none or the prefix is more than plain letters and digits.
+static QString nextKeyText(const SerialRequest& r) {
+    for (const QChar c : r.prefix)
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber()) return {};
+    const QString key = keyText(r);
+    if (r.kind == QLatin1String("Y")) {
+        bool ok = false;
+        const int year = key.toInt(&ok);
+        return ok && key.size() == 4 && year < 9999 ? QString::number(year + 1) : QString();
+    }
+    if (r.kind == QLatin1String("M")) {
+        const QDate d = QDate::fromString(key + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? d.addMonths(1).toString(QStringLiteral("yyyyMM")) : QString();
+    }
+    if (r.kind == QLatin1String("D")) {
+        const QDate d = QDate::fromString(key, QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? d.addDays(1).toString(QStringLiteral("yyyyMMdd")) : QString();
+    }
     return {};
 }
 
@@ -70,6 +101,13 @@ QString SerialStatement(const SerialRequest& r) {
         // Only all-digit tails count: one hand-typed number with letters must not
         // stop every later number.
         where << QStringLiteral("%1 <> '' AND %1 NOT GLOB '*[^0-9]*'").arg(tail);
+        // The same rows found through the column's index: a range from this period's
+        // first possible number to the next period's. Every number that begins with the
+        // prefix and the period lies in it, in any collation, as long as both are plain
+        // letters and digits; the conditions above still decide.
+        const QString next = nextKeyText(r);
+        if (!next.isEmpty())
+            where.prepend(QStringLiteral("%1 >= %2 AND %1 < %3").arg(r.field, Quoted(r.prefix + keyText(r)), Quoted(r.prefix + next)));
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
     if (!r.extraCondition.isEmpty())

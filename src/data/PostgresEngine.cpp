@@ -4,6 +4,7 @@
 #include "data/DirectorySwap.h"
 #include "data/Errors.h"
 #include "data/SafeFiles.h"
+#include "data/ServerProblems.h"
 
 #include <QDate>
 #include <QDir>
@@ -257,6 +258,16 @@ QByteArray ServerConnectionText(const QString& connection) {
         if (uri) text += (text.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
         else text += QLatin1Char(' ') + QLatin1String(name) + QLatin1Char('=') + QLatin1String(value);
     }
+    // A password file others may read is of no use to libpq, which would say so in English
+    // on the terminal: it is passed by, and the refusal names it in the shop's words.
+    if (!text.contains(QLatin1String("passfile"))) {
+        const QString past = UnsafePasswordFileBypass();
+        if (!past.isEmpty()) {
+            if (uri) text += (text.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QStringLiteral("passfile=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(past));
+            else text += QStringLiteral(" passfile='") + QString(past).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'")) + QLatin1Char('\'');
+        }
+    }
     return text.toUtf8();
 }
 
@@ -273,7 +284,7 @@ PostgresEngine::PostgresEngine(const QString& connection)
         const QString reason = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
         conn_ = nullptr;
-        throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("%1: %2").arg(location_, reason));
+        throw ServerUnreachableError(connection, reason);
     }
     location_ = serverName(conn_);
     // The server's notices (a long name shortened) are no messages for the shop.

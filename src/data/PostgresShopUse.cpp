@@ -9,6 +9,7 @@
 #include "data/PostgresEngine.h"
 
 #include "data/Errors.h"
+#include "data/ServerProblems.h"
 
 #include <QDateTime>
 #include <QSysInfo>
@@ -236,8 +237,7 @@ std::unique_ptr<ShopUse> UseShopServer(const QString& connection, ShopUseMode mo
     hold->connection = connection;
     hold->conn = PQconnectdb(ServerConnectionText(connection).constData());
     if (PQstatus(hold->conn) != CONNECTION_OK) {
-        const QString reason = QString::fromUtf8(PQerrorMessage(hold->conn)).trimmed();
-        throw EngineError::known(EngineCode::OpenFailed, reason);
+        throw ServerUnreachableError(connection, QString::fromUtf8(PQerrorMessage(hold->conn)));
     }
     hold->publish();
     const QByteArray shared = QStringLiteral("SELECT pg_try_advisory_lock_shared(%1, %2)").arg(kKey1).arg(kKey2).toUtf8();

@@ -37,6 +37,16 @@ static ColumnType typeOfValue(const QVariant& v) {
 void TQuery::open() {
     if (active()) close();
     doBeforeOpen();
+    // Opened again for appending only, it has the columns it had: nothing is asked of the
+    // database, so a till clears its screen for the next customer even while the server
+    // is away.
+    if (appendOnly && !appendColumns_.isEmpty() && appendSql_ == sql_) {
+        rows_.clear();
+        deleted_.clear();
+        setFields(appendColumns_);
+        TDataSet::open();
+        return;
+    }
     if (master_) {
         for (const QString& p : paramNames())
             if (TField* f = master_->findField(p)) params_.insert(p, master_->active() && !master_->isEmpty() ? f->value() : QVariant());
@@ -70,6 +80,10 @@ void TQuery::open() {
             }
     }
     setFields(defs);
+    if (appendOnly) {
+        appendColumns_ = defs;
+        appendSql_ = sql_;
+    }
     const int width = fieldCount();
     rows_.reserve(values.size());
     for (auto& v : values) {

@@ -51,6 +51,9 @@ private:
     QString sql_;
     QVariantHash params_;
     TDataSet* master_ = nullptr;
+    // The columns of the last append-only open, and the text they came from.
+    QList<FieldDef> appendColumns_;
+    QString appendSql_;
 };
 
 }  // namespace kv

@@ -3,7 +3,6 @@
 #include "data/Database.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
 #include <QList>
 #include <QStringList>
 
@@ -71,12 +70,17 @@ OpenTill::~OpenTill() {
     }
 }
 
+QString ShopHolder::kind() const {
+    if (who.startsWith(QLatin1String("kvshop-admin"))) return QStringLiteral("维护工具");
+    if (!till.isEmpty()) return QStringLiteral("收银机 ") + till;
+    return tillOpen ? QStringLiteral("收银机") : QStringLiteral("后台");
+}
+
 QString ShopHolder::describe() const {
     QStringList parts;
-    parts << QStringLiteral("PID %1").arg(pid);
-    if (!till.isEmpty()) parts << QStringLiteral("收银机 ") + till;
+    parts << QStringLiteral("PID %1").arg(pid) << kind();
+    if (!host.isEmpty()) parts << QStringLiteral("主机 ") + host;
     if (!user.isEmpty()) parts << QStringLiteral("用户 ") + user;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) parts << QStringLiteral("主机 ") + host;
     if (since.isValid()) parts << since.toString(QStringLiteral("yyyy-MM-dd hh:mm")) + QStringLiteral(" 起");
     const QString name = who.isEmpty() ? QStringLiteral("其它程序") : who;
     return name + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');

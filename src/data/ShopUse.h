@@ -28,7 +28,10 @@ struct ShopHolder {
     bool exclusive = false;
     bool self = false;      // this very use
 
-    // "收银程序 (PID 1234, 收银机 1, 用户 张三, 主机 shop-pc, 2026-12-13 09:12 起)"
+    // What the holder is: "收银机 N", "收银机" (an open till without a number), "后台"
+    // (the program elsewhere) or "维护工具" (kvshop-admin).
+    QString kind() const;
+    // "收银程序 (PID 1234, 收银机 1, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)"
     QString describe() const;
 };
 

@@ -15,11 +15,13 @@
 #include "goods/GoodsLogic.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QStringDecoder>
 #include <cerrno>
 #include <fcntl.h>
@@ -65,6 +67,89 @@ struct Row {
 
 QString today() { return WorkingDate().toString(Qt::ISODate); }
 QString importer() { return AppUserName.isEmpty() ? QStringLiteral("kvshop-admin") : AppUserName; }
+
+// A slice of the import holds the write lock about this long, then pauses long enough
+// for a till waiting for the lock (its busy handler tries every few milliseconds) to take
+// it before the next slice does.
+constexpr qint64 kSliceMs = 8;
+void ImportPause() { QThread::msleep(12); }
+
+// What the committed slices of an import changed, to be taken back when a later one
+// fails: the rows it added, the rows it changed as they were, and the units and
+// categories it made.
+class ImportUndo {
+public:
+    explicit ImportUndo(Database& db) : db_(db) {}
+    QStringList added;  // record ids
+
+    void noteUnitsAndCategories() {
+        units_ = column(QStringLiteral("SELECT ENDPRODUCT_UNIT FROM KV_ENDPRODUCT_UNIT_TABLE"));
+        categories_ = column(QStringLiteral("SELECT ENDPRODUCT_TYPE_ID FROM BOM_ENDPRODUCT_TYPE_TABLE"));
+    }
+    void noteMadeUnitsAndCategories() {
+        madeUnits_ = column(QStringLiteral("SELECT ENDPRODUCT_UNIT FROM KV_ENDPRODUCT_UNIT_TABLE")).subtract(units_);
+        madeCategories_ = column(QStringLiteral("SELECT ENDPRODUCT_TYPE_ID FROM BOM_ENDPRODUCT_TYPE_TABLE")).subtract(categories_);
+    }
+    // The rows of these record ids as they are, before the slice changes these columns.
+    void keepBefore(const QStringList& ids, const QStringList& columns) {
+        columns_ = columns;
+        Statement st = db_.prepare(QStringLiteral("SELECT ENDPRODUCT_RECORD_ID,%1 FROM BOM_ENDPRODUCT_TABLE WHERE "
+                                                  "ENDPRODUCT_RECORD_ID IN (%2)")
+                                       .arg(columns.join(QLatin1Char(',')), quotedList(ids)));
+        while (st.next()) {
+            QVariantList row;
+            for (int i = 0; i <= columns.size(); ++i) row << st.value(i);
+            kept_ << row;
+        }
+    }
+    // False when the database refused to take it back.
+    bool takeBack() {
+        if (added.isEmpty() && kept_.isEmpty() && madeUnits_.isEmpty() && madeCategories_.isEmpty()) return true;
+        ScopedBusyWaitLimit noLimit(0);  // taken back whatever the wait
+        try {
+            Transaction tx(db_);
+            for (qsizetype i = 0; i < added.size(); i += 500)
+                db_.execute(QStringLiteral("DELETE FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_RECORD_ID IN (%1)").arg(quotedList(added.mid(i, 500))));
+            QStringList sets;
+            for (const QString& c : columns_) sets << c + QStringLiteral(" = ?");
+            if (!kept_.isEmpty()) {
+                Statement back = db_.prepare(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET %1 WHERE ENDPRODUCT_RECORD_ID = ?")
+                                                 .arg(sets.join(QStringLiteral(", "))),
+                                             false);
+                for (const QVariantList& row : kept_) {
+                    for (int i = 1; i < row.size(); ++i) back.bind(i, row[i]);
+                    back.bind(int(row.size()), row[0]);
+                    back.execute();
+                }
+            }
+            if (!madeCategories_.isEmpty())
+                db_.execute(QStringLiteral("DELETE FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_ID IN (%1)").arg(quotedList(madeCategories_.values())));
+            if (!madeUnits_.isEmpty())
+                db_.execute(QStringLiteral("DELETE FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT IN (%1)").arg(quotedList(madeUnits_.values())));
+            tx.commit();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+private:
+    QSet<QString> column(const QString& sql) {
+        QSet<QString> values;
+        Statement st = db_.prepare(sql);
+        while (st.next()) values.insert(st.value(0).toString());
+        return values;
+    }
+    static QString quotedList(const QStringList& values) {
+        QStringList q;
+        for (const QString& v : values) q << Quoted(v);
+        return q.join(QLatin1Char(','));
+    }
+    Database& db_;
+    QSet<QString> units_, categories_, madeUnits_, madeCategories_;
+    QStringList columns_;
+    QList<QVariantList> kept_;
+};
 
 // Record ids of imported rows: one time stamp and a base-36 sequence, 16 characters,
 // so a whole catalogue never collides with ids the goods window stamps (13 characters).
@@ -424,40 +509,51 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
     }
     if (!result.errors.isEmpty()) return result;
 
-    // One short transaction: the other processes (a till paying) wait for it at most
-    // this long, and it waits for them at most busyWaitMs.
+    // Written in slices, each a short transaction with a pause after it, so that a till
+    // paying meanwhile waits for one slice at most, never for the whole catalogue; the
+    // import waits for the others at most busyWaitMs. What a failed slice leaves of the
+    // earlier ones is taken back (ImportUndo), so a failure still imports nothing.
     ScopedBusyWaitLimit limit(busyWaitMs);
     int line = 0;
+    Database* db = Database::find(Db);
+    std::optional<ImportUndo> undo;
     try {
-        Database* db = Database::find(Db);
         if (!db) throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Database not open"));
         BulkWrite bulk(*db);
-        Transaction tx(*db);
-        // The write lock first: a read before it would rest on a state that another
-        // process's commit can overtake.
-        db->execute(QStringLiteral("DELETE FROM KV_ENDPRODUCT_UNIT_TABLE WHERE 1 = 0"));
-        const auto fail = [&](int at, const QString& why) {
-            result.errors << QStringLiteral("line %1: %2").arg(at).arg(why);
-            result.added = result.updated = 0;
-            return result;  // the transaction rolls back
-        };
+        undo.emplace(*db);
         QHash<QString, QString> categoryIds;
-        QSet<QString> units;
-        for (const Row& row : rows) {
-            if (!row.unit.isEmpty() && !units.contains(row.unit)) {
-                if (!EnsureUnit(row.unit)) return fail(row.line, QStringLiteral("数据保存过程发生错误"));
-                units.insert(row.unit);
-            }
-            if (!categoryIds.contains(row.category)) {
-                QString reason;
-                const QString typeId = EnsureCategoryPath(row.category, &reason);
-                if (typeId.isEmpty()) return fail(row.line, reason);
-                categoryIds.insert(row.category, typeId);
-            }
-        }
-
         QHash<QPair<QString, QString>, QString> existing;  // code and name -> record id
-        QHash<QString, QString> codeOwners;                // a code of the file -> a goods that has it
+        {
+            Transaction tx(*db);
+            // The write lock first: a read before it would rest on a state that another
+            // process's commit can overtake.
+            db->execute(QStringLiteral("DELETE FROM KV_ENDPRODUCT_UNIT_TABLE WHERE 1 = 0"));
+            undo->noteUnitsAndCategories();
+            const auto fail = [&](int at, const QString& why) {
+                result.errors << QStringLiteral("line %1: %2").arg(at).arg(why);
+                result.added = result.updated = 0;
+                return result;  // the transaction rolls back
+            };
+            QSet<QString> units;
+            for (const Row& row : rows) {
+                if (!row.unit.isEmpty() && !units.contains(row.unit)) {
+                    if (!EnsureUnit(row.unit)) return fail(row.line, QStringLiteral("数据保存过程发生错误"));
+                    units.insert(row.unit);
+                }
+                if (!categoryIds.contains(row.category)) {
+                    QString reason;
+                    const QString typeId = EnsureCategoryPath(row.category, &reason);
+                    if (typeId.isEmpty()) return fail(row.line, reason);
+                    categoryIds.insert(row.category, typeId);
+                }
+            }
+            undo->noteMadeUnitsAndCategories();
+            tx.commit();
+        }
+        // The goods already there, read without the write lock (the whole catalogue): one
+        // that another process adds meanwhile makes the slice that meets it fail, and the
+        // import is taken back.
+        QHash<QString, QString> codeOwners;  // a code of the file -> a goods that has it
         if (!byKey.isEmpty()) {
             Statement q = db->prepare(
                 QStringLiteral("SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_RECORD_ID FROM BOM_ENDPRODUCT_TABLE"));
@@ -478,7 +574,10 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
         if (!taken.isEmpty()) {
             result.errors = taken;
             result.added = result.updated = 0;
-            return result;  // the transaction rolls back
+            // The units and categories made above go again.
+            if (!undo->takeBack())
+                result.errors << QStringLiteral("已经写入的部分商品资料没有能撤销: 请修正问题后再导入同一个文件 (按商品编码和名称更新)");
+            return result;
         }
 
         const bool autoCode = IsAutoNumbered(QString::fromUtf8(kAutoGoodsCode));
@@ -487,17 +586,20 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
                                   QStringLiteral("CREATE_NAME"), QStringLiteral("CREATE_DATE")};
         QStringList sets{QStringLiteral("ENDPRODUCT_TYPE_ID = :ENDPRODUCT_TYPE_ID"), QStringLiteral("EDIT_NAME = :USER_NAME"),
                          QStringLiteral("EDIT_DATE = :TODAY")};
+        QStringList changed{QStringLiteral("ENDPRODUCT_TYPE_ID"), QStringLiteral("EDIT_NAME"), QStringLiteral("EDIT_DATE")};
         if (codeAt < 0) insertColumns << QStringLiteral("ENDPRODUCT_ID");
         for (const ColumnInfo* c : columns) {
             if (!c) continue;
             const QString name = QLatin1String(c->name);
             insertColumns << name;
-            if (name != QLatin1String("ENDPRODUCT_ID") && name != QLatin1String("ENDPRODUCT_NAME"))
+            if (name != QLatin1String("ENDPRODUCT_ID") && name != QLatin1String("ENDPRODUCT_NAME")) {
                 sets << name + QStringLiteral(" = :") + name;
+                changed << name;
+            }
         }
         // New rows go in by many rows a statement: far less work per row for the engine
         // (and for the name index) while the write lock is held.
-        constexpr int kRowsPerInsert = 500;
+        constexpr int kRowsPerInsert = 50;
         const auto insertText = [&](int rowCount) {
             QStringList marks(insertColumns.size(), QStringLiteral("?"));
             const QString one = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -510,21 +612,40 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
         const QDate date = WorkingDate();
         const QString user = importer();
         std::vector<const Row*> added;
+        std::vector<std::pair<const Row*, QString>> updated;
         for (const Row& row : rows) {
-            line = row.line;
             const QString id = row.code.isEmpty() ? QString() : existing.value(qMakePair(row.code, row.name));
-            if (id.isEmpty()) {
-                added.push_back(&row);
-                continue;
+            if (id.isEmpty()) added.push_back(&row);
+            else updated.push_back({&row, id});
+        }
+        // The goods the file changes, fifty at a time, as many as a slice's time allows.
+        for (size_t next = 0; next < updated.size();) {
+            {
+                Transaction slice(*db);
+                QElapsedTimer held;
+                held.start();
+                do {
+                    const size_t end = std::min(updated.size(), next + 50);
+                    QStringList ids;
+                    for (size_t k = next; k < end; ++k) ids << updated[k].second;
+                    undo->keepBefore(ids, changed);
+                    for (size_t k = next; k < end; ++k) {
+                        const Row& row = *updated[k].first;
+                        line = row.line;
+                        for (int i = 0; i < columns.size(); ++i)
+                            if (columns[i]) update.bind(QLatin1String(columns[i]->name), row.values[i]);
+                        update.bind(QStringLiteral("ENDPRODUCT_TYPE_ID"), categoryIds.value(row.category));
+                        update.bind(QStringLiteral("USER_NAME"), user);
+                        update.bind(QStringLiteral("TODAY"), date);
+                        update.bind(QStringLiteral("RECORD_ID"), updated[k].second);
+                        update.execute();
+                        ++result.updated;
+                    }
+                    next = end;
+                } while (next < updated.size() && held.elapsed() < kSliceMs);
+                slice.commit();
             }
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns[i]) update.bind(QLatin1String(columns[i]->name), row.values[i]);
-            update.bind(QStringLiteral("ENDPRODUCT_TYPE_ID"), categoryIds.value(row.category));
-            update.bind(QStringLiteral("USER_NAME"), user);
-            update.bind(QStringLiteral("TODAY"), date);
-            update.bind(QStringLiteral("RECORD_ID"), id);
-            update.execute();
-            ++result.updated;
+            ImportPause();
         }
         // Goods without a code take the window's automatic codes when they are switched on.
         QStringList codes;
@@ -543,10 +664,10 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
             }
             codes << code;
         }
-        const auto bindRow = [&](Statement& st, int& p, size_t k) {
+        const auto bindRow = [&](Statement& st, int& p, size_t k, const QString& recordId) {
             const Row& row = *added[k];
             st.bind(p++, categoryIds.value(row.category));
-            st.bind(p++, recordIds.next());
+            st.bind(p++, recordId);
             st.bind(p++, user);
             st.bind(p++, date);
             if (codeAt < 0) st.bind(p++, codes[qsizetype(k)]);
@@ -555,45 +676,61 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
         };
         std::optional<Statement> batch;
         int batchRows = 0;
-        for (size_t from = 0; from < added.size(); from += kRowsPerInsert) {
-            const int n = int(std::min<size_t>(kRowsPerInsert, added.size() - from));
-            if (n != batchRows) {
-                batch.reset();
-                batch.emplace(db->prepare(insertText(n), false));
-                batchRows = n;
-            }
-            int p = 1;
-            for (int k = 0; k < n; ++k) bindRow(*batch, p, from + size_t(k));
-            line = added[from]->line;
-            try {
-                // Its own savepoint: a server's transaction stays usable after a failed batch.
-                Transaction step(*db);
-                batch->execute();
-                step.commit();
-            } catch (const EngineError& e) {
-                if (IsBusyError(e)) throw;
-                // The line to blame: the rows once more one by one, undone afterwards.
-                Transaction probe(*db);
-                Statement one = db->prepare(insertText(1), false);
-                for (int k = 0; k < n; ++k) {
-                    int q = 1;
-                    bindRow(one, q, from + size_t(k));
-                    try {
-                        Transaction row(*db);
-                        one.execute();
-                        row.commit();
-                    } catch (const EngineError&) {
-                        line = added[from + size_t(k)]->line;
-                        break;
+        // The new goods, many rows a statement, as many as a slice's time allows.
+        for (size_t from = 0; from < added.size();) {
+            {
+                Transaction slice(*db);
+                QElapsedTimer held;
+                held.start();
+                do {
+                    const int n = int(std::min<size_t>(kRowsPerInsert, added.size() - from));
+                    if (n != batchRows) {
+                        batch.reset();
+                        batch.emplace(db->prepare(insertText(n), false));
+                        batchRows = n;
                     }
-                }
-                throw;
+                    QStringList ids;
+                    int p = 1;
+                    for (int k = 0; k < n; ++k) {
+                        ids << recordIds.next();
+                        bindRow(*batch, p, from + size_t(k), ids.last());
+                    }
+                    line = added[from]->line;
+                    try {
+                        // Its own savepoint: a server's transaction stays usable after a failed batch.
+                        Transaction step(*db);
+                        batch->execute();
+                        step.commit();
+                    } catch (const EngineError& e) {
+                        if (IsBusyError(e)) throw;
+                        // The line to blame: the rows once more one by one, undone afterwards.
+                        Transaction probe(*db);
+                        Statement one = db->prepare(insertText(1), false);
+                        for (int k = 0; k < n; ++k) {
+                            int q = 1;
+                            bindRow(one, q, from + size_t(k), ids[k]);
+                            try {
+                                Transaction row(*db);
+                                one.execute();
+                                row.commit();
+                            } catch (const EngineError&) {
+                                line = added[from + size_t(k)]->line;
+                                break;
+                            }
+                        }
+                        throw;
+                    }
+                    undo->added << ids;
+                    result.added += n;
+                    from += size_t(n);
+                } while (from < added.size() && held.elapsed() < kSliceMs);
+                slice.commit();
             }
-            result.added += n;
+            ImportPause();
         }
-        tx.commit();
     } catch (const EngineError& e) {
         result.added = result.updated = 0;
+        const bool takenBack = !undo || undo->takeBack();
         if (IsBusyError(e))
             result.errors << QStringLiteral("数据库正被其它程序使用, 等待 %1 秒后仍不能写入; 没有导入任何商品资料, 请稍后再试")
                                  .arg(busyWaitMs / 1000);
@@ -601,6 +738,8 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
             result.errors << QStringLiteral("line %1: 数据保存过程发生错误").arg(line);
         else
             result.errors << QStringLiteral("数据保存过程发生错误");
+        if (!takenBack)
+            result.errors << QStringLiteral("已经写入的部分商品资料没有能撤销: 请修正问题后再导入同一个文件 (按商品编码和名称更新)");
     }
     result.updated += repeated;
     if (!result.errors.isEmpty()) result.updated = 0;

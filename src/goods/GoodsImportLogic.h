@@ -1,11 +1,14 @@
 #pragma once
 // The catalogue import of kvshop-admin: a CSV file of goods rows (RFC 4180, UTF-8 or
 // GBK), column names from the goods table or the goods window's captions, a category
-// path column "商品类别". Every row is checked before anything is written; all rows go
-// in one short transaction or none do. Numbers are plain decimals with "." as the point
-// and no thousands separators, not negative, at most 8 digits before the point and no
-// more decimals than the shop keeps (prices and cost by the decimal settings,
-// quantities by the unit).
+// path column "商品类别". Every row is checked before anything is written; the rows then
+// go in short slices with a pause after each, so a till paying meanwhile never waits for
+// the whole catalogue, and a failure takes back what the earlier slices wrote: all rows
+// go in or none do (a process killed half way leaves what its slices wrote; importing
+// the same file again completes it, goods being matched by code and name). Numbers are
+// plain decimals with "." as the point and no thousands separators, not negative, at most
+// 8 digits before the point and no more decimals than the shop keeps (prices and cost by
+// the decimal settings, quantities by the unit).
 
 #include <QString>
 #include <QStringList>

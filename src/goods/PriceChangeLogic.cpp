@@ -77,7 +77,7 @@ PriceChangeResult ApplyPriceChange(const QVector<PriceChangeGoods>& goods, Price
     try {
         Transaction tx(db());
         const QString record =
-            TimeStampId(QStringLiteral("J"), QDateTime::currentDateTime(), QStringLiteral("KV_PRICE_CHANGE_TABLE.CHANGE_RECORD_ID"));
+            FreeTimeStampId(db(), QStringLiteral("J"), QStringLiteral("KV_PRICE_CHANGE_TABLE"), QStringLiteral("CHANGE_RECORD_ID"));
         Statement read = db().prepare(QStringLiteral("SELECT SELL_PRICE, ENDPRODUCT_TYPE_ID, ENDPRODUCT_UNIT FROM BOM_ENDPRODUCT_TABLE WHERE "
                                                      "ENDPRODUCT_ID = :C AND ENDPRODUCT_NAME = :N"));
         Statement write = db().prepare(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET SELL_PRICE = :P, EDIT_NAME = :U, EDIT_DATE = :D "

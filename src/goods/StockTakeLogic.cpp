@@ -48,7 +48,7 @@ struct CountedLine {
 
 QString CreateStockTake(const QList<StockTakeCategory>& categories, const QDate& date, const QString& user) {
     Transaction tx(db());
-    const QString record = TimeStampId(QStringLiteral("K"), QDateTime::currentDateTime(), QStringLiteral("KV_CHECK_MASTER_TABLE.CHECK_RECORD_ID"));
+    const QString record = FreeTimeStampId(db(), QStringLiteral("K"), QStringLiteral("KV_CHECK_MASTER_TABLE"), QStringLiteral("CHECK_RECORD_ID"));
     SerialRequest serial;
     serial.kind = QStringLiteral("Y");
     serial.field = QStringLiteral("CHECK_ID");

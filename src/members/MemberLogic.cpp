@@ -82,6 +82,11 @@ void LoadPointSwitches() {
     BirthdayReminderOn = IsAutoNumbered(QStringLiteral("生日提醒设置"));
 }
 
+NewMemberTotals RaisedMemberTotals(double used, double integral, double points, double amount, int moneyDecimals,
+                                const QString& moneyMode) {
+    return {RoundText(moneyDecimals, moneyMode, used + amount), RoundText(PointDecimals(), QStringLiteral("四舍五入"), integral + points)};
+}
+
 MemberTotalsResult UpdateMemberTotals(const QString& cardId, int moneyDecimals, const QString& moneyMode, double points,
                                       double amount) {
     try {
@@ -96,10 +101,9 @@ MemberTotalsResult UpdateMemberTotals(const QString& cardId, int moneyDecimals, 
         const double used = ParseMoney(q->fieldByName(QStringLiteral("SUM_USE_MONEY")).asString());
         const double integral = ParseMoney(q->fieldByName(QStringLiteral("SUM_INTEGRAL")).asString());
         q.reset();
-        const QString spending = RoundText(moneyDecimals, moneyMode, used + amount);
-        const QString newPoints = RoundText(PointDecimals(), QStringLiteral("四舍五入"), integral + points);
-        if (!ExecSql(kDb, QStringLiteral("UPDATE KV_CLIENT_TABLE SET SUM_USE_MONEY = ") + spending +
-                              QStringLiteral(",SUM_INTEGRAL = ") + newPoints + QStringLiteral("  WHERE CLIENT_ID = ") +
+        const NewMemberTotals t = RaisedMemberTotals(used, integral, points, amount, moneyDecimals, moneyMode);
+        if (!ExecSql(kDb, QStringLiteral("UPDATE KV_CLIENT_TABLE SET SUM_USE_MONEY = ") + t.spending +
+                              QStringLiteral(",SUM_INTEGRAL = ") + t.points + QStringLiteral("  WHERE CLIENT_ID = ") +
                               Quoted(cardId)))
             return MemberTotalsResult::UpdateFailed;
         tx.commit();

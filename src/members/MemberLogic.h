@@ -39,6 +39,13 @@ void LoadPointSettings();
 void LoadPointSwitches();
 
 enum class MemberTotalsResult { Done = 0, NoSuchCard = 1, UpdateFailed = 2 };
+// A card's totals once a settled day's points and spending are added: the spending in
+// the money decimals and mode, the points in the points' decimals, as written.
+struct NewMemberTotals {
+    QString spending, points;
+};
+NewMemberTotals RaisedMemberTotals(double used, double integral, double points, double amount, int moneyDecimals,
+                                const QString& moneyMode);
 // Adds a settled day's points and spending to the card, in one transaction.
 MemberTotalsResult UpdateMemberTotals(const QString& cardId, int moneyDecimals, const QString& moneyMode,
                                       double points, double amount);

@@ -4,12 +4,12 @@
 #include "data/Errors.h"
 #include "data/PostgresEngine.h"
 #include "data/SafeFiles.h"
+#include "data/ServerProblems.h"
 #include "data/SqlFunctions.h"
 #include "platform/Home.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 
 namespace kv {
@@ -24,6 +24,7 @@ std::optional<QString> AliasDirectory(const QString& alias) {
 }
 
 bool RegisterAlias(const QString& alias, const QString& directory) {
+    if (IsServerLocation(directory) && !ConnectionPasswordRefusal(directory).isEmpty()) return false;
     MakePrivateDir(KvshopHome());
     QSettings ini(EngineConfigFile(), QSettings::IniFormat);
     // A server is named by its connection string, kept as written (without a password:
@@ -40,9 +41,7 @@ namespace {
 // A shop on a server: the database exists (made by its administrator) and holds none of
 // our tables yet.
 QString createOnServer(const QString& connection) {
-    if (connection.contains(QStringLiteral("password="), Qt::CaseInsensitive) ||
-        QRegularExpression(QStringLiteral("^postgres(ql)?://[^/@]*:[^/@]*@")).match(connection).hasMatch())
-        return QStringLiteral("连接参数里不能有密码,请把密码放在 ~/.pgpass 里");
+    if (const QString refusal = ConnectionPasswordRefusal(connection); !refusal.isEmpty()) return refusal;
     try {
         Database db(QStringLiteral("create"));
         db.open(connection, Database::OpenMode::Create);
@@ -50,6 +49,8 @@ QString createOnServer(const QString& connection) {
             return QStringLiteral("数据库服务器上已经有超市的数据库: ") + db.engine().location();
         db.createSchema();
         db.close();
+    } catch (const ServerUnreachableError& e) {
+        return e.fullText();
     } catch (const Exception& e) {
         return QStringLiteral("数据库建立错误: ") + e.message();
     }

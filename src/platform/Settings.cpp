@@ -44,8 +44,7 @@ QString ReadIntSetting(const QString& name) {
 }
 
 QString TillNumber() {
-    const QString n = ReadSetting(QStringLiteral("KVPOSNO")).trimmed();
-    return n.isEmpty() ? QStringLiteral("1") : n;
+    return ReadSetting(QStringLiteral("KVPOSNO")).trimmed();
 }
 
 }  // namespace kv

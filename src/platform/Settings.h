@@ -11,8 +11,9 @@ bool WriteSetting(const QString& name, const QString& value);
 QString ReadIntSetting(const QString& name);
 QString SettingsFile();
 
-// This machine's till number (setting "KVPOSNO", 1 when unset): tickets record it, and
-// a settlement leaves the unpaid tickets of an open till alone.
+// This machine's till number (setting "KVPOSNO"; empty when none was entered: such a
+// machine is no till 1): tickets record it, and a settlement leaves the unpaid tickets
+// of an open till alone.
 QString TillNumber();
 
 }  // namespace kv

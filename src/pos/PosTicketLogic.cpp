@@ -259,7 +259,7 @@ bool PosTicket::start() {
         Transaction tx(Query.database());
         Query.database().serialize(QStringLiteral("KV_POS_SELL_MASTER_TABLE"));
         Query.fieldByName(QStringLiteral("SELL_ID")).setValue(nextSellId());
-        for (int attempt = 0; attempt < 3 && recordIdTaken(recordId()); ++attempt)
+        for (int attempt = 0; attempt < 20 && recordIdTaken(recordId()); ++attempt)
             Query.fillInsertData(true, QStringLiteral("SELL_RECORD_ID"));
         Query.post();
         tx.commit();

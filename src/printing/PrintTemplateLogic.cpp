@@ -54,8 +54,9 @@ std::optional<TTemplateEntry> FindTemplate(const QString& printIndex, const QStr
 }
 
 std::optional<QString> NewTemplateId() {
+    // An id another machine took in the same second is made again (the next second).
     QString id = TimeStampId(QStringLiteral("BX"));
-    if (IdTaken(id)) id = TimeStampId(QStringLiteral("BX"));
+    for (int tries = 0; tries < 20 && IdTaken(id); ++tries) id = TimeStampId(QStringLiteral("BX"));
     if (IdTaken(id)) {
         ShowWarning(QStringLiteral("报表模板记录编号重复"));
         return std::nullopt;

@@ -2,9 +2,12 @@
 
 #include "data/Amounts.h"
 #include "data/Database.h"
+#include "data/DataSet.h"
 #include "data/Decimals.h"
+#include "data/Errors.h"
 #include "data/GoodsStock.h"
 #include "data/Numbering.h"
+#include "data/RowBatches.h"
 #include "data/RowLocks.h"
 #include "data/Schema.h"
 #include "data/SqlText.h"
@@ -13,6 +16,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -54,6 +58,71 @@ struct Failure : std::runtime_error {
     QString message;
 };
 
+// The message list's entry for a goods whose stock could not be moved.
+QString GoodsMessage(const QString& id, const QString& name, const QString& unit, StockUpdateResult r) {
+    return QString::fromUtf8("商品编号:") + id + kCrLf + QString::fromUtf8("商品名称:") + name + kCrLf +
+           QString::fromUtf8("商品单位:") + unit + kCrLf +
+           QString::fromUtf8(r == StockUpdateResult::GoodsNotFound
+                                 ? "商品资料数据库中没有与此商品编号、商品名称、商品单位完全相同商品资料，不能更新该商品现存数量"
+                                 : "商品现存数量更新发生错误，不能更新该商品商品现存数量");
+}
+
+QString MemberMessage(const QString& id, MemberTotalsResult r) {
+    return QString::fromUtf8("会员卡号:") + id + kCrLf +
+           QString::fromUtf8(r == MemberTotalsResult::NoSuchCard
+                                 ? "会员资料数据库中没有此会员卡号的会员资料，不能更新该会员的积分累计、消费累计数据"
+                                 : "会员积分累计、消费累计数据更新发生错误，不能更新该会员的积分累计、消费累计数据");
+}
+
+// All rows in one write; when the database refuses that, each row in a write of its own,
+// so that the ones it refuses are named and the others still go in. The refused rows.
+QList<QVariantList> WriteEachWhereAllFails(Database& db, const QList<QVariantList>& rows, const std::function<void()>& all,
+                                           const std::function<void(const QVariantList&)>& one) {
+    if (rows.isEmpty()) return {};
+    try {
+        Transaction part(db);
+        all();
+        part.commit();
+        return {};
+    } catch (const ShopLostError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    QList<QVariantList> refused;
+    for (const QVariantList& row : rows) {
+        try {
+            Transaction part(db);
+            one(row);
+            part.commit();
+        } catch (const ShopLostError&) {
+            throw;
+        } catch (const std::exception&) {
+            refused << row;
+        }
+    }
+    return refused;
+}
+
+// The tills whose unpaid tickets a settlement leaves: those whose sales screen is open
+// (a ticket may be rung up or wait to be recalled there). A till without a number writes
+// its tickets without one, so while another program's such till is open the tickets of
+// no till stay too (""); the settling program's own unnumbered screen does not count, or
+// a one-till shop would never lose its held tickets.
+QStringList TillsKeepingTickets(Database& db) {
+    QStringList tills;
+    if (db.shopUse())
+        for (const ShopHolder& h : db.shopUse()->holders())
+            if (h.tillOpen && (!h.till.isEmpty() || !h.self) && !tills.contains(h.till)) tills << h.till;
+    return tills;
+}
+
+// The tickets of these tills (a ticket without a till belongs to "").
+QString OfTills(const QStringList& tills) {
+    QStringList quoted;
+    for (const QString& till : tills) quoted << Quoted(till);
+    return QStringLiteral("COALESCE(TILL_ID, '') IN (%1)").arg(quoted.join(QLatin1Char(',')));
+}
+
 // Runs one step; an engine error becomes the step's own message.
 template <typename F>
 void Step(const char* message, F&& f) {
@@ -78,10 +147,9 @@ TicketsToSettle CountTicketsToSettle() {
     t.paid = count(QStringLiteral("STATUS = '已结帐'"));
     t.credit = count(QStringLiteral("STATUS = '赊帐'"));
     t.unpaid = count(QStringLiteral("STATUS = '未结帐'"));
-    // An open till's unpaid tickets are left to it.
-    QStringList open;
-    for (const QString& till : db.shopUse() ? db.shopUse()->openTills() : QStringList()) open << Quoted(till);
-    if (!open.isEmpty()) t.kept = count(QStringLiteral("STATUS = '未结帐' AND TILL_ID IN (%1)").arg(open.join(QLatin1Char(','))));
+    // An open till's unpaid tickets are left to it, as the settlement leaves them.
+    const QStringList open = TillsKeepingTickets(db);
+    if (!open.isEmpty()) t.kept = count(QStringLiteral("STATUS = '未结帐' AND ") + OfTills(open));
     t.unpaid -= t.kept;
     return t;
 }
@@ -144,7 +212,8 @@ bool SetLineCostPrice(const QString& sellRecordId, const QString& detailRecordId
 QString SettlementSeparator() { return QString(51, QLatin1Char('-')); }
 
 QString LeftTicketsText(const QString& till, int count) {
-    return QStringLiteral("收银机 %1 正在收银,它的 %2 张未结帐单据没有删除,留到下次日结").arg(till).arg(count);
+    const QString which = till.isEmpty() ? QStringLiteral("收银机") : QStringLiteral("收银机 ") + till;
+    return QStringLiteral("%1 正在收银,它的 %2 张未结帐单据没有删除,留到下次日结").arg(which).arg(count);
 }
 
 FirstLineDiscount SpreadTicketDiscount(double money, double kickback, double realMoney, double x) {
@@ -170,13 +239,8 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
     // Step 3: held tickets go, but not those of a till whose sales screen is open: one of
     // them is being rung up or waits to be recalled there.
     try {
-        const QStringList openTills = db.shopUse() ? db.shopUse()->openTills() : QStringList();
-        QString closedTill;
-        if (!openTills.isEmpty()) {
-            QStringList quoted;
-            for (const QString& till : openTills) quoted << Quoted(till);
-            closedTill = QStringLiteral(" AND (TILL_ID IS NULL OR NOT (TILL_ID IN (%1)))").arg(quoted.join(QLatin1Char(',')));
-        }
+        const QStringList openTills = TillsKeepingTickets(db);
+        const QString closedTill = openTills.isEmpty() ? QString() : QStringLiteral(" AND NOT (%1)").arg(OfTills(openTills));
         for (const char* lines : {"KV_POS_SELL_DETAIL_TABLE", "KV_POS_SELL_TENDER_TABLE"})
             db.execute(QStringLiteral("DELETE FROM %1 WHERE SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM "
                                       "KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'%2)")
@@ -184,7 +248,8 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         db.execute(QStringLiteral("DELETE FROM  KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'") + closedTill);
         if (!openTills.isEmpty()) {
             Statement left = db.prepare(QStringLiteral(
-                "SELECT TILL_ID, COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐' GROUP BY TILL_ID ORDER BY TILL_ID"));
+                "SELECT COALESCE(TILL_ID, ''), COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐' GROUP BY "
+                "COALESCE(TILL_ID, '') ORDER BY 1"));
             while (left.next()) {
                 const int n = left.value(1).toInt();
                 result.ticketsLeft += n;
@@ -236,6 +301,7 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                         {QStringLiteral("NOTE"), req.note}});
         });
         const QVariantHash sParam{{QStringLiteral("S"), s}};
+        qint64 keptLines = 0;  // the lines settled: no more goods rows than these
 
         // Step 7: tickets and lines into the kept tables. A kept row of the same record
         // id (an earlier attempt) is replaced.
@@ -267,50 +333,54 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                            .arg(tc, kSettledIds),
                        sParam);
             const QString lc = SharedColumns("KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE");
-            // Each kept line carries its ticket's date, so date-range sums read the lines alone.
-            db.execute(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1,SELL_DATE) SELECT %1,(SELECT MAX(M.SELL_DATE) FROM "
-                                      "KV_POS_SELL_MASTER_TABLE M WHERE M.SELL_RECORD_ID = KV_POS_SELL_DETAIL_TABLE.SELL_RECORD_ID) "
-                                      "FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID IN(%2) ORDER BY SELL_RECORD_ID, %3")
-                           .arg(lc, kSettledIds, kLineOrder));
+            // Each kept line carries its ticket's date, so date-range sums read the lines
+            // alone: the tickets' dates joined in one pass, not looked up line by line.
+            keptLines = db.execute(
+                QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE (%1,SELL_DATE) SELECT %2,m.SELL_DATE FROM KV_POS_SELL_DETAIL_TABLE d "
+                               "LEFT JOIN (SELECT SELL_RECORD_ID, MAX(SELL_DATE) AS SELL_DATE FROM KV_POS_SELL_MASTER_TABLE WHERE "
+                               "%3 GROUP BY SELL_RECORD_ID) m ON m.SELL_RECORD_ID = d.SELL_RECORD_ID WHERE d.%3 ORDER BY "
+                               "d.SELL_RECORD_ID, LENGTH(d.DETAIL_RECORD_ID), d.DETAIL_RECORD_ID")
+                    .arg(lc, QStringLiteral("d.") + lc.split(QLatin1Char(',')).join(QStringLiteral(",d.")), kSettled));
 
-            // The part of a ticket's discount no line carries lands on its first line.
+            // The part of a ticket's discount no line carries lands on its first line: the
+            // tickets and their first lines read in one statement, the new amounts written
+            // back in one per group.
             Statement tickets = db.prepare(QStringLiteral(
-                "SELECT m.SELL_RECORD_ID, m.SELL_TYPE, m.SELL_KICKBACK_MONEY, m.RETURN_KICKBACK_MONEY, l.SK, l.RK "
-                "FROM KV_POS_SELL_MASTER_TABLE m JOIN (SELECT SELL_RECORD_ID, SUM(SELL_KICKBACK_MONEY) AS SK, "
-                "SUM(RETURN_KICKBACK_MONEY) AS RK FROM KV_POS_SELL_DETAIL_TABLE GROUP BY "
-                "SELL_RECORD_ID) l ON l.SELL_RECORD_ID = m.SELL_RECORD_ID WHERE m.") + kSettled);
-            // The first line the till wrote: line ids begin with the line's counter.
-            Statement firstLine[2] = {
-                db.prepare(QStringLiteral("SELECT DETAIL_RECORD_ID, SELL_MONEY, SELL_KICKBACK_MONEY, SELL_REAL_MONEY FROM "
-                                          "KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = :R ORDER BY %1 LIMIT 1")
-                               .arg(kLineOrder)),
-                db.prepare(QStringLiteral("SELECT DETAIL_RECORD_ID, RETURN_MONEY, RETURN_KICKBACK_MONEY, RETURN_REAL_MONEY "
-                                          "FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = :R ORDER BY %1 LIMIT 1")
-                               .arg(kLineOrder))};
-            Statement update[2] = {
-                db.prepare(QStringLiteral("UPDATE KV_POS_DETAIL_TABLE SET SELL_KICKBACK_MONEY = :K, SELL_REAL_MONEY = :M, "
-                                          "SELL_KICKBACK_PERCENT = :P WHERE SELL_RECORD_ID = :T AND DETAIL_RECORD_ID = :L")),
-                db.prepare(QStringLiteral("UPDATE KV_POS_DETAIL_TABLE SET RETURN_KICKBACK_MONEY = :K, RETURN_REAL_MONEY = "
-                                          ":M, RETURN_KICKBACK_PERCENT = :P WHERE SELL_RECORD_ID = :T AND DETAIL_RECORD_ID = :L"))};
+                "SELECT m.SELL_RECORD_ID, m.SELL_TYPE, m.SELL_KICKBACK_MONEY, m.RETURN_KICKBACK_MONEY, l.SK, l.RK, "
+                "f.DETAIL_RECORD_ID, f.SELL_MONEY, f.SELL_KICKBACK_MONEY, f.SELL_REAL_MONEY, f.RETURN_MONEY, "
+                "f.RETURN_KICKBACK_MONEY, f.RETURN_REAL_MONEY FROM KV_POS_SELL_MASTER_TABLE m JOIN (SELECT SELL_RECORD_ID, "
+                "SUM(SELL_KICKBACK_MONEY) AS SK, SUM(RETURN_KICKBACK_MONEY) AS RK FROM KV_POS_SELL_DETAIL_TABLE WHERE %1 "
+                "GROUP BY SELL_RECORD_ID) l ON l.SELL_RECORD_ID = m.SELL_RECORD_ID JOIN (SELECT SELL_RECORD_ID, "
+                "DETAIL_RECORD_ID, SELL_MONEY, SELL_KICKBACK_MONEY, SELL_REAL_MONEY, RETURN_MONEY, RETURN_KICKBACK_MONEY, "
+                "RETURN_REAL_MONEY, ROW_NUMBER() OVER (PARTITION BY SELL_RECORD_ID ORDER BY %2) AS LINE_NO FROM "
+                "KV_POS_SELL_DETAIL_TABLE WHERE %1) f ON f.SELL_RECORD_ID = m.SELL_RECORD_ID AND f.LINE_NO = 1 WHERE m.%1")
+                                               .arg(kSettled, kLineOrder));
+            QList<QVariantList> firstLines;
             int done = 0;
             while (tickets.next()) {
                 const bool ret = tickets.value(1).toString() == kReturn;
-                const int g = ret ? 1 : 0;
                 const double x = Num(tickets.value(ret ? 3 : 2)) - Num(tickets.value(ret ? 5 : 4));
-                Statement& fl = firstLine[g];
-                fl.bind(QStringLiteral("R"), tickets.value(0));
-                if (!fl.next()) continue;
-                const FirstLineDiscount d = SpreadTicketDiscount(Num(fl.value(1)), Num(fl.value(2)), Num(fl.value(3)), x);
-                Statement& up = update[g];
-                up.bind(QStringLiteral("K"), d.kickback.toDouble());
-                up.bind(QStringLiteral("M"), d.realMoney.toDouble());
-                up.bind(QStringLiteral("P"), d.percent.isEmpty() ? QVariant() : QVariant(d.percent.toDouble()));
-                up.bind(QStringLiteral("T"), tickets.value(0));
-                up.bind(QStringLiteral("L"), fl.value(0));
-                fl.reset();
-                up.execute();
+                const int line = ret ? 10 : 7;
+                const FirstLineDiscount d =
+                    SpreadTicketDiscount(Num(tickets.value(line)), Num(tickets.value(line + 1)), Num(tickets.value(line + 2)), x);
+                firstLines.append({tickets.value(0), tickets.value(6), ret ? 1 : 0, d.kickback.toDouble(), d.realMoney.toDouble(),
+                                   d.percent.isEmpty() ? QVariant() : QVariant(d.percent.toDouble())});
                 progress.setItem(++done);
             }
+            FreshTempTable(db, QStringLiteral("KV_SETTLING_FIRST"),
+                           QStringLiteral("SELL_RECORD_ID TEXT, DETAIL_RECORD_ID TEXT, RET INTEGER, K DOUBLE PRECISION, "
+                                          "M DOUBLE PRECISION, P DOUBLE PRECISION, PRIMARY KEY (SELL_RECORD_ID, DETAIL_RECORD_ID)"));
+            InsertRows(db, QStringLiteral("KV_SETTLING_FIRST"),
+                       {QStringLiteral("SELL_RECORD_ID"), QStringLiteral("DETAIL_RECORD_ID"), QStringLiteral("RET"),
+                        QStringLiteral("K"), QStringLiteral("M"), QStringLiteral("P")},
+                       firstLines);
+            for (const char* g : {"SELL_", "RETURN_"})
+                db.execute(QStringLiteral("UPDATE KV_POS_DETAIL_TABLE SET %1KICKBACK_MONEY = f.K, %1REAL_MONEY = f.M, "
+                                          "%1KICKBACK_PERCENT = f.P FROM KV_SETTLING_FIRST f WHERE f.RET = %2 AND "
+                                          "f.SELL_RECORD_ID = KV_POS_DETAIL_TABLE.SELL_RECORD_ID AND f.DETAIL_RECORD_ID = "
+                                          "KV_POS_DETAIL_TABLE.DETAIL_RECORD_ID")
+                               .arg(QLatin1String(g))
+                               .arg(g[0] == 'S' ? 0 : 1));
         });
 
         // Step 8: the settlement's totals.
@@ -371,10 +441,12 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             }
         });
 
-        // Step 9: one row per goods; the counter restarts after 9999.
+        // Step 9: one row per goods, all in one statement. Each id is a time stamp and the
+        // goods' counter, which restarts after 9999; every ten thousand goods take the next
+        // second's stamp, so that no two ids of the settlement meet.
         progress.setStep(3);
         Step(buildError, [&] {
-            Statement g = db.prepare(QStringLiteral(
+            const QString goods = QStringLiteral(
                 "SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID, SUM(SELL_NUMBER) AS "
                 "SELL_NUMBER,SUM(SELL_MONEY) AS SELL_MONEY,SUM(RETURN_NUMBER) AS RETURN_NUMBER,SUM(RETURN_MONEY) AS "
                 "RETURN_MONEY, SUM(SELL_COST_PRICE * SELL_NUMBER) AS SELL_COST_MONEY,SUM(RETURN_COST_PRICE * "
@@ -382,36 +454,30 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
                 "SUM(RETURN_KICKBACK_MONEY) AS RETURN_KICKBACK_MONEY, SUM(SELL_REAL_MONEY) AS "
                 "SELL_REAL_MONEY,SUM(RETURN_REAL_MONEY) AS RETURN_REAL_MONEY FROM KV_POS_DETAIL_TABLE WHERE "
                 "SELL_RECORD_ID IN(SELECT SELL_RECORD_ID FROM KV_POS_MASTER_TABLE WHERE SUM_RECORD_ID = :S) GROUP BY "
-                "ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID"));
-            g.bind(QStringLiteral("S"), s);
-            QStringList cols;
-            for (int i = 0; i < g.columnCount(); ++i) cols << g.columnName(i);
-            QStringList marks;
-            for (const QString& c : cols) marks << QStringLiteral(":") + c;
-            Statement ins = db.prepare(QStringLiteral("INSERT INTO KV_SUM_POS_DETAIL_TABLE (%1,CREATE_NAME,CREATE_DATE,"
-                                                      "SUM_RECORD_ID,DETAIL_RECORD_ID) VALUES (%2,:CN,:CD,:S,:DR)")
-                                           .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            int n = 0, done = 0;
-            QString previous, stamp;
-            qint64 stampSecond = -1;
-            while (g.next()) {
-                if (++n > 9999) n = 0;
-                const qint64 second = QDateTime::currentSecsSinceEpoch();
-                if (second != stampSecond) {
-                    stampSecond = second;
-                    stamp = TimeStampText(QDateTime::fromSecsSinceEpoch(second));
-                }
-                QString id = stamp + QString::number(n);
-                if (id == previous) id = QStringLiteral("B") + previous;
-                previous = id;
-                for (int i = 0; i < cols.size(); ++i) ins.bind(cols[i], g.value(i));
-                ins.bind(QStringLiteral("CN"), req.userName);
-                ins.bind(QStringLiteral("CD"), date);
-                ins.bind(QStringLiteral("S"), s);
-                ins.bind(QStringLiteral("DR"), id);
-                ins.execute();
-                progress.setItem(++done);
+                "ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,ENDPRODUCT_TYPE_ID");
+            const QStringList cols{QStringLiteral("ENDPRODUCT_ID"),   QStringLiteral("ENDPRODUCT_NAME"),
+                                   QStringLiteral("ENDPRODUCT_UNIT"), QStringLiteral("ENDPRODUCT_TYPE_ID"),
+                                   QStringLiteral("SELL_NUMBER"),     QStringLiteral("SELL_MONEY"),
+                                   QStringLiteral("RETURN_NUMBER"),   QStringLiteral("RETURN_MONEY"),
+                                   QStringLiteral("SELL_COST_MONEY"), QStringLiteral("RETURN_COST_MONEY"),
+                                   QStringLiteral("SELL_KICKBACK_MONEY"), QStringLiteral("RETURN_KICKBACK_MONEY"),
+                                   QStringLiteral("SELL_REAL_MONEY"), QStringLiteral("RETURN_REAL_MONEY")};
+            const QDateTime now = QDateTime::currentDateTime();
+            QStringList stamps;
+            QVariantHash params = sParam;
+            params.insert(QStringLiteral("CN"), req.userName);
+            params.insert(QStringLiteral("CD"), date);
+            for (qint64 k = 0; k * 10000 <= keptLines; ++k) {
+                stamps << QStringLiteral("WHEN %1 THEN :T%1").arg(k);
+                params.insert(QStringLiteral("T%1").arg(k), TimeStampText(now.addSecs(k)));
             }
+            const int rows = db.execute(QStringLiteral("INSERT INTO KV_SUM_POS_DETAIL_TABLE (%1,CREATE_NAME,CREATE_DATE,SUM_RECORD_ID,"
+                                      "DETAIL_RECORD_ID) SELECT %1,:CN,:CD,:S,CASE (g.GOODS_NO / 10000) %2 END || "
+                                      "(g.GOODS_NO % 10000) FROM (SELECT g.*, ROW_NUMBER() OVER (ORDER BY ENDPRODUCT_ID, "
+                                      "ENDPRODUCT_NAME, ENDPRODUCT_UNIT, ENDPRODUCT_TYPE_ID) AS GOODS_NO FROM (%3) g) g")
+                           .arg(cols.join(QLatin1Char(',')), stamps.join(QLatin1Char(' ')), goods),
+                       params);
+            progress.setItem(rows);
         });
 
         // Step 10: a failure here fails the whole settlement: otherwise the same
@@ -424,89 +490,126 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         Step("已日结商品销售单据删除过程发生错误",
              [&] { db.execute(QStringLiteral("DELETE FROM KV_POS_SELL_MASTER_TABLE WHERE ") + kSettled); });
 
-        // Step 11.1: stock; sales lower it, returns raise it.
+        // Step 11.1: stock; sales lower it, returns raise it. Every goods of the day is ours
+        // before the first is read (in goods order, as a verify takes its goods), so a
+        // verify meanwhile cannot be overwritten. The goods and the day's rows are read in
+        // one statement each, the new stock written in one.
         progress.setStep(4);
         Step(buildError, [&] {
-            Statement g = db.prepare(QStringLiteral("SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SELL_NUMBER,"
-                                                    "RETURN_NUMBER FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = :S"));
-            g.bind(QStringLiteral("S"), s);
-            int done = 0;
-            // Every goods of the day is ours before the first is read (in goods order, as
-            // a verify takes its goods), so a verify meanwhile cannot be overwritten.
             if (tx) LockGoodsOfLines(db, QStringLiteral("KV_SUM_POS_DETAIL_TABLE"), QStringLiteral("SUM_RECORD_ID"), s);
-            // UpdateGoodsStock's way without the cost recomputation, with its two
-            // statements prepared once: a day moves thousands of goods.
-            Statement find = db.prepare(QStringLiteral("SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE "
-                                                       "ENDPRODUCT_ID = :I AND ENDPRODUCT_NAME = :N"));
-            Statement move = db.prepare(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = :Q WHERE "
-                                                       "ENDPRODUCT_ID = :I AND ENDPRODUCT_NAME = :N"));
+            QHash<QPair<QString, QString>, double> stock;  // by code and name: the stock as it moves
+            QList<QPair<QString, QString>> moved;
+            QHash<QPair<QString, QString>, QString> units;
+            {
+                // From the day's rows to their goods through the goods' key.
+                Statement g = db.prepare(QStringLiteral(
+                    "SELECT g.ENDPRODUCT_ID, g.ENDPRODUCT_NAME, g.ENDPRODUCT_NUMBER FROM KV_SUM_POS_DETAIL_TABLE d JOIN "
+                    "BOM_ENDPRODUCT_TABLE g ON g.ENDPRODUCT_ID = d.ENDPRODUCT_ID AND g.ENDPRODUCT_NAME = d.ENDPRODUCT_NAME "
+                    "WHERE d.SUM_RECORD_ID = :S"));
+                g.bind(QStringLiteral("S"), s);
+                while (g.next()) {
+                    const QPair<QString, QString> key{g.value(0).toString(), g.value(1).toString()};
+                    if (!stock.contains(key)) stock.insert(key, Num(g.value(2)));
+                }
+            }
+            // UpdateGoodsStock's arithmetic without the cost recomputation, row by row in
+            // the order the rows were made: two rows of one goods (two units) move it twice.
+            Statement g = db.prepare(QStringLiteral("SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,SELL_NUMBER,"
+                                                    "RETURN_NUMBER FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = :S ORDER "
+                                                    "BY LENGTH(DETAIL_RECORD_ID), DETAIL_RECORD_ID"));
+            g.bind(QStringLiteral("S"), s);
             QHash<QString, int> unitDecimals;
+            int done = 0;
             while (g.next()) {
                 const QString id = g.value(0).toString(), name = g.value(1).toString(), unit = g.value(2).toString();
                 auto d = unitDecimals.constFind(unit);
                 if (d == unitDecimals.constEnd()) d = unitDecimals.insert(unit, ReadUnitDecimals(unit));
-                StockUpdateResult r = StockUpdateResult::Ok;
-                try {
-                    find.bind(QStringLiteral("I"), id);
-                    find.bind(QStringLiteral("N"), name);
-                    if (!find.next()) {
-                        r = StockUpdateResult::GoodsNotFound;
-                    } else {
-                        const double n = Num(find.value(0)) + (Num(g.value(4)) - Num(g.value(3)));
-                        find.reset();
-                        move.bind(QStringLiteral("Q"), RoundText(*d, kHalfUp, n).toDouble());
-                        move.bind(QStringLiteral("I"), id);
-                        move.bind(QStringLiteral("N"), name);
-                        move.execute();
+                const auto it = stock.find({id, name});
+                if (it == stock.end()) {
+                    result.messages << GoodsMessage(id, name, unit, StockUpdateResult::GoodsNotFound) << SettlementSeparator();
+                } else {
+                    *it = RoundText(*d, kHalfUp, *it + (Num(g.value(4)) - Num(g.value(3)))).toDouble();
+                    if (!units.contains(it.key())) {
+                        moved << it.key();
+                        units.insert(it.key(), unit);
                     }
-                    find.reset();
-                } catch (const std::exception&) {
-                    r = StockUpdateResult::UpdateFailed;
-                }
-                if (r != StockUpdateResult::Ok) {
-                    const QString head = QString::fromUtf8("商品编号:") + id + kCrLf + QString::fromUtf8("商品名称:") +
-                                         name + kCrLf + QString::fromUtf8("商品单位:") + unit + kCrLf;
-                    result.messages << head + QString::fromUtf8(
-                                                  r == StockUpdateResult::GoodsNotFound
-                                                      ? "商品资料数据库中没有与此商品编号、商品名称、商品单位完全相同商品资料，不能更新该商品现存数量"
-                                                      : "商品现存数量更新发生错误，不能更新该商品商品现存数量")
-                                    << SettlementSeparator();
                 }
                 progress.setItem(++done);
             }
+            QList<QVariantList> rows;
+            for (const auto& key : moved) rows.append({key.first, key.second, stock.value(key)});
+            const auto writeAll = [&] {
+                FreshTempTable(db, QStringLiteral("KV_SETTLING_STOCK"),
+                               QStringLiteral("ENDPRODUCT_ID TEXT, ENDPRODUCT_NAME TEXT, N DOUBLE PRECISION, PRIMARY KEY (ENDPRODUCT_ID, "
+                                              "ENDPRODUCT_NAME)"));
+                InsertRows(db, QStringLiteral("KV_SETTLING_STOCK"),
+                           {QStringLiteral("ENDPRODUCT_ID"), QStringLiteral("ENDPRODUCT_NAME"), QStringLiteral("N")}, rows);
+                db.execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = f.N FROM KV_SETTLING_STOCK f "
+                                          "WHERE f.ENDPRODUCT_ID = BOM_ENDPRODUCT_TABLE.ENDPRODUCT_ID AND f.ENDPRODUCT_NAME = "
+                                          "BOM_ENDPRODUCT_TABLE.ENDPRODUCT_NAME"));
+            };
+            // A goods the database refuses to change is named and the others are moved.
+            const auto writeOne = [&](const QVariantList& row) {
+                db.execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = :Q WHERE ENDPRODUCT_ID = :I AND "
+                                          "ENDPRODUCT_NAME = :N"),
+                           {{QStringLiteral("Q"), row[2]}, {QStringLiteral("I"), row[0]}, {QStringLiteral("N"), row[1]}});
+            };
+            for (const QVariantList& row : WriteEachWhereAllFails(db, rows, writeAll, writeOne))
+                result.messages << GoodsMessage(row[0].toString(), row[1].toString(),
+                                                units.value({row[0].toString(), row[1].toString()}),
+                                                StockUpdateResult::UpdateFailed)
+                                << SettlementSeparator();
         });
 
-        // Step 11.2: members.
+        // Step 11.2: members: the day's members with their totals read in one statement,
+        // raised, and written in one.
         progress.setStep(5);
         Step(buildError, [&] {
             const Rounding money = ReadDecimalSetting(QString::fromUtf8("商品销售单"));
-            // A group without any amount (a member who only bought) counts as 0, not as NULL.
-            Statement c = db.prepare(QStringLiteral(
-                "SELECT CLIENT_ID,SUM(SELL_INTEGRAL) AS SUM_INTEGRAL,(COALESCE(SUM(SELL_TOTAL_REAL_MONEY),0) - "
-                "COALESCE(SUM(RETURN_TOTAL_REAL_MONEY),0)) AS SUM_USE_MONEY FROM KV_POS_MASTER_TABLE WHERE ((CLIENT_ID <> '') OR (NOT "
-                "(CLIENT_ID IS NULL))) AND SUM_RECORD_ID = :S GROUP BY CLIENT_ID"));
-            c.bind(QStringLiteral("S"), s);
-            // The day's members, in card order, before any is read (each update locks its own too).
+            // The day's members, in card order, before any is read.
             if (tx)
                 LockRows(db, QStringLiteral("KV_CLIENT_TABLE"),
                          QStringLiteral("CLIENT_ID IN (SELECT CLIENT_ID FROM KV_POS_MASTER_TABLE WHERE SUM_RECORD_ID = :S)"),
                          {{QStringLiteral("S"), s}}, QStringLiteral("CLIENT_ID"));
+            // A group without any amount (a member who only bought) counts as 0, not as NULL.
+            Statement c = db.prepare(QStringLiteral(
+                "SELECT d.CLIENT_ID, d.SUM_INTEGRAL, d.SUM_USE_MONEY, k.CLIENT_ID, k.SUM_USE_MONEY, k.SUM_INTEGRAL FROM (SELECT "
+                "CLIENT_ID,SUM(SELL_INTEGRAL) AS SUM_INTEGRAL,(COALESCE(SUM(SELL_TOTAL_REAL_MONEY),0) - "
+                "COALESCE(SUM(RETURN_TOTAL_REAL_MONEY),0)) AS SUM_USE_MONEY FROM KV_POS_MASTER_TABLE WHERE ((CLIENT_ID <> '') OR "
+                "(NOT (CLIENT_ID IS NULL))) AND SUM_RECORD_ID = :S GROUP BY CLIENT_ID) d LEFT JOIN KV_CLIENT_TABLE k ON "
+                "k.CLIENT_ID = d.CLIENT_ID ORDER BY d.CLIENT_ID"));
+            c.bind(QStringLiteral("S"), s);
+            QList<QVariantList> rows;
+            QStringList seen;
             int done = 0;
             while (c.next()) {
                 const QString id = c.value(0).toString();
-                if (id.trimmed().isEmpty()) continue;
-                    const MemberTotalsResult r =
-                    UpdateMemberTotals(id, money.decimals, money.mode, Num(c.value(1)), Num(c.value(2)));
-                if (r == MemberTotalsResult::NoSuchCard)
-                    result.messages << QString::fromUtf8("会员卡号:") + id + kCrLf +
-                                           QString::fromUtf8("会员资料数据库中没有此会员卡号的会员资料，不能更新该会员的积分累计、消费累计数据")
-                                    << SettlementSeparator();
-                else if (r == MemberTotalsResult::UpdateFailed)
-                    result.messages << QString::fromUtf8("会员卡号:") + id + kCrLf +
-                                           QString::fromUtf8("会员积分累计、消费累计数据更新发生错误，不能更新该会员的积分累计、消费累计数据")
-                                    << SettlementSeparator();
+                if (id.trimmed().isEmpty() || seen.contains(id)) continue;
+                seen << id;
+                if (c.value(3).isNull()) {
+                    result.messages << MemberMessage(id, MemberTotalsResult::NoSuchCard) << SettlementSeparator();
+                    continue;
+                }
+                const NewMemberTotals t = RaisedMemberTotals(ParseMoney(ValueText(c.value(4), ColumnType::Float)),
+                                                          ParseMoney(ValueText(c.value(5), ColumnType::Float)), Num(c.value(1)),
+                                                          Num(c.value(2)), money.decimals, money.mode);
+                rows.append({id, t.spending.toDouble(), t.points.toDouble()});
                 progress.setItem(++done);
             }
+            const auto writeAll = [&] {
+                FreshTempTable(db, QStringLiteral("KV_SETTLING_MEMBERS"),
+                               QStringLiteral("CLIENT_ID TEXT PRIMARY KEY, SPENT DOUBLE PRECISION, POINTS DOUBLE PRECISION"));
+                InsertRows(db, QStringLiteral("KV_SETTLING_MEMBERS"),
+                           {QStringLiteral("CLIENT_ID"), QStringLiteral("SPENT"), QStringLiteral("POINTS")}, rows);
+                db.execute(QStringLiteral("UPDATE KV_CLIENT_TABLE SET SUM_USE_MONEY = f.SPENT, SUM_INTEGRAL = f.POINTS FROM "
+                                          "KV_SETTLING_MEMBERS f WHERE f.CLIENT_ID = KV_CLIENT_TABLE.CLIENT_ID"));
+            };
+            const auto writeOne = [&](const QVariantList& row) {
+                db.execute(QStringLiteral("UPDATE KV_CLIENT_TABLE SET SUM_USE_MONEY = :M, SUM_INTEGRAL = :P WHERE CLIENT_ID = :C"),
+                           {{QStringLiteral("M"), row[1]}, {QStringLiteral("P"), row[2]}, {QStringLiteral("C"), row[0]}});
+            };
+            for (const QVariantList& row : WriteEachWhereAllFails(db, rows, writeAll, writeOne))
+                result.messages << MemberMessage(row[0].toString(), MemberTotalsResult::UpdateFailed) << SettlementSeparator();
         });
 
         if (tx) tx->commit();

@@ -13,6 +13,7 @@
 #include "data/PasswordReset.h"
 #include "data/PostgresEngine.h"
 #include "data/SchemaUpgrade.h"
+#include "data/ServerProblems.h"
 #include "data/ShopUse.h"
 #include "goods/GoodsImportLogic.h"
 #include "maintenance/BackupJob.h"
@@ -53,6 +54,13 @@ namespace {
 
 void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
 void out(const QString& text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
+
+// A failure as the terminal shows it: a server that cannot be reached with the client
+// library's own words below the shop's.
+QString errorText(const Exception& e) {
+    if (const auto* unreachable = dynamic_cast<const ServerUnreachableError*>(&e)) return unreachable->fullText();
+    return e.message();
+}
 
 // What a handler gets: the subcommand's positional arguments and its parsed options.
 struct Call {
@@ -130,11 +138,16 @@ int createDatabase(const Call& c) {
 // Another till joins a shop that already exists (a server's, or a folder on this
 // machine): the alias is re-pointed only once the shop opens.
 int useShop(const Call& c) {
+    // A password would be written into engine.ini and printed below.
+    if (const QString refusal = ConnectionPasswordRefusal(c.args[0]); IsServerLocation(c.args[0]) && !refusal.isEmpty()) {
+        err(refusal);
+        return 1;
+    }
     Database db;
     try {
         db.open(c.args[0]);
     } catch (const Exception& e) {
-        err(QStringLiteral("数据库打开过程发生错误: ") + e.message());
+        err(QStringLiteral("数据库打开过程发生错误: ") + errorText(e));
         return 1;
     }
     db.close();
@@ -244,7 +257,7 @@ int backup(const Call& c) {
         db.open(dir, Database::OpenMode::ReadOnly);
         result = RunBackupJob(db, job);
     } catch (const Exception& e) {
-        return fail(e.message());
+        return fail(errorText(e));
     }
     // Each destination's result; a failed one fails the job and is shown at the next start.
     const QStringList lines = result.lines();
@@ -499,27 +512,22 @@ int migrate(const Call& c) {
     Database from;
     if (!openAlias(from)) return 1;
     ExclusiveUse nobodyElse(from);  // nothing may change while it moves
-    const QString created = CreateShopDatabase(target);
-    if (!created.isEmpty()) {
-        err(created);
+    const ShopMoveResult moved = MoveShop(from, target);
+    if (!moved.error.isEmpty()) {
+        err(moved.error);
+        err(QStringLiteral("没有迁移: 数据库连接参数没有改变, 新的位置保持原样"));
         return 1;
     }
-    Database to(QStringLiteral("KVMigrateTarget"));
-    to.open(target);
-    CopyShopRows(from, to);
-    const QStringList differences = CompareShops(from, to);
-    if (!differences.isEmpty()) {
-        err(QStringLiteral("迁移后的数据与原来的数据不一致,数据库连接参数没有改变:"));
-        for (const QString& d : differences) err(d);
+    if (!moved.differences.isEmpty()) {
+        err(QStringLiteral("迁移后的数据与原来的数据不一致,没有迁移: 数据库连接参数没有改变, 新的位置保持原样:"));
+        for (const QString& d : moved.differences) err(d);
         return 1;
     }
     if (!RegisterAlias(QString::fromUtf8(kAliasName), target)) {
         err(QStringLiteral("不能写入数据库连接参数: ") + EngineConfigFile());
         return 1;
     }
-    out(QStringLiteral("超市的数据已迁移到: %1 (%2 个数据表的行数和金额合计都一致)")
-            .arg(to.engine().location())
-            .arg(to.tableNames().size()));
+    out(QStringLiteral("超市的数据已迁移到: %1 (%2 个数据表的每一行和金额合计都一致)").arg(moved.location).arg(moved.tables));
     out(QStringLiteral("原来的数据库仍在: ") + from.engine().location());
     return 0;
 }
@@ -634,8 +642,8 @@ const std::vector<Subcommand>& Subcommands() {
          {{"FILE", "The new key file."}}, {}, newKey},
         {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
         {"pack", "Pack every table of the database.", {}, {}, pack},
-        {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing, "
-                         "nor a goods code that another goods has (in the shop or on another line).",
+        {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in short slices a till never waits for; any bad "
+                         "row or failure imports nothing, nor a goods code that another goods has (in the shop or on another line).",
          {{"FILE.csv", "The catalogue (a regular file of at most 32 MB): a header line of column names or captions, then one "
                        "goods row a line."}},
          {}, importGoods},
@@ -840,7 +848,7 @@ int main(int argc, char** argv) {
         if (top.isSet(help)) argv << QStringLiteral("--help");
         return runSubcommand(*s, argv);
     } catch (const Exception& e) {
-        err(e.message());
+        err(errorText(e));
         return 1;
     }
 }

@@ -1,5 +1,6 @@
 // Start-up on good and bad data: the alias, the database file, the leftover clean-up
 // and the values read at creation.
+#include "ServerOutage.h"
 #include "TestDatabase.h"
 #include "app/DMUnit.h"
 #include "app/MainFormUnit.h"
@@ -12,6 +13,7 @@
 #include "platform/Home.h"
 
 #include <QFile>
+#include <optional>
 #include <QtTest>
 
 using namespace kv;
@@ -120,6 +122,60 @@ private Q_SLOTS:
         QVERIFY(main.createFailed());
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据库打开过程发生错误")});
         QCOMPARE(QFileInfo::exists(data), damage != QLatin1String("remove"));  // never created anew
+    }
+
+    // The shop's server cannot be reached at start: the question names the server and
+    // the reason in the shop's words, with the client library's own words below, and
+    // offers to try again. No ends the start quietly; yes, once the server is back,
+    // goes on to the main window.
+    void aServerDownAtStartIsNamedAndTriedAgain_data() {
+        QTest::addColumn<bool>("comesBack");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no server at that place") << false << "数据库服务器没有运行,或者网络不通";
+        QTest::newRow("refusing, then back") << true << "数据库服务器拒绝了连接,请稍后再试";
+    }
+    void aServerDownAtStartIsNamedAndTriedAgain() {
+        QFETCH(bool, comesBack);
+        QFETCH(QString, reason);
+        if (comesBack && !kvtest::OnServer()) QSKIP("no database server in this run (the _pg run has one)");
+        TestDatabase t;
+        QTemporaryDir nowhere;
+        // A socket folder where no server listens, or the shop's own server refusing it.
+        const QString location = comesBack ? t.location() : QStringLiteral("host=%1 dbname=kvshop user=kvshop").arg(nowhere.path());
+        t.db().close();
+        QVERIFY(RegisterAlias(QString::fromUtf8(kAliasName), location));
+        std::optional<kvtest::ServerOutage> outage;
+        if (comesBack) {
+            outage.emplace(location);
+            outage->begin();
+        }
+        // Answers each question as a person would: no for a server that stays away; yes
+        // once it is back.
+        class Answers : public MessageService {
+        public:
+            QStringList questions;
+            std::optional<kvtest::ServerOutage>* outage;
+            bool show(MessageKind kind, const QString&, const QString& text, QObject*) override {
+                if (kind != MessageKind::Question) return true;
+                questions << text;
+                if (!outage->has_value()) return false;
+                (*outage)->end();
+                return true;
+            }
+        };
+        auto answers = std::make_unique<Answers>();
+        Answers* asked = answers.get();
+        asked->outage = &outage;
+        auto previous = InstallMessageService(std::move(answers));
+        const auto restore = qScopeGuard([&] { InstallMessageService(std::move(previous)); });
+        TDM dm;
+        TMainForm main(dm);
+        QCOMPARE(asked->questions.size(), 1);
+        const QString server = QStringLiteral("本机/") + location.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(asked->questions[0].startsWith(QStringLiteral("不能连接数据库服务器 ") + server + QStringLiteral(":\n") + reason),
+                 qPrintable(asked->questions[0]));
+        QVERIFY2(asked->questions[0].endsWith(QStringLiteral("\n是否重试 ?")), qPrintable(asked->questions[0]));
+        QCOMPARE(main.createFailed(), !comesBack);
     }
 
     void mainWindowReadsPlacesAndStoreName() {

@@ -55,6 +55,50 @@ private Q_SLOTS:
         QCOMPARE(NextSerialNumber(r, QString::fromUtf8(kDatabaseName)).value_or(QStringLiteral("<none>")), expected);
     }
 
+    // The serial is found through the column's index (a range from this period's first
+    // number to the next period's); the number is the one the plain conditions give:
+    // days ending in 9, the last day of a year, a month in December, a year, neighbours
+    // of other periods, letters, case and a short tail, and a prefix of Chinese letters
+    // (found without the range).
+    void serialThroughTheIndex_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("day ending in 9") << QStringList{"202612190007", "202612200001", "202612180099", "20261219", "2026121"}
+                                         << "D" << "" << 12 << "20261219" << "202612190008";
+        QTest::newRow("last day of the year") << QStringList{"202612310041", "202701010003", "202612300077"} << "D" << ""
+                                              << 12 << "20261231" << "202612310042";
+        QTest::newRow("December") << QStringList{"CG2026120009", "CG2027010050", "cg2026120077", "CG2026110080"} << "M"
+                                  << "CG" << 10 << "20261215" << "CG2026120010";
+        QTest::newRow("a year") << QStringList{"20260000041", "20270000001", "2026", "2026ABCDEFG"} << "Y" << "" << 11
+                                << "20261215" << "20260000042";
+        QTest::newRow("a short tail counts as text") << QStringList{"202612190012", "2026121909"} << "D" << "" << 12
+                                                     << "20261219" << "202612190901";
+        QTest::newRow("Chinese prefix") << QStringList{"入库20260000005", "入库20250000009"} << "Y" << "入库" << 11
+                                        << "20261215" << "入库20260000006";
+    }
+    void serialThroughTheIndex() {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, kind);
+        QFETCH(QString, prefix);
+        QFETCH(int, width);
+        QFETCH(QString, day);
+        QFETCH(QString, expected);
+        TestDatabase t;
+        int n = 0;
+        for (const QString& id : stored)
+            QVERIFY(ExecSql(QString::fromUtf8(kDatabaseName),
+                            QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE) VALUES(%1,'R%2','入库')")
+                                .arg(Quoted(id))
+                                .arg(++n)));
+        const SerialRequest r{kind, QStringLiteral("BILL_ID"), QStringLiteral("KV_STOCK_MASTER_TABLE"), prefix, width, {},
+                              day.left(6), day};
+        QCOMPARE(NextSerialNumber(r, QString::fromUtf8(kDatabaseName)).value_or(QStringLiteral("<none>")), expected);
+    }
+
     void serialWithWidthZeroCountsUpTheColumn() {
         TestDatabase t;
         QVERIFY(ExecSql(QString::fromUtf8(kDatabaseName),
@@ -125,27 +169,28 @@ private Q_SLOTS:
         QCOMPARE(*NextSerialNumber(r, QString::fromUtf8(kDatabaseName)), next);
     }
 
-    void timeStampsStayUniqueWithoutRunningAhead() {
+    void timeStampsStayUniqueWithoutWaiting() {
         // Other prefixes do not move a stamp.
         const QDateTime past(QDate(2024, 5, 17), QTime(9, 30, 15));
         QCOMPARE(TimeStampId(QStringLiteral("P1"), past), QStringLiteral("P1240517093015"));
         QCOMPARE(TimeStampId(QStringLiteral("P2"), past), QStringLiteral("P2240517093015"));
-        // Many ids of one prefix now: all different, none ahead of the clock.
+        // A burst of ids of one prefix in one second: all different, each a time, and
+        // nobody waits for the clock (it used to wait up to a second for each).
+        QElapsedTimer waited;
+        waited.start();
         QSet<QString> seen;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const QString id = TimeStampId(QStringLiteral("Q"));
             QVERIFY(!seen.contains(id));
             seen.insert(id);
-            QVERIFY(id.mid(1) <= TimeStampText());
+            QVERIFY(QDateTime::fromString(QStringLiteral("20") + id.mid(1), QStringLiteral("yyyyMMddHHmmss")).isValid());
         }
-        // The same prefix in another column does not wait: a ticket "1…" and its line "1…".
-        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY2(waited.elapsed() < 900, qPrintable(QString::number(waited.elapsed())));
+        // The same prefix in another column does not move on: a ticket "1…" and its line "1…".
+        const QDateTime now = QDateTime::currentDateTime().addDays(1);
         const QString ticket = TimeStampId(QStringLiteral("1"), now, QStringLiteral("TICKETS.ID"));
-        QElapsedTimer waited;
-        waited.start();
         const QString line = TimeStampId(QStringLiteral("1"), now, QStringLiteral("LINES.ID"));
         QCOMPARE(line, ticket);
-        QVERIFY(waited.elapsed() < 500);
         // Ids with a counter of their own take the plain stamp, as often as they like.
         QCOMPARE(TimeStampText(past), QStringLiteral("240517093015"));
     }

@@ -225,6 +225,35 @@ private Q_SLOTS:
         QCOMPARE(ok.added, 600);
     }
 
+    // The rows go in slices that are committed one by one (a till waits for one at most);
+    // a failure in a later slice takes back what the earlier ones changed and made: the
+    // goods' prices as they were, no new goods, no new category or unit.
+    void aFailureTakesBackTheSlicesBefore() {
+        TestDatabase t;
+        QString first = QStringLiteral("商品编码,商品名称,单位,商品售价,商品类别\n");
+        for (int i = 1; i <= 1200; ++i)
+            first += QStringLiteral("%1,商品%2,瓶,%3,类%4\n").arg(690000000000 + i).arg(i).arg(i).arg(i % 3);
+        QVERIFY(ImportGoodsCsvData(first.toUtf8()).errors.isEmpty());
+        QString second = QStringLiteral("商品编码,商品名称,单位,商品售价,商品类别\n");
+        for (int i = 1; i <= 1200; ++i)
+            second += QStringLiteral("%1,商品%2,瓶,%3,类%4\n").arg(690000000000 + i).arg(i).arg(i + 1000).arg(i % 3);
+        for (int i = 1; i <= 700; ++i)
+            second += QStringLiteral("%1,新商品%2,盒,%3,新类/子类\n").arg(691000000000 + i).arg(i).arg(i);
+        kvtest::RefuseWrites full(QStringLiteral("BEFORE INSERT ON BOM_ENDPRODUCT_TABLE"), QStringLiteral("NEW.ENDPRODUCT_NAME = '新商品650'"));
+        const GoodsImportResult failed = ImportGoodsCsvData(second.toUtf8());
+        QCOMPARE(failed.errors, QStringList{QStringLiteral("line 1851: 数据保存过程发生错误")});
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 1200);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE SELL_PRICE > 1200"), 0);
+        QCOMPARE(t.count("SELECT SUM(SELL_PRICE) FROM BOM_ENDPRODUCT_TABLE"), 1200 * 1201 / 2);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE WHERE ENDPRODUCT_TYPE_NAME IN ('新类', '子类')"), 0);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE WHERE ENDPRODUCT_UNIT = '盒'"), 0);
+        full.remove();
+        const GoodsImportResult ok = ImportGoodsCsvData(second.toUtf8());
+        QVERIFY2(ok.errors.isEmpty(), qPrintable(ok.errors.join('\n')));
+        QCOMPARE(ok.added, 700);
+        QCOMPARE(ok.updated, 1200);
+    }
+
     // The command as a newcomer runs it: the sample catalogue goes in; a bad file is
     // reported line by line with exit code 1.
     void adminCommand() {
@@ -284,6 +313,9 @@ private Q_SLOTS:
         QTest::newRow("two lines give it to two goods")
             << "7001,橙汁,食品\n7002,梨汁,食品\n7001,苹果汁,食品\n"
             << QStringList{QStringLiteral("line 4: 商品编码 7001 在第2行已用于商品 \"橙汁\", 不能再用于商品 \"苹果汁\"")};
+        QTest::newRow("refused with a category and a unit of its own")
+            << "7001,橙汁,饮料,瓶\n6901,雪碧,饮料,瓶\n"
+            << QStringList{QStringLiteral("line 3: 商品编码 6901 已是商品 \"可乐\" 的编码, 不能再用于商品 \"雪碧\"")};
         QTest::newRow("the shop's goods again, and a new one") << "6901,可乐,食品\n7001,橙汁,食品\n6901,可乐,食品\n" << QStringList{};
     }
     void codeOfAnotherGoods() {
@@ -292,11 +324,20 @@ private Q_SLOTS:
         TestDatabase t;
         const QString header = QStringLiteral("商品编码,商品名称,商品类别\n");
         QVERIFY(ImportGoodsCsvData((header + QStringLiteral("6901,可乐,食品\n")).toUtf8()).errors.isEmpty());
-        const GoodsImportResult r = ImportGoodsCsvData((header + rows).toUtf8());
+        const int categories = t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE");
+        const int units = t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE");
+        const bool withUnit = rows.section(QLatin1Char('\n'), 0, 0).count(QLatin1Char(',')) == 3;
+        const GoodsImportResult r =
+            ImportGoodsCsvData(((withUnit ? QStringLiteral("商品编码,商品名称,商品类别,单位\n") : header) + rows).toUtf8());
         QCOMPARE(r.errors.size(), errors.size());
         for (int i = 0; i < errors.size(); ++i) QVERIFY2(r.errors[i].startsWith(errors[i]), qPrintable(r.errors[i]));
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '6901'"), 1);
         QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), errors.isEmpty() ? 2 : 1);
+        // A refused file leaves no category or unit it made on the way.
+        if (!errors.isEmpty()) {
+            QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"), categories);
+            QCOMPARE(t.count("SELECT COUNT(*) FROM KV_ENDPRODUCT_UNIT_TABLE"), units);
+        }
     }
 
     // Only a catalogue is read: a device, a pipe or a folder is refused before a byte of

@@ -7,6 +7,7 @@
 #include "controls/KVEdit.h"
 #include "data/GbkText.h"
 #include "data/KVQuery.h"
+#include "data/SqlText.h"
 #include "data/ShopUse.h"
 #include "platform/Settings.h"
 #include "pos/POSPayDefaultFormUnit.h"
@@ -16,8 +17,11 @@
 #include "pos/ReceiptTicket.h"
 #include "pos/SelectStopSellEndproductFormUnit.h"
 #include "pos/TillIdentity.h"
+#include "settlement/SettlementLogic.h"
 
 #include <QCheckBox>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv;
@@ -208,6 +212,115 @@ private Q_SLOTS:
         QCOMPARE(QueryString(kDb, "SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_NAME = '我的商品'"),
                  QStringLiteral("202600000002"));
         QCOMPARE(db.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '202600000001'"), 1);
+    }
+
+    // Two back offices begin the same kind of document in the same second: the other
+    // one's row (same number, same record id) is saved between our check of the number
+    // and our write. Ours is saved all the same, with the next number and a record id of
+    // its own, and nothing is shown.
+    void twoBackOfficesInTheSameSecond() {
+        TestDatabase db;
+        RecordMessages rec;
+        TKVQuery q;
+        q.setTableName(QStringLiteral("KV_STOCK_MASTER_TABLE"));
+        q.useTableStatements();
+        q.setWorkingDate(QStringLiteral("2026-12-13"), QStringLiteral("张三"));
+        q.InsertData = {{.FieldName = "BILL_ID", .Label = "单据编号", .Width = 11, .Kind = "Y"},
+                        {.FieldName = "BILL_RECORD_ID", .Kind = "T", .Prefix = "R"},
+                        {.FieldName = "BILL_TYPE", .Label = "单据类别", .Value = "商品采购入库单", .Kind = "A"}};
+        q.openForAppend();
+        q.append();
+        const QString number = q.fieldByName(QStringLiteral("BILL_ID")).asString();
+        const QString record = q.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString();
+        QCOMPARE(number, QStringLiteral("20260000001"));
+        q.BeforePost = [&](TDataSet&) {
+            QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO KV_STOCK_MASTER_TABLE (BILL_ID, BILL_RECORD_ID, BILL_TYPE, NOTE) "
+                                                "VALUES (%1, %2, '商品采购入库单', '另一台后台')")
+                                     .arg(Quoted(number), Quoted(record))));
+        };
+        q.post();
+        QCOMPARE(rec->texts(), QStringList());
+        QCOMPARE(q.state(), DataSetState::Browse);
+        QCOMPARE(db.count("SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE"), 2);
+        QCOMPARE(QueryString(kDb, "SELECT BILL_ID FROM KV_STOCK_MASTER_TABLE WHERE NOTE IS NULL"), QStringLiteral("20260000002"));
+        const QString mine = QueryString(kDb, "SELECT BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE NOTE IS NULL");
+        QVERIFY(mine != record);
+        // The readable form stays: the letter, then a time.
+        QCOMPARE(mine.size(), record.size());
+        QVERIFY(mine.startsWith(QLatin1Char('R')));
+        QVERIFY(QDateTime::fromString(QStringLiteral("20") + mine.mid(1), QStringLiteral("yyyyMMddHHmmss")).isValid());
+    }
+
+    // A till without a number is no till 1: two such tills do not refuse each other,
+    // and every refusal says what the holder is and on which machine.
+    void aTillWithoutANumberIsNoTillOne() {
+        TestDatabase db;
+        WriteSetting(QStringLiteral("KVPOSNO"), QString());
+        SetProcessTill(TillNumber());
+        QCOMPARE(ThisProcess().till, QString());
+        QTemporaryDir otherMachine;
+        ShopHolderProcess other(db.location(), {.who = QStringLiteral("收银程序"), .tillOpen = true, .programHome = otherMachine.path()});
+        QVERIFY2(other.holding(), qPrintable(other.error()));
+        QCOMPARE(TillRefusal(), OnServer() ? QStringLiteral("本机还没有收银机号,请按F7在系统设置窗口里输入收银机号") : QString());
+        ShopHolderProcess backOffice(db.location(), {.who = QStringLiteral("收银程序"), .programHome = otherMachine.path()});
+        QVERIFY2(backOffice.holding(), qPrintable(backOffice.error()));
+        const QString host = QSysInfo::machineHostName();
+        QStringList seen;
+        for (const ShopHolder& h : db.db().shopUse()->others()) seen << h.describe().section(QStringLiteral(", 20"), 0, 0);
+        seen.sort();
+        QStringList expected{QStringLiteral("收银程序 (PID %1, 收银机, 主机 %2").arg(other.pid()).arg(host),
+                             QStringLiteral("收银程序 (PID %1, 后台, 主机 %2").arg(backOffice.pid()).arg(host)};
+        expected.sort();
+        QCOMPARE(seen, expected);
+        // Its unpaid ticket, written without a number, is its own: a settlement leaves it.
+        TicketRow held;
+        held.recordId = QStringLiteral("1261212103001");
+        held.sellId = QStringLiteral("202612120002");
+        held.status = QStringLiteral("未结帐");
+        QVERIFY(InsertTicket(held));
+        QVERIFY(InsertTicket(TicketRow()));
+        // The question says so before: the ticket stays, none is deleted.
+        const TicketsToSettle asked = CountTicketsToSettle();
+        QCOMPARE(QList<int>({asked.paid, asked.unpaid, asked.kept}), QList<int>({1, 0, 1}));
+        NoProgress progress;
+        const SettlementResult settled = RunSettlement({QStringLiteral("2026-12-12"), QStringLiteral("张三"), {}}, progress);
+        QCOMPARE(settled.outcome, SettlementOutcome::Settled);
+        QCOMPARE(settled.leftNotes, QStringList{QStringLiteral("收银机 正在收银,它的 1 张未结帐单据没有删除,留到下次日结")});
+        QCOMPARE(db.count("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS = '未结帐'"), 1);
+        // What a pack refusal names: the machine and the back office, no till.
+        other.leave();
+        db.db().close();
+        const AdminRun pack = RunAdmin(db.home(), {QStringLiteral("pack")});
+        QCOMPARE(pack.code, 1);
+        QVERIFY2(pack.err.contains(QStringLiteral("收银程序 (PID %1, 后台, 主机 %2, ").arg(backOffice.pid()).arg(host)), qPrintable(pack.err));
+    }
+
+    // What a holder is, in every refusal.
+    void holdersAreNamedByMachineAndKind_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("till");
+        QTest::addColumn<bool>("tillOpen");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("numbered till") << "收银程序" << "3" << true << "收银程序 (PID 42, 收银机 3, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("numbered, in the back office") << "收银程序" << "3" << false << "收银程序 (PID 42, 收银机 3, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("open till, no number") << "收银程序" << "" << true << "收银程序 (PID 42, 收银机, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("back office") << "收银程序" << "" << false << "收银程序 (PID 42, 后台, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+        QTest::newRow("the tool") << "kvshop-admin backup" << "" << false << "kvshop-admin backup (PID 42, 维护工具, 主机 shop-pc, 用户 张三, 2026-12-13 09:12 起)";
+    }
+    void holdersAreNamedByMachineAndKind() {
+        QFETCH(QString, who);
+        QFETCH(QString, till);
+        QFETCH(bool, tillOpen);
+        QFETCH(QString, says);
+        ShopHolder h;
+        h.who = who;
+        h.till = till;
+        h.tillOpen = tillOpen;
+        h.user = QStringLiteral("张三");
+        h.host = QStringLiteral("shop-pc");
+        h.pid = 42;
+        h.since = QDateTime(QDate(2026, 12, 13), QTime(9, 12));
+        QCOMPARE(h.describe(), says);
     }
 };
 

@@ -15,12 +15,15 @@
 #include "data/Errors.h"
 #include "data/SqlFunctions.h"
 #include "data/UserRights.h"
+#include "platform/Settings.h"
 #include "pos/POSPayFormUnit.h"
+#include "pos/PosSettings.h"
 #include "pos/PosTicketLogic.h"
 #include "pos/SellPosFormUnit.h"
 #include "settlement/SettlementLogic.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -124,6 +127,17 @@ void scan(TSellPosForm* w, const QString& code) {
     kvtest::TypeText(QApplication::focusWidget(), code);
     key(Qt::Key_Return);
     QCOMPARE(w->entry()->text(), QString());
+}
+
+// F3, the amount tendered typed into the payment window, Enter.
+void payWithKeys(const char* tendered) {
+    ScopedModalScript pay([tendered](QDialog& d) {
+        auto& f = static_cast<TPosSettleForm&>(d);
+        kvtest::TypeText(f.secondEdit(), tendered);
+        QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+    });
+    key(Qt::Key_F3);
+    QCOMPARE(pay.runs(), 1);
 }
 
 }  // namespace
@@ -289,15 +303,7 @@ private Q_SLOTS:
         key(Qt::Key_Return);  // the code waiting in the entry line
         QCOMPARE(w->grid()->cell(1, 1), QStringLiteral("6903"));
         QCOMPARE(w->totalText(3), QStringLiteral("6.5"));
-        {
-            ScopedModalScript pay([](QDialog& d) {
-                auto& f = static_cast<TPosSettleForm&>(d);
-                kvtest::TypeText(f.secondEdit(), "10");
-                QTest::keyClick(f.secondEdit(), Qt::Key_Return);
-            });
-            key(Qt::Key_F3);
-            QCOMPARE(pay.runs(), 1);
-        }
+        payWithKeys("10");
         QCOMPARE(boxes.texts.size(), 2);
         QCOMPARE(w->Ticket.lineCount(), 0);
         QCOMPARE(ticketsStored(), QStringList{"已结帐 3 1 6.5"});
@@ -356,6 +362,83 @@ private Q_SLOTS:
         QCOMPARE(w->lastSettled(1), QStringLiteral("20.0"));
         QCOMPARE(w->lastSettled(2), QStringLiteral("14.5"));
         QCOMPARE(ticketsStored(), QStringList{"已结帐 2 1 5.5"});
+    }
+
+    // With 选择打印 the payment is saved and then "是否打印小票" asks; the server goes while
+    // the question is up. Whether the cashier answers while it is away or once it is back,
+    // and whether the receipt is wanted, the till goes on with the next customer as soon
+    // as the server is back: no scan is refused, and both tickets are paid once.
+    void theTillGoesOnAfterAnOutageAtTheReceiptQuestion_data() {
+        QTest::addColumn<bool>("answeredWhileAway");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("answered while away, no receipt") << true << false;
+        QTest::newRow("answered while away, receipt") << true << true;
+        QTest::newRow("answered once back, no receipt") << false << false;
+        QTest::newRow("answered once back, receipt") << false << true;
+    }
+    void theTillGoesOnAfterAnOutageAtTheReceiptQuestion() {
+        KVTEST_SERVER_ONLY("a connection that breaks");
+        QFETCH(bool, answeredWhileAway);
+        QFETCH(bool, print);
+        TestDatabase db;
+        sellingShop();
+        const QString lpt = db.dataDir() + QStringLiteral("/lp0");
+        QFile(lpt).open(QIODevice::WriteOnly);
+        QVERIFY(WriteSetting(QStringLiteral("LPT1"), lpt));
+        PosSettingsData device;
+        device.PrintMode = QString::fromUtf8(pos::kAskPrint);
+        device.PrinterPortKind = QString::fromUtf8(pos::kPortParallel);
+        device.PrinterPortNo = QStringLiteral("1");
+        device.DrawerOpenMode = QString::fromUtf8(pos::kDrawerManual);
+        QVERIFY(SavePosSettings(QStringLiteral("A"), device, QString::fromUtf8(pos::kSelling)));
+        ServerOutage outage(db.location());
+        // The boxes as a person answers them; at the question the server goes first.
+        QStringList texts;
+        QTimer answer;
+        QPointer<QMessageBox> answered;
+        bool wentAway = false;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == answered) return;
+            answered = box;
+            texts << box->text();
+            if (box->text().startsWith(QStringLiteral("是否打印小票"))) {
+                if (!wentAway) {
+                    wentAway = true;
+                    outage.begin();
+                    if (!answeredWhileAway) outage.end();
+                }
+                QTest::keyClick(box, print ? Qt::Key_Y : Qt::Key_N);
+            } else {
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            }
+        });
+        answer.start(20);
+        auto previous = InstallMessageService(std::make_unique<QtMessageService>());
+        const auto restore = qScopeGuard([&] { InstallMessageService(std::move(previous)); });
+        auto* w = new TSellPosForm;
+        const auto close = qScopeGuard([w] {
+            w->close();
+            delete w;
+        });
+        show(w);
+        scan(w, "6901");
+        payWithKeys("10");
+        QCOMPARE(texts.value(0), QStringLiteral("是否打印小票 ?"));
+        outage.end();
+        backTo(w);
+        QVERIFY2(w->Ticket.lineCount() == 0, qPrintable(texts.join(QLatin1Char('|'))));
+        texts.clear();
+        kvtest::TypeText(QApplication::focusWidget(), "6902");
+        key(Qt::Key_Return);
+        QVERIFY2(w->entry()->text().isEmpty(), qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(w->grid()->cell(1, 1), QStringLiteral("6902"));
+        scan(w, "6903");
+        payWithKeys("10");
+        for (const QString& t : texts) QVERIFY2(t.startsWith(QStringLiteral("是否打印小票")), qPrintable(texts.join(QLatin1Char('|'))));
+        QStringList stored = ticketsStored();
+        stored.sort();
+        QCOMPARE(stored, (QStringList{"已结帐 1 1 2", "已结帐 2 1 4.5"}));
     }
 };
 

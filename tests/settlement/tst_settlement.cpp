@@ -7,6 +7,10 @@
 
 #include <QCryptographicHash>
 #include <QDate>
+#include <QMap>
+#include <QSet>
+#include <array>
+#include <cmath>
 #include <QtTest>
 
 using namespace kv;
@@ -101,6 +105,104 @@ void mixedDay(Database& db) {
     addTicket(db, {QStringLiteral("T3"), kSale, QString::fromUtf8("未结帐"), {}, 20, 0, 20});
     addLine(db, {QStringLiteral("T3"), QStringLiteral("1C"), QStringLiteral("G2"), kSale, 1, 20});
 }
+
+
+// Half up to `decimals` on the decimal digits of the value, as a person rounds it.
+double halfUp(double v, int decimals) {
+    const QString text = QString::number(std::fabs(v), 'f', 9);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString kept = text.left(point + 1 + decimals);
+    double r = kept.toDouble();
+    if (text[point + 1 + decimals] >= QLatin1Char('5')) r += std::pow(10.0, -decimals);
+    r = QString::number(r, 'f', decimals).toDouble();
+    return v < 0 ? -r : r;
+}
+
+// A day of a shop generated from a seed: sales and returns, paid, on credit and held,
+// discounts on lines and on whole tickets, members (one unknown), goods in units of
+// 0, 2 and 3 decimals (one goods unknown, one sold in two units), ten and more lines
+// to a ticket. What the settlement must leave, computed from the tickets themselves.
+struct GeneratedDay {
+    struct L {
+        QString id, goods, name, unit;
+        double number, price, kickback, cost;
+    };
+    struct T {
+        QString id, type, status, member;
+        double kickback, owe, points;
+        QList<L> lines;
+        double total() const {
+            double t = 0;
+            for (const L& l : lines) t += l.number * l.price;
+            return t;
+        }
+    };
+    QList<T> tickets;
+    QMap<QString, double> stock;        // goods id -> stock before
+    QMap<QString, QString> unitOf;      // goods id -> unit
+    QMap<QString, std::pair<double, double>> members;  // id -> spending, points before
+
+    GeneratedDay() {
+        const QStringList units{QString::fromUtf8("个"), QString::fromUtf8("千克"), QString::fromUtf8("箱")};
+        for (int g = 1; g <= 30; ++g) {
+            const QString id = QStringLiteral("G%1").arg(g, 2, 10, QLatin1Char('0'));
+            stock.insert(id, 200 + g * 1.5);
+            unitOf.insert(id, units[g % 3]);
+        }
+        for (int m = 1; m <= 4; ++m) members.insert(QStringLiteral("M%1").arg(m), {100.0 * m, 10.0 * m});
+        quint32 seed = 20261212;
+        const auto next = [&](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(n));
+        };
+        for (int i = 1; i <= 40; ++i) {
+            T t;
+            t.id = QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'));
+            t.type = i % 7 == 0 ? kRet : kSale;
+            t.status = i % 11 == 0 ? QString::fromUtf8("未结帐") : i % 5 == 0 ? QString::fromUtf8("赊帐") : QString::fromUtf8("已结帐");
+            t.member = i % 4 == 0 ? QStringLiteral("M%1").arg(1 + next(4)) : i == 13 ? QStringLiteral("M9") : QString();
+            const int lines = i == 3 ? 12 : i == 9 ? 3 : 1 + next(5);
+            for (int l = 1; l <= lines; ++l) {
+                L line;
+                // The till's line ids: the line's counter before a stamp; 10 sorts after 9.
+                line.id = QStringLiteral("%1261212%2").arg(l).arg(100000 + i);
+                const int g = 1 + next(30);
+                line.goods = i == 17 && l == 1 ? QStringLiteral("G99") : QStringLiteral("G%1").arg(g, 2, 10, QLatin1Char('0'));
+                line.name = QStringLiteral("商品") + line.goods;
+                line.unit = i == 9 && l == 2 ? QString::fromUtf8("散装") : unitOf.value(line.goods, units[0]);
+                line.number = line.unit == units[1] ? (1 + next(3000)) / 1000.0 : 1 + next(4);
+                line.price = (100 + next(5000)) / 100.0;
+                line.kickback = next(3) == 0 ? (1 + next(50)) / 100.0 : 0;
+                line.cost = line.price * 0.6;
+                t.lines << line;
+            }
+            if (i == 9) t.lines[1].goods = t.lines[0].goods, t.lines[1].name = t.lines[0].name;  // one goods, two units
+            double lineKickback = 0;
+            for (const L& l : t.lines) lineKickback += l.kickback;
+            // A discount on the whole ticket at payment: no line carries it.
+            t.kickback = lineKickback + (i % 3 == 0 ? (1 + next(300)) / 100.0 : 0);
+            t.owe = t.status == QString::fromUtf8("赊帐") ? 5 : 0;
+            t.points = t.member.isEmpty() ? 0 : (t.type == kRet ? -1 : 1) * (1 + next(20));
+            tickets << t;
+        }
+    }
+
+    void write(Database& db) const {
+        Transaction tx(db);
+        for (auto it = stock.begin(); it != stock.end(); ++it)
+            db.execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+                                      "ENDPRODUCT_NUMBER) VALUES (:I,:N,:U,:S)"),
+                       {{"I", it.key()}, {"N", QStringLiteral("商品") + it.key()}, {"U", unitOf.value(it.key())}, {"S", it.value()}});
+        for (auto it = members.begin(); it != members.end(); ++it) addMember(db, it.key(), it->first, it->second);
+        db.execute(QStringLiteral("INSERT INTO KV_ENDPRODUCT_UNIT_TABLE (ENDPRODUCT_UNIT,DECIMAL_NUMBER) VALUES ('千克',3),('箱',0)"));
+        for (const T& t : tickets) {
+            addTicket(db, {t.id, t.type, t.status, t.member, t.total(), t.kickback, t.total() - t.kickback, t.owe, t.points});
+            for (const L& l : t.lines)
+                addLine(db, {t.id, l.id, l.goods, t.type, l.number, l.price, l.kickback, l.cost, l.name, l.unit});
+        }
+        tx.commit();
+    }
+};
 
 }  // namespace
 
@@ -291,6 +393,133 @@ private Q_SLOTS:
         fault.remove();
         QCOMPARE(int(settle().outcome), int(SettlementOutcome::Settled));
         QCOMPARE(value(db, "SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID='G1'").toDouble(), 7.0);
+    }
+
+    // A generated day settled: every kept line, the goods rows, the totals, the stock and
+    // the members' totals are what the tickets themselves give, on either engine.
+    void aGeneratedDayAsItsTicketsGiveIt() {
+        TestDatabase t;
+        Database& db = t.db();
+        const GeneratedDay day;
+        day.write(db);
+        const SettlementResult r = settle();
+        QVERIFY2(r.outcome == SettlementOutcome::Settled, qPrintable(r.stepError + QLatin1Char(' ') + r.error + QLatin1Char(' ') + r.detail));
+
+        double saleReal = 0, saleOwe = 0, retReal = 0, retOwe = 0, points = 0, saleKick = 0, retKick = 0;
+        QMap<QString, double> moved;  // goods -> quantity returned less sold
+        QMap<QString, std::pair<double, double>> memberDay;
+        QStringList goodsRows;
+        QMap<QString, std::array<double, 10>> byGoods;  // id|name|unit -> the ten sums
+        int keptLines = 0;
+        for (const GeneratedDay::T& tk : day.tickets) {
+            if (tk.status == QString::fromUtf8("未结帐")) continue;
+            const bool ret = tk.type == kRet;
+            const QString g = ret ? QStringLiteral("RETURN_") : QStringLiteral("SELL_");
+            (ret ? retReal : saleReal) += tk.total() - tk.kickback;
+            (ret ? retOwe : saleOwe) += tk.owe;
+            (ret ? retKick : saleKick) += tk.kickback;
+            points += tk.points;
+            if (!tk.member.isEmpty()) {
+                memberDay[tk.member].first += (ret ? -1 : 1) * (tk.total() - tk.kickback);
+                memberDay[tk.member].second += tk.points;
+            }
+            double lineKickback = 0, cost = 0;
+            for (const GeneratedDay::L& l : tk.lines) {
+                lineKickback += l.kickback;
+                cost += l.cost * l.number;
+            }
+            QVERIFY(std::fabs(value(db, QStringLiteral("SELECT %1COST_MONEY FROM KV_POS_MASTER_TABLE WHERE SELL_RECORD_ID = '%2'")
+                                                .arg(g, tk.id))
+                                  .toDouble() -
+                              cost) < 1e-6);
+            const double x = tk.kickback - lineKickback;
+            for (int i = 0; i < tk.lines.size(); ++i) {
+                const GeneratedDay::L& l = tk.lines[i];
+                const double money = l.number * l.price;
+                double kick = l.kickback, real = money - l.kickback;
+                QVariant percent;
+                if (i == 0) {  // the first line the till wrote carries the rest of the discount
+                    kick = halfUp(kick + x, 2);
+                    real = halfUp(real - x, 2);
+                    const double p = money != 0 ? real / money * 100 : 0;
+                    if (p != 0 && p != 100) percent = halfUp(p, 2);
+                }
+                Statement kept = db.prepare(QStringLiteral("SELECT %1KICKBACK_MONEY, %1REAL_MONEY, %1KICKBACK_PERCENT, %1NUMBER, "
+                                                           "SELL_DATE FROM KV_POS_DETAIL_TABLE WHERE SELL_RECORD_ID = :T AND "
+                                                           "DETAIL_RECORD_ID = :L").arg(g));
+                kept.bind(QStringLiteral("T"), tk.id);
+                kept.bind(QStringLiteral("L"), l.id);
+                QVERIFY(kept.next());
+                ++keptLines;
+                QCOMPARE(kept.value(0).toDouble(), kick);
+                QCOMPARE(kept.value(1).toDouble(), real);
+                if (i == 0) QCOMPARE(kept.value(2).isNull() ? QVariant() : QVariant(kept.value(2).toDouble()), percent);
+                QCOMPARE(kept.value(3).toDouble(), l.number);
+                QCOMPARE(kept.value(4).toString().left(10), QStringLiteral("2026-12-12"));
+                auto& sums = byGoods[l.goods + QLatin1Char('|') + l.name + QLatin1Char('|') + l.unit];
+                const int o = ret ? 1 : 0;
+                sums[0 + o] += l.number;
+                sums[2 + o] += money;
+                sums[4 + o] += l.cost * l.number;
+                sums[6 + o] += kick;
+                sums[8 + o] += real;
+                moved[l.goods + QLatin1Char('|') + l.unit] += (ret ? 1 : -1) * l.number;
+            }
+        }
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE")), keptLines);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 0);
+        // One goods row per goods and unit, with its sums.
+        Statement rows = db.prepare(QStringLiteral(
+            "SELECT ENDPRODUCT_ID, ENDPRODUCT_NAME, ENDPRODUCT_UNIT, SELL_NUMBER, RETURN_NUMBER, SELL_MONEY, RETURN_MONEY, "
+            "SELL_COST_MONEY, RETURN_COST_MONEY, SELL_KICKBACK_MONEY, RETURN_KICKBACK_MONEY, SELL_REAL_MONEY, RETURN_REAL_MONEY, "
+            "DETAIL_RECORD_ID FROM KV_SUM_POS_DETAIL_TABLE"));
+        QSet<QString> ids;
+        int found = 0;
+        while (rows.next()) {
+            const QString key = rows.value(0).toString() + QLatin1Char('|') + rows.value(1).toString() + QLatin1Char('|') + rows.value(2).toString();
+            QVERIFY2(byGoods.contains(key), qPrintable(key));
+            for (int k = 0; k < 10; ++k)
+                QVERIFY2(std::fabs(rows.value(3 + k).toDouble() - byGoods[key][k]) < 1e-6,
+                         qPrintable(QStringLiteral("%1 column %2: %3 / %4").arg(key).arg(k).arg(rows.value(3 + k).toDouble()).arg(byGoods[key][k])));
+            QVERIFY(!ids.contains(rows.value(13).toString()));
+            ids.insert(rows.value(13).toString());
+            ++found;
+        }
+        QCOMPARE(found, byGoods.size());
+        // The settlement's totals and its cash.
+        Statement sum = db.prepare(QStringLiteral("SELECT SELL_SUM_REAL_MONEY, SELL_SUM_OWE_MONEY, RETURN_SUM_REAL_MONEY, "
+                                                  "RETURN_SUM_OWE_MONEY, SELL_SUM_INTEGRAL, SELL_SUM_KICKBACK_MONEY, "
+                                                  "RETURN_SUM_KICKBACK_MONEY, SELL_TOTAL_CASH_MONEY FROM KV_SUM_POS_MASTER_TABLE"));
+        QVERIFY(sum.next());
+        const double want[] = {saleReal, saleOwe, retReal, retOwe, points, saleKick, retKick,
+                               // the cash tender's: paid sales less paid returns, each to the cent
+                               halfUp(halfUp(saleReal - saleOwe, 2) - halfUp(retReal - retOwe, 2), 2)};
+        for (int k = 0; k < 8; ++k) QVERIFY2(std::fabs(sum.value(k).toDouble() - want[k]) < 1e-6, qPrintable(QString::number(k)));
+        // Stock: each goods moved by what was returned less what was sold, in its unit's decimals.
+        for (auto it = day.stock.begin(); it != day.stock.end(); ++it) {
+            double n = it.value();
+            for (auto m = moved.begin(); m != moved.end(); ++m) {
+                if (m.key().section(QLatin1Char('|'), 0, 0) != it.key()) continue;
+                const QString unit = m.key().section(QLatin1Char('|'), 1);
+                n = halfUp(n + m.value(), unit == QString::fromUtf8("千克") ? 3 : unit == QString::fromUtf8("箱") ? 0 : 2);
+            }
+            QCOMPARE(value(db, QStringLiteral("SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '%1'").arg(it.key())).toDouble(), n);
+        }
+        // Members: spending and points raised; the unknown card and goods are named.
+        for (auto it = day.members.begin(); it != day.members.end(); ++it) {
+            const auto d = memberDay.value(it.key());
+            // Sums of amounts of five decimals (weighed goods): the engine adds them in its own order.
+            QVERIFY(std::fabs(value(db, QStringLiteral("SELECT SUM_USE_MONEY FROM KV_CLIENT_TABLE WHERE CLIENT_ID = '%1'").arg(it.key()))
+                                  .toDouble() -
+                              halfUp(it->first + d.first, 2)) < 0.0051);
+            QCOMPARE(value(db, QStringLiteral("SELECT SUM_INTEGRAL FROM KV_CLIENT_TABLE WHERE CLIENT_ID = '%1'").arg(it.key())).toDouble(),
+                     it->second + d.second);
+        }
+        QStringList named;
+        for (const QString& m : r.messages)
+            if (m != SettlementSeparator()) named << m.section(QStringLiteral("\r\n"), 0, 0);
+        named.sort();
+        QCOMPARE(named, (QStringList{QString::fromUtf8("会员卡号:M9"), QString::fromUtf8("商品编号:G99")}));
     }
 
     // The question says what happens to each kind of ticket: credit tickets are settled

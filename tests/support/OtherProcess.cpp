@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/ShopUse.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,7 +21,8 @@ struct HoldWhenAsked {
         int code = 0;
         try {
             kv::SetProcessName(QString::fromUtf8(qgetenv("KVTEST_HOLD_WHO")));
-            kv::SetProcessTill(QString::fromUtf8(qgetenv("KVTEST_HOLD_TILL")));
+            kv::SetProcessTill(qgetenv("KVTEST_HOLD_AS_PROGRAM") == "1" ? kv::TillNumber()
+                                                                       : QString::fromUtf8(qgetenv("KVTEST_HOLD_TILL")));
             std::unique_ptr<kv::OpenTill> till;
             if (qgetenv("KVTEST_HOLD_TILLOPEN") == "1") till = std::make_unique<kv::OpenTill>();
             std::unique_ptr<kv::ShopUse> use;
@@ -76,6 +78,10 @@ ShopHolderProcess::ShopHolderProcess(const QString& dataDir, const Options& o) {
     env.insert(QStringLiteral("KVTEST_HOLD_TILL"), o.till);
     env.insert(QStringLiteral("KVTEST_HOLD_TILLOPEN"), o.tillOpen ? QStringLiteral("1") : QStringLiteral("0"));
     env.insert(QStringLiteral("KVTEST_HOLD_MODE"), o.exclusive ? QStringLiteral("exclusive") : QStringLiteral("shared"));
+    if (!o.programHome.isEmpty()) {
+        env.insert(QStringLiteral("KVSHOP_HOME"), o.programHome);
+        env.insert(QStringLiteral("KVTEST_HOLD_AS_PROGRAM"), QStringLiteral("1"));
+    }
     process_.setProcessEnvironment(env);
     process_.start(QCoreApplication::applicationFilePath(), {});
     if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(30000)) {

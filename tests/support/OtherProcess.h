@@ -30,6 +30,9 @@ public:
         QString till;
         bool tillOpen = false;
         bool exclusive = false;
+        // When set, the child's KVSHOP_HOME: it takes its till number from its own
+        // settings there, as the program does at start (`till` is then ignored).
+        QString programHome;
     };
     ShopHolderProcess(const QString& dataDir, const Options& options);
     ~ShopHolderProcess();  // lets the child go

@@ -139,6 +139,65 @@ QString aliasIn(const QString& home) {
     return QSettings(home + QStringLiteral("/engine.ini"), QSettings::IniFormat).value(QStringLiteral("Aliases/KVAShopLink")).toString();
 }
 
+// A private server that asks for passwords, as Debian's does over TCP: role kvshop with
+// password Geheim7 and its database kvshop, on 127.0.0.1 at a free port. Stopped when it
+// goes; not started (why in error) without the server programs.
+class PasswordServer {
+public:
+    PasswordServer() {
+        const QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (bins.isEmpty()) {
+            error = QStringLiteral("PostgreSQL server programs not installed (Debian package postgresql)");
+            return;
+        }
+        bin_ = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(bins.last());
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        if (::getuid() == 0) runAs_ = {QStringLiteral("setpriv"), QStringLiteral("--reuid=postgres"), QStringLiteral("--regid=postgres"),
+                                       QStringLiteral("--init-groups"), QStringLiteral("--")};
+        QDir().mkpath(data());
+        if (::getuid() == 0) QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), dir_.path(), data()});
+        port = 20000 + int(QCoreApplication::applicationPid() % 20000);
+        if (!run(QStringLiteral("initdb"), {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("postgres"),
+                                            QStringLiteral("--auth-local=trust"), QStringLiteral("--auth-host=scram-sha-256"),
+                                            QStringLiteral("--no-sync"), QStringLiteral("-E"), QStringLiteral("UTF8")}) ||
+            !run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-w"), QStringLiteral("-l"),
+                                            dir_.filePath(QStringLiteral("log")), QStringLiteral("-o"),
+                                            QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 -c fsync=off")
+                                                .arg(port)
+                                                .arg(dir_.path()),
+                                            QStringLiteral("start")})) {
+            error = QStringLiteral("the private password server did not start");
+            return;
+        }
+        started_ = true;
+        if (!run(QStringLiteral("psql"), {QStringLiteral("-h"), dir_.path(), QStringLiteral("-p"), QString::number(port), QStringLiteral("-U"),
+                                          QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"),
+                                          QStringLiteral("CREATE ROLE kvshop LOGIN PASSWORD 'Geheim7'"), QStringLiteral("-c"),
+                                          QStringLiteral("CREATE DATABASE kvshop OWNER kvshop")}))
+            error = QStringLiteral("the role and database could not be made");
+    }
+    ~PasswordServer() {
+        if (started_) run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
+    }
+    QString connection() const { return QStringLiteral("host=127.0.0.1 port=%1 dbname=kvshop user=kvshop").arg(port); }
+    QString error;
+    int port = 0;
+
+private:
+    QString data() const { return dir_.filePath(QStringLiteral("data")); }
+    bool run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(runAs_.isEmpty() ? bin_ + program : runAs_.first(),
+                runAs_.isEmpty() ? args : runAs_.mid(1) + QStringList{bin_ + program} + args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QTemporaryDir dir_;
+    QString bin_;
+    QStringList runAs_;
+    bool started_ = false;
+};
+
 }  // namespace
 
 class TestAdmin : public QObject {
@@ -304,6 +363,41 @@ private Q_SLOTS:
                  QStringLiteral("ENDPRODUCT_NAME\nO'Brien 苹果\n"));
     }
 
+    // A password in a location would be printed and written into engine.ini: every
+    // command that takes a location refuses it the same way and says where it goes.
+    void passwordsStayOutOfTheSettings_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("location");
+        const QString keywords = QStringLiteral("host=/nowhere dbname=kvshop user=kvshop password=Geheim7");
+        const QString uri = QStringLiteral("postgresql://kvshop:Geheim7@shop-server/kvshop");
+        for (const char* command : {"use", "create-database", "migrate"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, keywords").arg(QLatin1String(command)))) << command << keywords;
+            QTest::newRow(qPrintable(QStringLiteral("%1, URI").arg(QLatin1String(command)))) << command << uri;
+        }
+    }
+    void passwordsStayOutOfTheSettings() {
+        QFETCH(QString, command);
+        QFETCH(QString, location);
+        // A machine with a shop to move, or one without any for the other two.
+        kvtest::TestDatabase t;
+        t.db().close();
+        QTemporaryDir bare;
+        const QString home = command == QLatin1String("migrate") ? t.home() : bare.filePath(QStringLiteral("home"));
+        const QString before = aliasIn(home);
+        QStringList args{command};
+        if (command == QLatin1String("migrate")) args << QStringLiteral("--to");
+        args << location;
+        const Run r = runAdmin(home, args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(!(r.out + r.err).contains(QStringLiteral("Geheim7")), qPrintable(r.out + r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("连接参数里不能有口令")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("/.pgpass")) && r.err.contains(QStringLiteral("chmod 600")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral(":kvshop:kvshop:口令")), qPrintable(r.err));
+        QCOMPARE(aliasIn(home), before);
+        QFile ini(home + QStringLiteral("/engine.ini"));
+        QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains("Geheim7"));
+    }
+
     // A new machine gets the shop from its archive in one command: the alias is
     // registered for the default folder or the place given. A refusal or a damaged
     // archive registers nothing and leaves nothing behind.
@@ -383,6 +477,42 @@ private Q_SLOTS:
             }
         }
         if (server) kvtest::DropServerDatabase(place);
+    }
+
+    // A server that asks for a password: the password file missing, readable by others
+    // (libpq ignores it and would warn in English), or sound. Each refusal says in the
+    // shop's words what to do, and nothing on the terminal is libpq's warning.
+    void thePasswordFileAsItIs_data() {
+        QTest::addColumn<QString>("file");  // "none", "0644", "0600"
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no password file") << "none" << "数据库服务器要口令,本机没有口令文件 %1。";
+        QTest::newRow("readable by others") << "0644" << "口令文件 %1 别人也能读写(权限 0644),所以不使用它。请执行: chmod 600 %1";
+        QTest::newRow("sound") << "0600" << "数据库已建立: ";
+    }
+    void thePasswordFileAsItIs() {
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        if (kvtest::OnServer()) QSKIP("a server of its own: run once, in the file run");
+        PasswordServer server;
+        if (!server.error.isEmpty()) QSKIP(qPrintable(server.error));
+        QTemporaryDir home;
+        const QString pgpass = home.filePath(QStringLiteral(".pgpass"));
+        if (file != QLatin1String("none")) {
+            QFile f(pgpass);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("127.0.0.1:%1:kvshop:kvshop:Geheim7\n").arg(server.port).toUtf8());
+            f.close();
+            QVERIFY(f.setPermissions(file == QLatin1String("0644") ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther
+                                                                   : QFile::ReadOwner | QFile::WriteOwner));
+        }
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("PGPASSFILE"), pgpass);
+        const kvtest::AdminRun r =
+            kvtest::RunAdmin(home.filePath(QStringLiteral("kvshop")), {QStringLiteral("create-database"), server.connection()}, env);
+        QVERIFY2((r.out + r.err).contains(says.contains(QLatin1String("%1")) ? says.arg(pgpass) : says), qPrintable(r.out + r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("WARNING")), qPrintable(r.err));
+        QCOMPARE(r.code, file == QLatin1String("0600") ? 0 : 1);
     }
 
     void createQueryAndList() {
