@@ -1,4 +1,5 @@
 #include "pos/SellPosFormUnit.h"
+#include "controls/WindowKeys.h"
 
 #include "controls/ComboItems.h"
 #include "controls/KVEdit.h"
@@ -92,9 +93,13 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setColumnHidden(kKeyColumn, true);
     for (int c = 0; c < 9; ++c) {
-        grid_->setColumnWidth(c, wide ? kWide[c] : kNarrow[c]);
-        grid_->setCell(c, 0, QString::fromUtf8(kTitles[c]));
+        // Never narrower than its title in the grid's own font.
+        const QString title = QString::fromUtf8(kTitles[c]);
+        grid_->setColumnWidth(c, qMax(wide ? kWide[c] : kNarrow[c], QFontMetrics(twelve).horizontalAdvance(title) + 8));
+        grid_->setCell(c, 0, title);
     }
+    // The name takes what the other columns leave, so the ticket never scrolls sideways.
+    grid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     // The wide layout has the room for a whole 13-digit code in this font; the compact one
     // shows an ellipsis instead.
     if (wide) grid_->setColumnWidth(1, qMax(kWide[1], QFontMetrics(twelve).horizontalAdvance(QString(13, QLatin1Char('0'))) + 8));
@@ -106,6 +111,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { refreshStatus(); });
 
     entry_ = new TKVEdit(this);
+    MovedFromField(*grid_, *entry_);  // the code line keeps the keys; its arrows move the lines
     entry_->setFont(twelve);
     entry_->setObjectName(QStringLiteral("KVEdit1"));
     entry_->OnSelect = [this](bool& handled) {
@@ -154,6 +160,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         v->setMinimumWidth(QFontMetrics(bigFont).horizontalAdvance(QStringLiteral("88888.88")) + 12);
         large->addWidget(c, row, 0);
         large->addWidget(v, row, 1);
+        if (row == 0) bigDueCaption_ = c;
         return v;
     };
     bigDue_ = bigFigure(QStringLiteral("应付"), 0, QColor(0x00, 0x00, 0xc0));
@@ -212,14 +219,19 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         Devices.drawerMode = PosSettings.DrawerOpenMode;
         if (!Ticket.hasTicket()) Ticket.sellType = AppSellType;
     };
+    // A device fault after a sale says the sale is kept and how to go on.
     Devices.printReceipt = [](PosTicket& ticket, bool paid, const QString& a, const QString& b) {
         std::optional<ReceiptTicket> r = LoadReceiptTicket(ticket.recordId(), ticket.sellType);
         if (!r) return;
         r->MemberId = ticket.memberId;
         r->MemberName = ticket.memberName;
+        DeviceFaultAdvice advice(QStringLiteral("本单已经保存；排除故障后，可以按Ctrl+P重打这张小票"));
         PrintReceipt(*r, paid, ParseMoney(a), ParseMoney(b));
     };
-    Devices.openDrawer = [] { return OpenDrawer(); };
+    Devices.openDrawer = [] {
+        DeviceFaultAdvice advice(QStringLiteral("排除故障后，可以按F8打开钱箱"));
+        return OpenDrawer();
+    };
     Devices.showAmount = [](const QString& amount) { ShowOnCustomerDisplay(amount); };
     Devices.showChange = [](double change) { ShowChangeOnCustomerDisplay(change); };
     Devices.reprintReceipt = [](const QString& id) {
@@ -227,6 +239,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         if (!r) return false;
         r->Reprinted = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
         const ReceiptPayment p = ReceiptPaymentOf(*r);
+        DeviceFaultAdvice advice(QStringLiteral("排除故障后，可以再按Ctrl+P重打"));
         return PrintReceipt(*r, p.paid, p.a, p.b);
     };
     Devices.settingsWindow = [](QWidget* owner) { EditPosSettings(owner); };
@@ -480,10 +493,13 @@ void TSellPosForm::refreshBottom() {
 void TSellPosForm::refreshHints() {
     const bool wide = AppScreenWidth == 0 || AppScreenWidth >= 1024;
     const QString kind = Ticket.sellType;
-    hints_[1]->setText(wide ? QStringLiteral("F12：会员消费  F7：打印设置  F8：开钱箱   F9：输入备注  F10：赊帐销售   F11：") + kind +
+    // F7 opens "系统设置窗口": the hint names it so.
+    hints_[1]->setText(wide ? QStringLiteral("F12：会员消费  F7：系统设置  F8：开钱箱   F9：输入备注  F10：赊帐销售   F11：") + kind +
                                   QStringLiteral("   Alt：挂单   End：锁屏换人   Esc：关闭 ")
-                            : QStringLiteral("F12：会员消费  F7：打印设置 F8：开钱箱 F9：输入备注 F10：赊帐销售 F11：") + kind +
+                            : QStringLiteral("F12：会员消费  F7：系统设置 F8：开钱箱 F9：输入备注 F10：赊帐销售 F11：") + kind +
                                   QStringLiteral("  Alt：挂单  End：锁屏换人  Esc：关闭 "));
+    // What the customer gets back while goods are taken back.
+    if (bigDueCaption_) bigDueCaption_->setText(kind == QString::fromUtf8(kPosReturn) ? QStringLiteral("应退") : QStringLiteral("应付"));
     grid_->viewport()->update();
 }
 
