@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/GbkText.h"
 #include "platform/Settings.h"
+#include "printing/PdfTextLayer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -40,6 +41,9 @@ QFont ReportFont(double pt, bool bold) {
     f.setPixelSize(std::max(1, int(std::lround(pt * kMmPerPoint * 10))));
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Latin runs unshaped: a digit beside a letter ("5kg", "330ml") keeps the glyph the
+    // font maps it to; a shaped variant has no character in the PDF's text layer.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -377,7 +381,7 @@ Table Rows(const TReportDefinition& r, const Gathered& data, bool& anyTotal) {
     auto totalsRow = [&](const QString& caption, const std::vector<double>& sums, Row::Kind kind) {
         QStringList cells;
         for (size_t i = 0; i < r.columns.size(); ++i)
-            cells << (r.columns[i].total ? FormatMoney(r.totalDecimals, r.totalSign, sums[i]) : QString());
+            cells << (r.columns[i].total ? ColumnTotalText(r, r.columns[i], sums[i]) : QString());
         if (at >= 0) cells[at] = caption;
         t.rows.push_back(cells);
         t.kinds.push_back(kind);
@@ -578,6 +582,10 @@ double ColumnWidthMm(int bytes, double pointSize) {
     return std::max(1, bytes) * pointSize * kMmPerPoint / 2.0 + 2 * kCellPadMm;
 }
 
+QString ColumnTotalText(const TReportDefinition& report, const TReportColumn& column, double sum) {
+    return column.quantity ? QuantityText(sum) : FormatMoney(report.totalDecimals, report.totalSign, sum);
+}
+
 QString PageFooterText(int page, int pageCount) {
     return QStringLiteral("共%1页  第%2页").arg(pageCount).arg(page);
 }
@@ -696,19 +704,24 @@ bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer) {
 }
 
 bool SaveReportPdf(const TReportLayout& layout, const QString& fileName) {
-    QPdfWriter pdf(fileName);
-    if (!pdf.setPageLayout(QPageLayout(QPageSize(layout.pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                       QPageLayout::Portrait, QMarginsF())))
-        return false;
-    pdf.setResolution(300);
-    pdf.setCreator(QStringLiteral("kvshop"));
-    QPainter painter;
-    if (!painter.begin(&pdf)) return false;
-    for (int p = 0; p < layout.pageCount(); ++p) {
-        if (p > 0) pdf.newPage();
-        PaintReportPage(painter, layout, p, 300 / 25.4);
-    }
-    return painter.end();
+    const auto setUp = [&layout](QPdfWriter& pdf) {
+        pdf.setPageLayout(QPageLayout(QPageSize(layout.pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF()));
+        pdf.setResolution(300);
+        pdf.setCreator(QStringLiteral("kvshop"));
+    };
+    const auto paint = [&layout](QPainter& painter, QPdfWriter& pdf) {
+        for (int p = 0; p < layout.pageCount(); ++p) {
+            if (p > 0) pdf.newPage();
+            PaintReportPage(painter, layout, p, 300 / 25.4);
+        }
+        return true;
+    };
+    // The page's text reads as printed: 月 and 米, not the radicals that share their glyphs.
+    QString printed;
+    for (const TReportPage& page : layout.pages)
+        for (const TReportItem& item : page.items) printed += item.text;
+    return WritePdfFile(fileName, PrintedCharacters(printed, {ReportFont(10, false), ReportFont(10, true)}), setUp, paint);
 }
 
 TReportPaper PaperFromOption(const QString& optionText) {
