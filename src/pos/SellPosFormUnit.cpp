@@ -57,7 +57,8 @@ const int kNarrow[] = {34, 95, 225, 51, 74, 74, 75, 69, 72};
 
 QString shortest(double v) { return NumberText(v); }
 
-QLabel* box(QWidget* parent, int pointSize) {
+// A box wide enough for its largest figure (a large ticket's amount, or a rate).
+QLabel* box(QWidget* parent, int pointSize, const QString& largest = QStringLiteral("99999.99")) {
     auto* l = new QLabel(parent);
     QFont f = l->font();
     f.setPointSize(pointSize);
@@ -66,7 +67,8 @@ QLabel* box(QWidget* parent, int pointSize) {
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
+    // Seven boxes and the big figures fit a 1024 screen.
+    l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(largest) + 2 * l->frameWidth() + 4);
     return l;
 }
 
@@ -131,7 +133,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     const char* const totalCaptions[] = {"合计金额", "扣率", "折扣金额", "应付金额"};
     for (int i = 0; i < 4; ++i) {
         money->addWidget(new QLabel(QString::fromUtf8(totalCaptions[i]), this), 0, i);
-        totals_[i] = box(this, 16);
+        totals_[i] = i == 1 ? box(this, 16, QStringLiteral("100.00")) : box(this, 16);
         money->addWidget(totals_[i], 1, i);
     }
     const char* const lastCaptions[] = {"应付金额", "预收金额", "找零金额"};
@@ -141,13 +143,13 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         last_[i] = box(this, 12);
         money->addWidget(last_[i], 1, 5 + i);
     }
-    money->setColumnMinimumWidth(4, 24);
+    money->setColumnMinimumWidth(4, 12);
 
     // What the customer pays and gets back, large enough to read from the other side of
     // the counter.
     auto* large = new QGridLayout;
     // Style sheets, not fonts: the form's look sets every child's font when it is shown.
-    const int bigPoints = wide ? 28 : 22;
+    const int bigPoints = wide ? 24 : 22;  // beside seven boxes on a 1024 screen
     QFont bigFont = font();
     bigFont.setPointSize(bigPoints);
     bigFont.setBold(true);

@@ -33,6 +33,7 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 using namespace kv;
@@ -238,6 +239,8 @@ private Q_SLOTS:
         AppUserId = QStringLiteral("U1");
         AppUserName = QStringLiteral("张三");
         AppIsAdmin = true;
+        // The program lays its till out for the screen it starts on.
+        AppScreenWidth = QApplication::primaryScreen()->geometry().width();
         ExclusionCounters::reset();
         RecordMessages messages;
         TDM dm;

@@ -17,6 +17,7 @@
 #include "controls/KVComboEdit.h"
 #include "controls/KVDBEdit.h"
 #include "controls/KVEdit.h"
+#include "controls/KVNDBGridUnit.h"
 #include "controls/ModalRunner.h"
 #include "data/AppValues.h"
 #include "data/Database.h"
@@ -261,6 +262,8 @@ private Q_SLOTS:
         rec->answers = {true};
         type(kWater);
         key(Qt::Key_Return);
+        // The till wholly on the 1024x768 screen, its big figures too.
+        QCOMPARE(kvtest::NotOnScreen(till), QStringList());
         picture(till, "sales-screen");  // the next basket begun, the last one's 应付 and 找零 large
         key(Qt::Key_Alt);
         QCOMPARE(till->Ticket.lineCount(), 0);
@@ -345,8 +348,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!settle->isVisible());
         rec->clear();
 
-        // A stock-in: every document listed, F3 a new one from the list, the provider and a
-        // line typed, F8, F4 verifies it; its payment on the third page, F4 verifies that.
+        // A stock-in: every document listed, F3 a new one from the list, its number, the
+        // provider and a line typed, F8, F4 verifies it; its payment on the third page, F4 verifies that.
         const double before = stock(kFanta);
         auto* in = [&] {
             Dialogs d;
@@ -356,6 +359,10 @@ private Q_SLOTS:
         QVERIFY2(in, qPrintable(rec->texts().join(QLatin1Char('|'))));
         key(Qt::Key_F3);
         QVERIFY(in->lineInserting());
+        // The shop numbers its documents by hand (no numbering was set up).
+        tabTo(in->EditBillId);
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("JH-1"));
         tabTo(in->EditProviderName);
         type(QStringLiteral("可口"));
         key(Qt::Key_Return);
@@ -407,7 +414,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!take->isVisible());
         rec->clear();
 
-        // The price of the drinks up by 10%: the category by F10, the rate typed, F5.
+        // The prices of a category up by 10%: the category by F10, all its goods, the rate, F5.
         QStringList drinks;
         double drinkPrices = 0;
         auto* change = open<TPriceChangeForm>(QStringLiteral("商品库房管理"), QStringLiteral("商品售价调整管理"));
@@ -428,6 +435,9 @@ private Q_SLOTS:
             drinkPrices += change->Goods.valueAt(r, change->Goods.fieldByName(QStringLiteral("SELL_PRICE")).index()).toDouble();
         }
         QVERIFY(!drinks.isEmpty());
+        // All of the category's goods, not only the current one: Ctrl+A in their list.
+        tabTo(change->GoodsGrid);
+        key(Qt::Key_A, Qt::ControlModifier);
         for (int i = 0; i < 10 && focused() != change->EditValue; ++i) key(Qt::Key_Tab);
         QCOMPARE(focused(), static_cast<QWidget*>(change->EditValue));
         type(QStringLiteral("10"));
