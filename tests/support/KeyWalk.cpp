@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -43,18 +44,17 @@ namespace kvtest {
 void UseScreenSize(QSize size) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.startsWith("offscreen")) return;
-    const QString file = QDir::temp().filePath(QStringLiteral("kvshop-screen-%1x%2-%3.json")
-                                                   .arg(size.width())
-                                                   .arg(size.height())
-                                                   .arg(QCoreApplication::applicationPid()));
-    QFile f(file);
+    // One file per size, written whole at once: tests running side by side share it and
+    // none are left behind per process.
+    const QString file = QDir::temp().filePath(QStringLiteral("kvshop-screen-%1x%2.json").arg(size.width()).arg(size.height()));
+    QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly)) return;
     f.write(QStringLiteral("{\"screens\": [{\"name\": \"till\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
                            "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1.0}]}")
                 .arg(size.width())
                 .arg(size.height())
                 .toUtf8());
-    f.close();
+    if (!f.commit()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toUtf8());
 }
 
