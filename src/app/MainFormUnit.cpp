@@ -30,6 +30,7 @@
 #include <QDate>
 #include <QDir>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
@@ -192,6 +193,19 @@ void TMainForm::startupChores() {
 void TMainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) AppHelpContext = 2;
     QMainWindow::changeEvent(e);
+}
+
+// F10 opens the menu, as on the tills' other programs: the arrows and Enter do the rest,
+// so every window is reached without a mouse.
+void TMainForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        for (QAction* a : menuBar()->actions())
+            if (a->isVisible() && a->isEnabled()) {
+                menuBar()->setActiveAction(a);
+                return;
+            }
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

@@ -36,8 +36,8 @@ TImeForm::TImeForm(QWidget* parent) : TKVDialog(parent) {
     for (int i = 0; i < 3; ++i) box_->addItem(QString());
     const int current = box_->findText(AppImeName);
     box_->setCurrentIndex(current >= 0 ? current : box_->count() - 1);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    auto* ok = new QPushButton(QStringLiteral("确定[F3]"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭[F4]"), this);
     bindKey(Qt::Key_F3, ok);
     bindKey(Qt::Key_F4, close);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -33,7 +33,7 @@ TSetAutoIDForm::TSetAutoIDForm(QWidget* parent) : TKVDialog(parent) {
         boxes_[i] = new QCheckBox(QString::fromUtf8(kChoices[i].caption), this);
         layout->addWidget(boxes_[i]);
     }
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
+    ok_ = new QPushButton(QStringLiteral("确定[F3]"), this);
     layout->addWidget(ok_, 0, Qt::AlignRight);
     bindKey(Qt::Key_F3, ok_);
     // Space ticks a box, the arrows and Tab move, Enter confirms the five at once.

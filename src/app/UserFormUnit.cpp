@@ -12,6 +12,7 @@
 #include "forms/FieldPanel.h"
 #include "printing/PrevFormUnit.h"
 
+#include <QPushButton>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,6 +63,8 @@ TUserForm::TUserForm(QWidget* owner) : TKVDForm(owner) {
         return KVChild->writeRight(user, group, program, value, index);
     };
     PageControl1->addTab(rightsPage, QStringLiteral("用户权限"));
+    ToolBar1->bindKey((Qt::CTRL | Qt::Key_A).toCombined(), rightsPage->selectAllButton);
+    ToolBar1->bindKey((Qt::CTRL | Qt::Key_I).toCombined(), rightsPage->invertButton);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { run([this] { pageChanged(); }); });
 
     findDialog = new TFindSimpleFormDialog(this);

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -59,8 +60,8 @@ UserRightsPage::UserRightsPage(TDataSet& users, QWidget* parent) : QWidget(paren
         connect(boxes[i], &QCheckBox::clicked, this, [this, i](bool on) { guarded([&] { editor.click(int(i), on); }); });
     }
     boxLayout->addStretch(1);
-    selectAllButton = new QPushButton(QStringLiteral("全选"), this);
-    invertButton = new QPushButton(QStringLiteral("反选"), this);
+    selectAllButton = new QPushButton(QStringLiteral("全选[Ctrl+A]"), this);
+    invertButton = new QPushButton(QStringLiteral("反选[Ctrl+I]"), this);
     connect(selectAllButton, &QPushButton::clicked, this, [this] { guarded([&] { editor.selectAll(); }); });
     connect(invertButton, &QPushButton::clicked, this, [this] { guarded([&] { editor.invert(); }); });
 
@@ -68,6 +69,16 @@ UserRightsPage::UserRightsPage(TDataSet& users, QWidget* parent) : QWidget(paren
             [this](const QModelIndex& i) { guarded([&] { editor.userClicked(i.row()); }); });
     connect(programList, &QListView::clicked, this,
             [this](const QModelIndex& i) { guarded([&] { editor.programClicked(i.row()); }); });
+    // By keys as by clicks: the row the arrows move to in the list that has the focus, and
+    // the row Enter or Space takes.
+    const auto byKeys = [this](QListView* list, void (UserRightsEditor::*choose)(int)) {
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, list, choose](const QModelIndex& i) {
+            if (list->hasFocus() && i.isValid()) guarded([&] { (editor.*choose)(i.row()); });
+        });
+        connect(list, &QListView::activated, this, [this, choose](const QModelIndex& i) { guarded([&] { (editor.*choose)(i.row()); }); });
+    };
+    byKeys(userList, &UserRightsEditor::userClicked);
+    byKeys(programList, &UserRightsEditor::programClicked);
     connect(groupBox, &QComboBox::activated, this, [this](int row) {
         programList->clearSelection();
         programList->setCurrentIndex({});

@@ -1,10 +1,13 @@
 #include "controls/FileChooser.h"
 
 #include "controls/ModalRunner.h"
+#include "controls/WindowKeys.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 namespace kv {
 
@@ -85,6 +88,12 @@ QString ChooseOpenFile(const QString& filter, const QString& directory, QWidget*
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型:"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    // Names whole, in one column: a shop's backup archives differ only by the time at their end.
+    dialog.setViewMode(QFileDialog::Detail);
+    if (auto* names = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        names->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    dialog.resize(900, 520);
+    FitOnScreen(&dialog);
     if (RunModal(dialog) != QDialog::Accepted) return {};
     return dialog.selectedFiles().value(0);
 }

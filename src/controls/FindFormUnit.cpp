@@ -80,14 +80,18 @@ TFindForm::TFindForm(bool simple, QWidget* parent) : TKVDialog(parent), simple_(
     logicLayout->addWidget(or_);
     logicLayout->addStretch();
 
-    add_ = new QPushButton(QStringLiteral("增加"), this);
-    remove_ = new QPushButton(QStringLiteral("清除"), this);
+    add_ = new QPushButton(QStringLiteral("增加[F5]"), this);
+    remove_ = new QPushButton(QStringLiteral("清除[F7]"), this);
     ok_ = new QPushButton(QStringLiteral("确定[F3]"), this);
-    all_ = new QPushButton(QStringLiteral("全部数据"), this);
+    all_ = new QPushButton(QStringLiteral("全部数据[F10]"), this);
     close_ = new QPushButton(QStringLiteral("关闭[F12 ]"), this);
     for (QPushButton* b : {add_, remove_, ok_, all_, close_}) b->setAutoDefault(false);
-    // F3 runs confirm() itself (keyPressEvent): with an empty list the button is
-    // disabled, yet the key still tells why nothing happens.
+    bindKey(Qt::Key_F5, add_);
+    bindKey(Qt::Key_F7, remove_);
+    // With an empty list the button is disabled, yet the key still finds what was typed
+    // or tells how to enter a condition.
+    bindKey(Qt::Key_F3, ok_, [this] { confirm(); });
+    bindKey(Qt::Key_F10, all_);  // F10 again: everything
     bindKey(Qt::Key_F12, close_);
     lines_ = new QListWidget(this);
 
@@ -295,10 +299,23 @@ void TFindForm::confirm() {
         return;
     }
     if (list_.isEmpty()) {
-        ShowWarningOn(this, QStringLiteral("没有查找表达式"));
+        // A condition typed but not yet added is what the person means to find.
+        if (valueGiven()) {
+            addCondition();
+            if (!list_.isEmpty()) accept();
+            return;
+        }
+        ShowWarningOn(this, QStringLiteral("没有查找表达式：请选择查找字段和查找关系，输入查找值后按“增加[F5]”；"
+                                           "要列出全部数据请按“全部数据[F10]”"));
+        fieldBox_->setFocus();
         return;
     }
     accept();
+}
+
+bool TFindForm::valueGiven() const {
+    const TFindValue v = enteredValue();
+    return currentField() && !(v.text.isEmpty() && v.year.isEmpty() && v.month.isEmpty() && v.date.isEmpty());
 }
 
 void TFindForm::takeAllRows() {
@@ -399,6 +416,16 @@ QWidget* TFindForm::valueFocus() const {
 }
 
 bool TFindForm::enterPressed(QWidget* field) {
+    // Enter on the last box of the first condition's value adds it; a later one goes on to
+    // its logic word first (Enter there takes the word and goes to "增加").
+    const bool lastBox = field == valueEdit_ || field == valueList_ || field == monthEdit_ ||
+                         (field == dateEdit_ && isoDate(dateEdit_->text().trimmed())) ||
+                         (field == popupEdit_ && pick_ && popupEdit_->text() == pick_->text);
+    if (!simple_ && lastBox && valueGiven()) {
+        if (list_.isEmpty()) addCondition();
+        else (or_->isChecked() ? or_ : and_)->setFocus();
+        return true;
+    }
     // Enter on a logic word takes it and goes to "增加".
     if (auto* radio = qobject_cast<QRadioButton*>(field)) {
         radio->setChecked(true);
@@ -421,14 +448,6 @@ bool TFindForm::enterPressed(QWidget* field) {
         return true;
     }
     return false;
-}
-
-void TFindForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F3) {
-        confirm();
-        return;
-    }
-    TKVDialog::keyPressEvent(e);
 }
 
 }  // namespace kv

@@ -100,12 +100,13 @@ public slots:
 
 protected:
     bool enterPressed(QWidget* field) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     const TFieldsData* currentField() const;
     QString relationCaption() const;
     TFindValue enteredValue() const;
+    // A field chosen and something typed or picked for it.
+    bool valueGiven() const;
     // The condition and its list line; false after showing the warning of the checks.
     bool buildCondition(QString& condition, QString& display);
     void fieldChosen();

@@ -22,6 +22,12 @@ void TKVDBEdit::setDataBinding(TKVDataSource* source, const QString& field) {
     LimitToColumn(*this, link_);
 }
 
+// A window binds its fields before its query opens: the column is known by now.
+void TKVDBEdit::focusInEvent(QFocusEvent* e) {
+    LimitToColumn(*this, link_);
+    TKVEdit::focusInEvent(e);
+}
+
 TKVDBComboBox::TKVDBComboBox(QWidget* parent)
     : TKVComboBox(parent), DataBound(this, [this](const QString& t) {
           // The item too, not only the text: the arrow keys move on from the field's value.
@@ -34,6 +40,11 @@ TKVDBComboBox::TKVDBComboBox(QWidget* parent)
 void TKVDBComboBox::setDataBinding(TKVDataSource* source, const QString& field) {
     link_.bind(source, field, ControlKind::ComboBox);
     LimitToColumn(*this, link_);
+}
+
+void TKVDBComboBox::focusInEvent(QFocusEvent* e) {
+    LimitToColumn(*this, link_);
+    TKVComboBox::focusInEvent(e);
 }
 
 TKVDBMemo::TKVDBMemo(QWidget* parent)

@@ -32,11 +32,13 @@ class TKVDBEdit : public TKVEdit, public DataBound {
     Q_OBJECT
 public:
     explicit TKVDBEdit(QWidget* parent = nullptr);
-    // A text field without its own limit takes the column's GBK width.
+    // A text field without its own limit takes the column's GBK width, once its data set
+    // is open (at the latest when the field takes the focus).
     void setDataBinding(TKVDataSource* source, const QString& field);
 
 protected:
     void textEditedByUser(const QString& text) override { link_.userEdited(text); }
+    void focusInEvent(QFocusEvent* e) override;
 };
 
 class TKVDBComboBox : public TKVComboBox, public DataBound {
@@ -46,6 +48,7 @@ public:
     void setDataBinding(TKVDataSource* source, const QString& field);
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void textEditedByUser(const QString& text) override { link_.userEdited(text); }
 };
 

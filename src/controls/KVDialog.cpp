@@ -1,5 +1,6 @@
 #include "controls/KVDialog.h"
 #include "controls/QtMessageService.h"
+#include "controls/WindowKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,8 +16,8 @@ TKVDialog::TKVDialog(QWidget* parent) : QDialog(parent) {
     qApp->installEventFilter(this);
 }
 
-void TKVDialog::bindKey(int key, QAbstractButton* button) {
-    keys_.bind(key, button);
+void TKVDialog::bindKey(int key, QAbstractButton* button, std::function<void()> whenDisabled) {
+    keys_.bind(key, button, std::move(whenDisabled));
     if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
 }
 
@@ -25,13 +26,16 @@ bool TKVDialog::eventFilter(QObject* watched, QEvent* e) {
         // A small dialog under a long caption would have the window manager cut it off.
         const int caption = fontMetrics().horizontalAdvance(WindowCaptionText(windowTitle())) * 6 / 5 + 120;
         if (width() < caption) resize(caption, height());
+        FitOnScreen(this);
         return false;
     }
     if (e->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this || w == this) return false;
     auto* key = static_cast<QKeyEvent*>(e);
-    if (keys_.button(key->key())) {
+    if (SwitchPageByKey(this, w, key)) return true;
+    QAbstractButton* bound = keys_.button(BoundKey(key));
+    if ((bound && bound->isVisibleTo(this)) || (key->key() == Qt::Key_Escape && keys_.cancelButton())) {
         keyPressEvent(key);
         return true;
     }
@@ -59,7 +63,8 @@ bool TKVDialog::eventFilter(QObject* watched, QEvent* e) {
 bool TKVDialog::enterPressed(QWidget*) { return false; }
 
 void TKVDialog::keyPressEvent(QKeyEvent* e) {
-    if (keys_.press(e->key())) return;
+    // Esc is the cancel button's key; a dialog without one (a locked till) stays.
+    if (keys_.press(e)) return;
     if (e->key() == Qt::Key_Escape) return;  // closing goes through the close button only
     QDialog::keyPressEvent(e);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // A modal dialog with the system's keys: Enter moves to the next field and presses the
-// focused button, function keys click the button that carries them.
+// focused button, function keys click the button that carries them, Esc the cancel
+// button (on F12 or F4), and Ctrl+Tab / Ctrl+PgDn change its tab pages. It never
+// opens larger than the screen.
 
 #include <QDialog>
 #include "controls/ButtonKeys.h"
+
+#include <functional>
 
 class QAbstractButton;
 
@@ -13,8 +17,10 @@ class TKVDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TKVDialog(QWidget* parent = nullptr);
-    // The button clicked by the key (e.g. Qt::Key_F3), when enabled and visible.
-    void bindKey(int key, QAbstractButton* button);
+    // The button clicked by the key (e.g. Qt::Key_F3, or Qt::CTRL | Qt::Key_Home), when
+    // enabled and visible.
+    // whenDisabled: what the key does while the button is disabled (tells why).
+    void bindKey(int key, QAbstractButton* button, std::function<void()> whenDisabled = {});
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,4 +1,5 @@
 #include "controls/KVNDBGridUnit.h"
+#include "controls/WindowKeys.h"
 
 #include "controls/Colors.h"
 #include "controls/DataSetModel.h"
@@ -252,14 +253,22 @@ void SetListColumnChars(QTableView& view, int column, int chars, const QString& 
     if (view.columnWidth(column) == 0) return;
     // The width rule assumes a font of about six pixels a character; ours is wider. Short
     // columns (codes, dates, amounts, quantities) must show their values whole, so they get
-    // the real width of that many digits; long texts may still be cut at their end.
+    // the real width of that many digits.
     constexpr int kLongestWhole = 16;
     const int digits = view.fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 8;
     if (chars <= kLongestWhole && view.columnWidth(column) < digits) view.setColumnWidth(column, digits);
+    // A longer text column shows whole what its width promises in GBK bytes: half as many
+    // Chinese characters. Only longer texts are cut at their end.
+    const int chinese = view.fontMetrics().horizontalAdvance(QString(chars / 2, QChar(0x4E2D))) +
+                        (chars % 2 ? view.fontMetrics().horizontalAdvance(QLatin1Char('0')) : 0) + 8;
+    if (chars > kLongestWhole && view.columnWidth(column) < chinese) view.setColumnWidth(column, chinese);
     widenToTitle(view, column, title);
 }
 
 void StyleListView(QTableView& view) {
+    // Tab leaves the list for the next field; Home and End go to the first and last row.
+    view.setTabKeyNavigation(false);
+    UseListKeys(view);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -26,7 +26,7 @@ QStringList DigitBoxTexts(const QVariant& value, int boxCount);
 QString FormatNumber(const QString& format, double value);
 
 // The look and keys of every list: whole rows selected, read only, no input method, the
-// browse colour.
+// browse colour; Tab goes on to the next field, Home and End to the first and last row.
 void StyleListView(QTableView& view);
 // A column's width for a display width in characters, never narrower than its title nor
 // than that many digits for a short column (codes, dates, amounts).

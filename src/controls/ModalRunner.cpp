@@ -1,5 +1,8 @@
 #include "controls/ModalRunner.h"
 
+#include <QApplication>
+#include <QPointer>
+
 namespace kv {
 
 namespace {
@@ -23,12 +26,15 @@ ModalRunner SetModalRunner(ModalRunner r) {
 ScopedModalScript::ScopedModalScript(std::function<void(QDialog&)> script) {
     previous_ = SetModalRunner([this, script = std::move(script)](QDialog& d) {
         ++runs_;
+        const QPointer<QWidget> before = QApplication::activeWindow();
         d.setResult(QDialog::Rejected);
         d.show();
         d.activateWindow();
         script(d);
         const int result = d.result();
         d.hide();
+        // The window the dialog came over is active again, as after a modal loop on a desktop.
+        if (before && before != &d && before->isVisible()) QApplication::setActiveWindow(before);
         return result;
     });
 }

@@ -16,7 +16,8 @@ ModalRunner SetModalRunner(ModalRunner runner);
 
 // For tests: while it lives, each modal window is shown (not run in a loop of its own)
 // and handed to the script, which drives it with keys; the window's result is what
-// the script left (Rejected when it closed nothing).
+// the script left (Rejected when it closed nothing). The window active before it is
+// active again afterwards, as the window system makes it after a modal loop.
 class ScopedModalScript {
 public:
     explicit ScopedModalScript(std::function<void(QDialog&)> script);

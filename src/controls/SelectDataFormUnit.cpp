@@ -70,6 +70,10 @@ bool TSelectDataForm::openRows(PagedRows source, const QStringList& titles, cons
         layout->insertLayout(0, top);
         layout->insertWidget(1, rowsView_, 1);
         grid_->hide();
+        // Tab goes from the narrowing box into the list, then to the buttons.
+        setTabOrder(narrow_, rowsView_);
+        setTabOrder(rowsView_, ok_);
+        setTabOrder(ok_, close_);
     }
     rowWidths_ = widths;
     rows_->setSource(std::move(source));
@@ -107,7 +111,10 @@ bool TSelectDataForm::eventFilter(QObject* watched, QEvent* e) {
     if (rows_ && e->type() == QEvent::KeyPress && (watched == narrow_ || watched == rowsView_)) {
         auto* key = static_cast<QKeyEvent*>(e);
         const int k = key->key();
-        const bool moves = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown;
+        // Ctrl+Home and Ctrl+End too: Home and End stay the box's own.
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        const bool moves = k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
+                           (ctrl && (k == Qt::Key_Home || k == Qt::Key_End));
         const bool types = k == Qt::Key_Backspace || (!key->text().isEmpty() && key->text().at(0).isPrint() &&
                                                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
         if (watched == narrow_ && moves) {

@@ -3,6 +3,7 @@
 #include "controls/CommandGuard.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 
 namespace kv {
@@ -27,11 +28,18 @@ QToolButton* CommandBar::addCommand(const QString& caption, int key, QObject* co
     b->setAutoRaise(false);
     b->setMinimumWidth(64);
     connect(b, &QToolButton::clicked, context, [context, handler] { RunGuarded(context, handler); });
-    layout_->insertWidget(layout_->count() - 1, b);
+    // Before the stretch, and before "关闭" once the bar has it.
+    int at = layout_->count() - 1;
+    if (QAbstractButton* close = keys_.button(Qt::Key_F12)) at = std::min(at, layout_->indexOf(close));
+    layout_->insertWidget(at, b);
     if (key) keys_.bind(key, b);
     return b;
 }
 
+void CommandBar::bindKey(int key, QAbstractButton* button) { keys_.bind(key, button); }
+
 bool CommandBar::pressKey(int key) { return keys_.press(key); }
+
+bool CommandBar::pressKey(const QKeyEvent* key) { return key->key() != Qt::Key_Escape && keys_.press(key); }
 
 }  // namespace kv

@@ -22,10 +22,10 @@ TKVAnalyzeForm::TKVAnalyzeForm(QWidget* owner) : TKVBaseForm(owner), NavigationS
     Button_New = command("新", 0, [this] { newClick(); });
     button_analyze = command("统计F5", Qt::Key_F5, [this] { analyzeClick(); });
     button_find = command("查找F10", Qt::Key_F10, [this] { findClick(); });
-    button_First = command("头一条", 0, [this] { MoveInList(*NavigationSet, ListMove::First); });
-    button_Prior = command("前一条 ", 0, [this] { MoveInList(*NavigationSet, ListMove::Prior); });
-    button_next = command("下一条", 0, [this] { MoveInList(*NavigationSet, ListMove::Next); });
-    button_Last = command("末一条", 0, [this] { MoveInList(*NavigationSet, ListMove::Last); });
+    button_First = command("头一条Ctrl+Home", kFirstKey, [this] { MoveInList(*NavigationSet, ListMove::First); });
+    button_Prior = command("前一条Ctrl+↑", kPriorKey, [this] { MoveInList(*NavigationSet, ListMove::Prior); });
+    button_next = command("下一条Ctrl+↓", kNextKey, [this] { MoveInList(*NavigationSet, ListMove::Next); });
+    button_Last = command("末一条Ctrl+End", kLastKey, [this] { MoveInList(*NavigationSet, ListMove::Last); });
     button_print = command("打印F11", Qt::Key_F11, [this] { printClick(); });
     button_close = command("关闭F12", Qt::Key_F12, [this] { closeClick(); });
     button_Other = command("其他", 0, [this] { otherClick(); });
@@ -92,9 +92,6 @@ void TKVAnalyzeForm::runStatistic(const QString& sql, const QString& heading) {
     ReopenQuery(Query, sql);
 }
 
-bool TKVAnalyzeForm::formKeyDown(QKeyEvent* key) {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    return ToolBar1->pressKey(key->key());
-}
+bool TKVAnalyzeForm::formKeyDown(QKeyEvent* key) { return ToolBar1->pressKey(key); }
 
 }  // namespace kv

@@ -17,12 +17,13 @@ TKVAppForm::TKVAppForm(QWidget* owner) : TKVBaseForm(owner) {
     button_save = ToolBar1->addCommand(QStringLiteral("保存F8"), Qt::Key_F8, this, [this] { saveClick(); });
     button_cancel = ToolBar1->addCommand(QStringLiteral("取消F9"), Qt::Key_F9, this, [this] { cancelClick(); });
     button_find = ToolBar1->addCommand(QStringLiteral("查找F10"), Qt::Key_F10, this, [this] { findClick(); });
-    button_First = ToolBar1->addCommand(QStringLiteral("头一条"), 0, this, [this] { firstClick(); });
-    button_Prior = ToolBar1->addCommand(QStringLiteral("前一条 "), 0, this, [this] { priorClick(); });
-    button_next = ToolBar1->addCommand(QStringLiteral("下一条"), 0, this, [this] { nextClick(); });
-    button_Last = ToolBar1->addCommand(QStringLiteral("末一条"), 0, this, [this] { lastClick(); });
-    Button_Other = ToolBar1->addCommand(QStringLiteral("补充"), 0, this, [this] { otherClick(); });
-    button_check = ToolBar1->addCommand(QStringLiteral("确认"), 0, this, [this] { checkClick(); });
+    // Rows move by the list's own keys held with Ctrl, so the buttons say the same keys.
+    button_First = ToolBar1->addCommand(QStringLiteral("头一条Ctrl+Home"), kFirstKey, this, [this] { firstClick(); });
+    button_Prior = ToolBar1->addCommand(QStringLiteral("前一条Ctrl+↑"), kPriorKey, this, [this] { priorClick(); });
+    button_next = ToolBar1->addCommand(QStringLiteral("下一条Ctrl+↓"), kNextKey, this, [this] { nextClick(); });
+    button_Last = ToolBar1->addCommand(QStringLiteral("末一条Ctrl+End"), kLastKey, this, [this] { lastClick(); });
+    Button_Other = ToolBar1->addCommand(QStringLiteral("补充F3"), Qt::Key_F3, this, [this] { otherClick(); });
+    button_check = ToolBar1->addCommand(QStringLiteral("确认F4"), Qt::Key_F4, this, [this] { checkClick(); });
     button_print = ToolBar1->addCommand(QStringLiteral("打印F11"), Qt::Key_F11, this, [this] { printClick(); });
     button_close = ToolBar1->addCommand(QStringLiteral("关闭F12"), Qt::Key_F12, this, [this] { closeClick(); });
     for (QToolButton* hidden : {button_First, button_Prior, button_next, button_Last, Button_Other}) hidden->hide();
@@ -48,8 +49,7 @@ void TKVAppForm::firstShow() {
 }
 
 bool TKVAppForm::formKeyDown(QKeyEvent* key) {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    return ToolBar1->pressKey(key->key());
+    return ToolBar1->pressKey(key);
 }
 
 }  // namespace kv

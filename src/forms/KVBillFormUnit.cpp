@@ -62,13 +62,13 @@ TKVBillForm::TKVBillForm(QWidget* owner) : TKVBaseForm(owner), NavigationSet(&Qy
     button_save = command("保存F8", Qt::Key_F8, &TKVBillForm::saveClick);
     button_cancel = command("取消F9", Qt::Key_F9, &TKVBillForm::cancelClick);
     button_find = command("查找F10", Qt::Key_F10, &TKVBillForm::findClick);
-    button_First = command("头单", 0, &TKVBillForm::firstClick);
-    button_Prior = command("前一单", 0, &TKVBillForm::priorClick);
-    button_next = command("下一单", 0, &TKVBillForm::nextClick);
-    button_Last = command("末单", 0, &TKVBillForm::lastClick);
-    button_check = command("确认", 0, &TKVBillForm::checkClick);
+    button_First = command("头单Ctrl+Home", kFirstKey, &TKVBillForm::firstClick);
+    button_Prior = command("前一单Ctrl+↑", kPriorKey, &TKVBillForm::priorClick);
+    button_next = command("下一单Ctrl+↓", kNextKey, &TKVBillForm::nextClick);
+    button_Last = command("末单Ctrl+End", kLastKey, &TKVBillForm::lastClick);
+    button_check = command("确认F4", Qt::Key_F4, &TKVBillForm::checkClick);
     button_print = command("打印F11", Qt::Key_F11, &TKVBillForm::printClick);
-    button_Set = command("设置", 0, &TKVBillForm::setClick);
+    button_Set = command("设置F2", Qt::Key_F2, &TKVBillForm::setClick);
     Button_Other = command("其他", 0, &TKVBillForm::otherClick);
     button_close = command("关闭F12", Qt::Key_F12, &TKVBillForm::closeClick);
     for (QToolButton* hidden : {button_First, button_Prior, button_next, button_Last, button_Set, Button_Other})
@@ -147,8 +147,9 @@ void TKVBillForm::refreshButtons() {
     // Lines are entered one after another with "增行F5": it stays on while a document is edited.
     button_add->setEnabled(rights.add);
     button_Set->setEnabled(FormRights.add());
+    // "新单F3" works from the list too: it goes to the detail page first.
     if (onListPage())
-        for (QToolButton* b : {button_new, button_add, button_edit}) b->setEnabled(false);
+        for (QToolButton* b : {button_add, button_edit}) b->setEnabled(false);
     buttonsRefreshed();
 }
 
@@ -176,8 +177,7 @@ void TKVBillForm::firstShow() {
 }
 
 bool TKVBillForm::formKeyDown(QKeyEvent* key) {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    return ToolBar1->pressKey(key->key());
+    return ToolBar1->pressKey(key);
 }
 
 bool TKVBillForm::event(QEvent* e) {
@@ -212,6 +212,7 @@ void TKVBillForm::setNumberField(QWidget* numberField, QWidget* firstEntry) {
 // ---- commands ----
 
 void TKVBillForm::newClick() {
+    if (onListPage() && PageControl1->allowChange()) PageControl1->setCurrentWidget(SheetDetail);
     if (!onDetailPage()) AbortAction();
     RequireOpen(&QyMaster);
     RequireOpen(&QyDetail);

@@ -2,6 +2,7 @@
 
 #include "controls/KVEdit.h"
 #include "controls/Tag.h"
+#include "controls/WindowKeys.h"
 #include "data/Errors.h"
 #include "data/MessageService.h"
 #include "forms/FormLook.h"
@@ -69,7 +70,9 @@ std::optional<int> TKVChild::show(int mode) {
         const QWidget* main = form_->parentWidget() ? form_->parentWidget()->window() : nullptr;
         const QRect area = main ? main->geometry()
                                 : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
-        const QSize size = form_->size();
+        // No window is larger than the screen.
+        FitOnScreen(form_);
+        const QSize size = form_->frameGeometry().size();
         const int top = std::min(90, int(std::lround((area.height() - size.height()) / 2.0 + 5)));
         const int left = std::max(2, int(std::lround((area.width() - size.width()) / 2.0 - 1)));
         form_->move(area.left() + left, area.top() + std::max(0, top));
@@ -79,6 +82,7 @@ std::optional<int> TKVChild::show(int mode) {
                 form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
             if (Tag(form_) == 10) form_->showMaximized();
             else form_->show();
+            FitOnScreen(form_);  // now with the frame the window manager gave it
         }
         return id;
     } catch (...) {
@@ -153,6 +157,7 @@ bool TKVChild::selectOrMove(QWidget* focused, QKeyEvent* enter, bool forward) {
 bool TKVChild::handleKey(QWidget* focused, QKeyEvent* key) {
     const int k = key->key();
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (SwitchPageByKey(form_, focused, key)) return true;
     bool used = false;
     if (plain && (k == Qt::Key_Return || k == Qt::Key_Enter) && (Options & moEnter) && EnterMove) {
         // A focused button is pressed; open lists choose and memos break the line.

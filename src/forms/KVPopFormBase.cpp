@@ -52,9 +52,8 @@ QPushButton* TKVPopFormBase::addButton(const QString& caption, int key, const st
 }
 
 bool TKVPopFormBase::popKeyDown(QKeyEvent* key) {
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    if (key->key() == Qt::Key_Escape) return true;  // closing goes through the close button
-    return keys_.press(key->key());
+    if (keys_.press(key)) return true;
+    return key->key() == Qt::Key_Escape;  // without a close button Esc closes nothing
 }
 
 void TKVPopFormBase::prepare(const TFormRights& rights) {

@@ -110,7 +110,7 @@ TEndProductForm::TEndProductForm(QWidget* owner) : TKVDForm(owner) {
     tree->OnChange = [this](QTreeWidgetItem* node) { run([this, node] { nodeChanged(node); }); };
     onlyThisCategory = new QCheckBox(QStringLiteral("不显示下级类别商品资料"), left);
     connect(onlyThisCategory, &QCheckBox::toggled, this, [this] { run([this] { nodeChanged(tree->currentItem(), true); }); });
-    categoryButton = new QPushButton(QStringLiteral("商品名称"), left);
+    categoryButton = new QPushButton(QStringLiteral("商品名称[F2]"), left);
     connect(categoryButton, &QPushButton::clicked, this, [this] { PageControl1->setCurrentWidget(goodsPage); });
     listFields_ = {{.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 20}};
     listGrid = new TKVNDBGrid(left);
@@ -168,7 +168,7 @@ TEndProductForm::TEndProductForm(QWidget* owner) : TKVDForm(owner) {
         o.backgroundBrush = c == StockColour::AboveMaximum ? kAboveMaximum : kBelowMinimum;
         o.palette.setColor(QPalette::Text, Qt::black);
     };
-    movementButton = new QPushButton(QStringLiteral("商品入出库明细资料"), goodsPage);
+    movementButton = new QPushButton(QStringLiteral("商品入出库明细资料[Ctrl+M]"), goodsPage);
     connect(movementButton, &QPushButton::clicked, this, [this] {
         run([this] {
             if (!Query.active() || Query.isEmpty() || !MovementWindow()) return;
@@ -252,11 +252,13 @@ TEndProductForm::TEndProductForm(QWidget* owner) : TKVDForm(owner) {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(split);
 
-    Button_Other->setText(QStringLiteral("移动"));
+    Button_Other->setText(QStringLiteral("移动F3"));
     Button_Other->show();
-    button_check->setText(QStringLiteral("设置"));
+    button_check->setText(QStringLiteral("设置F4"));
     button_check->show();
     for (QToolButton* b : {button_First, button_Prior, button_next, button_Last}) b->show();
+    ToolBar1->bindKey(Qt::Key_F2, categoryButton);
+    ToolBar1->bindKey((Qt::CTRL | Qt::Key_M).toCombined(), movementButton);
 
     findDialog_ = new TFindFormDialog(this);
     findDialog_->Caption = QStringLiteral("商品资料");
@@ -358,15 +360,15 @@ void TEndProductForm::nodeChanged(QTreeWidgetItem* node, bool force) {
     if (!force && id == selectedId_) return;
     selectedId_ = id;
     selectedName_ = TKVTreeView::NodeName(node);
-    categoryButton->setText(IsGoodsRoot(node) ? QStringLiteral("商品名称") : selectedName_);
+    categoryButton->setText((IsGoodsRoot(node) ? QStringLiteral("商品名称") : selectedName_) + QStringLiteral("[F2]"));
     filter_ = GoodsCategoryFilter(id, onlyThisCategory->isChecked());
     reloadList();
 }
 
 void TEndProductForm::pageChanged() {
     const bool picturePageShown = PageControl1->currentWidget() == picturePage;
-    button_check->setText(PageControl1->currentWidget() == goodsPage ? QStringLiteral("设置") : QStringLiteral("取图片"));
-    button_edit->setText(picturePageShown ? QStringLiteral("存图片") : QStringLiteral("编辑F6"));
+    button_check->setText(PageControl1->currentWidget() == goodsPage ? QStringLiteral("设置F4") : QStringLiteral("取图片F4"));
+    button_edit->setText(picturePageShown ? QStringLiteral("存图片F6") : QStringLiteral("编辑F6"));
     if (picturePageShown) showPicture(true);
     DS->applyLook();
     if (onDiscountPage()) DiscountDS->applyLook();

@@ -90,6 +90,8 @@ QString TStockTakeForm::currentRecord() const { return ComboChecks->currentData(
 
 void TStockTakeForm::firstShow() {
     TKVAppForm::firstShow();
+    // The grid takes its columns and total row from the field descriptions at each opening.
+    prepareQuery(Lines);
     if (!FormRights.currency())
         for (TFieldsData& f : Lines.FieldsData)
             if (f.FieldName == QLatin1String("COST_PRICE") || f.FieldName == QLatin1String("DIFF_MONEY")) f.DisplayWidth = -2;

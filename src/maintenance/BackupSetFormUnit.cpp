@@ -52,7 +52,7 @@ bool readCount(TKVEdit* box, int& into) {
 }
 
 // Beside a field that takes a typed path: Enter in the field moves on to the next
-// field, not onto this button (a click opens the chooser).
+// field, not onto this button; its key (or a click) opens the chooser.
 QPushButton* chooseButton(QWidget* parent) {
     auto* b = new QPushButton(QStringLiteral("选择..."), parent);
     b->setAutoDefault(false);
@@ -206,6 +206,16 @@ TBackupSetForm::TBackupSetForm(QWidget* parent) : TKVDialog(parent) {
     minutes_ = newCount(hourly);
     hourlyFolder_ = newEdit(hourly);
     QPushButton* chooseHourly = chooseButton(hourly);
+    // Each chooser on a key of its own, said on its face.
+    const std::pair<QPushButton*, int> choosers[] = {{first_->chooseFolderButton(), Qt::Key_F5},
+                                                     {first_->chooseKeyButton(), Qt::Key_F6},
+                                                     {second_->chooseFolderButton(), Qt::Key_F7},
+                                                     {second_->chooseKeyButton(), Qt::Key_F8},
+                                                     {chooseHourly, Qt::Key_F9}};
+    for (const auto& [button, key] : choosers) {
+        button->setText(QStringLiteral("选择...[F%1]").arg(key - Qt::Key_F1 + 1));
+        bindKey(key, button);
+    }
     auto* grid = new QGridLayout(hourly);
     grid->addWidget(new QLabel(QStringLiteral("间隔分钟 (0 不做快照)"), hourly), 0, 0);
     grid->addWidget(minutes_, 0, 1, Qt::AlignLeft);

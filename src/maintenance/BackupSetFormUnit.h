@@ -37,6 +37,7 @@ public:
     TKVEdit* weeklyBox() const { return weekly_; }
     TKVEdit* monthlyBox() const { return monthly_; }
     QPushButton* chooseFolderButton() const { return chooseFolder_; }
+    QPushButton* chooseKeyButton() const { return chooseKey_; }
 
 private:
     void showEncryption();

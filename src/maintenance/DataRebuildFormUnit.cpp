@@ -38,8 +38,10 @@ TDataRebuildForm::TDataRebuildForm(QWidget* parent) : TKVDialog(parent) {
     bar_ = new QProgressBar(this);
     progressLabel_->hide();
     bar_->hide();
-    repair_ = new QPushButton(QStringLiteral("修复"), this);
-    close_ = new QPushButton(QStringLiteral("关闭"), this);
+    repair_ = new QPushButton(QStringLiteral("修复[F3]"), this);
+    close_ = new QPushButton(QStringLiteral("关闭[F12]"), this);
+    bindKey(Qt::Key_F3, repair_);
+    bindKey(Qt::Key_F12, close_);
     connect(repair_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { repair(); }); });
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
 

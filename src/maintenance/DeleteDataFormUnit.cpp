@@ -10,6 +10,7 @@
 #include "maintenance/YearFormUnit.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,8 +32,10 @@ TDeleteDataForm::TDeleteDataForm(QWidget* owner) : TKVBaseForm(owner) {
         radios_ << r;
         list->addWidget(r);
     }
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
-    close_ = new QPushButton(QStringLiteral("关闭"), this);
+    ok_ = new QPushButton(QStringLiteral("确定[F3]"), this);
+    close_ = new QPushButton(QStringLiteral("关闭[F12]"), this);
+    keys_.bind(Qt::Key_F3, ok_);
+    keys_.bind(Qt::Key_F12, close_);
     connect(ok_, &QPushButton::clicked, this, [this] { run([this] { confirm(); }); });
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     auto* buttons = new QHBoxLayout;
@@ -51,6 +54,8 @@ void TDeleteDataForm::firstShow() {
     FormRights = LoadRights(RightGroupName, RightProgramName, AppUserId);
     options_->setEnabled(FormRights.add());
 }
+
+bool TDeleteDataForm::formKeyDown(QKeyEvent* key) { return key->key() != Qt::Key_Escape && keys_.press(key); }
 
 int TDeleteDataForm::selected() const {
     for (int i = 0; i < radios_.size(); ++i)

@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/ButtonKeys.h"
 #include "forms/KVBaseFormUnit.h"
 
 #include <QList>
@@ -27,6 +28,7 @@ public:
 
 protected:
     void firstShow() override;
+    bool formKeyDown(QKeyEvent* key) override;
 
 private:
     void confirm();
@@ -35,6 +37,7 @@ private:
     QList<QRadioButton*> radios_;
     QPushButton* ok_;
     QPushButton* close_;
+    ButtonKeys keys_;
     TYearForm* yearForm_ = nullptr;
 };
 

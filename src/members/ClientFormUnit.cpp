@@ -61,9 +61,9 @@ TClientForm::TClientForm(QWidget* owner) : TKVDForm(owner) {
     RightGroupName = QStringLiteral("会员管理");
     RightProgramName = QStringLiteral("会员资料管理");
     DescribeClientQuery(Query);
-    button_check->setText(QStringLiteral("审核"));
+    button_check->setText(QStringLiteral("审核F4"));
     button_check->show();
-    Button_Other->setText(QStringLiteral("设置"));
+    Button_Other->setText(QStringLiteral("设置F3"));
     Button_Other->show();
 
     cardLabel = new QLabel(QStringLiteral("会员卡号"), body());
@@ -109,9 +109,10 @@ TClientForm::TClientForm(QWidget* owner) : TKVDForm(owner) {
     addressEdit = fields->edit(QStringLiteral("会员地址"), QStringLiteral("CLIENT_ADD"));
     fields->newRow();
     noteEdit = fields->edit(QStringLiteral("备注"), QStringLiteral("NOTE"));
-    AttachDatePicker(dateEdit, Query, nameEdit);
-    AttachDatePicker(birthdayEdit, Query, cardTypeEdit);
-    AttachDatePicker(rejectDateEdit, Query, usedEdit);
+    // Enter on a date already there moves on, as in every field; an empty one gets the calendar.
+    AttachDatePicker(dateEdit, Query, nameEdit, DateEnter::WhenEmpty);
+    AttachDatePicker(birthdayEdit, Query, cardTypeEdit, DateEnter::WhenEmpty);
+    AttachDatePicker(rejectDateEdit, Query, usedEdit, DateEnter::WhenEmpty);
     AttachCodePicker(cardTypeEdit, Query, QStringLiteral("CLIENT_CARD_TYPE"), cardIdEdit);
     setTabOrder(cardBox, dateEdit);
 

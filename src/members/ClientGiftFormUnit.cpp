@@ -43,7 +43,7 @@ TClientGiftForm::TClientGiftForm(QWidget* owner) : TKVDForm(owner) {
     money = ReadDecimalSetting(QStringLiteral("商品销售单"));
     orderTail = QString::fromLatin1(kGiftFirstOrder);
     DescribeGiftQuery(Query, autoNumber_);
-    button_check->setText(QStringLiteral("审核"));
+    button_check->setText(QStringLiteral("审核F4"));
     button_check->show();
 
     grid = new TKVNDBGrid(body());
@@ -104,7 +104,7 @@ void TClientGiftForm::findClick() {
     runFind();
 }
 
-void TClientGiftForm::showCaption() { button_check->setText(GiftButtonCaption(Query)); }
+void TClientGiftForm::showCaption() { button_check->setText(GiftButtonCaption(Query) + QStringLiteral("F4")); }
 
 void TClientGiftForm::addClick() {
     LoadToday();

@@ -66,6 +66,7 @@ TSetClientDataForm::TSetClientDataForm(QWidget* owner) : TKVBaseForm(owner) {
     noteEdit = new TKVDBEdit(this);
     noteEdit->setDataBinding(DS, QStringLiteral("INTEGRAL_NOTE"));
     button_close = new QPushButton(QStringLiteral("关闭[F4]"), this);
+    keys_.bind(Qt::Key_F4, button_close);
     connect(button_close, &QPushButton::clicked, this, [this] { close(); });
 
     auto* g = new QGridLayout;
@@ -148,12 +149,6 @@ bool TSetClientDataForm::formCloseQuery() {
     return true;
 }
 
-bool TSetClientDataForm::formKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F4 && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-        button_close->click();
-        return true;
-    }
-    return false;
-}
+bool TSetClientDataForm::formKeyDown(QKeyEvent* key) { return key->key() != Qt::Key_Escape && keys_.press(key); }
 
 }  // namespace kv

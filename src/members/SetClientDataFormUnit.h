@@ -2,6 +2,7 @@
 // "会员积分设置窗口": the points rules and the till's birthday reminder. The settings row
 // is edited from the moment the window shows (with the add right) and saved on closing.
 
+#include "controls/ButtonKeys.h"
 #include "data/KVQuery.h"
 #include "forms/KVBaseFormUnit.h"
 
@@ -34,6 +35,9 @@ protected:
     void firstShow() override;
     bool formCloseQuery() override;
     bool formKeyDown(QKeyEvent* key) override;
+
+private:
+    ButtonKeys keys_;
 };
 
 }  // namespace kv

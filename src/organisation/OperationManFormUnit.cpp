@@ -93,7 +93,7 @@ TOperationManForm::TOperationManForm(QWidget* owner) : TKVDForm(owner) {
     auto* layout = new QHBoxLayout(body());
     layout->addWidget(split);
 
-    Button_Other->setText(QStringLiteral("调动"));
+    Button_Other->setText(QStringLiteral("调动F3"));
     Button_Other->show();
     DS->OnStateChange = [this] {
         tree->setEnabled(!Query.editing());

@@ -2,6 +2,7 @@
 
 #include "controls/Colors.h"
 #include "controls/KVEdit.h"
+#include "controls/WindowKeys.h"
 #include "data/Amounts.h"
 #include "data/AppValues.h"
 #include "data/DataSet.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -42,7 +44,7 @@ TPosOriginalReturnForm::TPosOriginalReturnForm(const Rounding& r, QWidget* paren
     lines_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lines_->setSelectionMode(QAbstractItemView::SingleSelection);
     lines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lines_->setFocusPolicy(Qt::NoFocus);  // the keys stay in the quantity; Up and Down move here
+    MovedFromField(*lines_, *quantity_);  // the keys stay in the quantity; Up and Down move here
     lines_->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
     connect(lines_, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
 
@@ -92,6 +94,16 @@ bool TPosOriginalReturnForm::enterPressed(QWidget* field) {
         return true;
     }
     if (field == quantity_) {
+        // Another receipt scanned or typed while the lines of one are shown: a number
+        // no quantity has (a ticket number's length) is that ticket, not a quantity.
+        const QString typed = quantity_->text().trimmed();
+        static const QRegularExpression ticketNumber(QStringLiteral("^[0-9]{8,}$"));
+        if (ticketNumber.match(typed).hasMatch()) {
+            quantity_->clear();
+            ticket_->setText(typed);
+            findTicket();
+            return true;
+        }
         if (takeQuantity()) moveTo(lines_->currentRow() + 1);
         return true;
     }

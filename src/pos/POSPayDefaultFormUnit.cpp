@@ -124,11 +124,12 @@ TPOSPayDefaultForm::TPOSPayDefaultForm(QWidget* parent) : TKVDialog(parent) {
     auto* other = grid(new QGroupBox(QStringLiteral("顾客显示屏和电子秤"), this),
                        {{"顾客显示屏端口", displayPort_}, {nullptr, scale_}, {"电子秤条码5位数值", scaleValue_}});
 
-    design_ = new QPushButton(QStringLiteral("设计报表"), this);
+    design_ = new QPushButton(QStringLiteral("设计报表[F5]"), this);
     ok_ = new QPushButton(QStringLiteral("确定[F3]"), this);
     cancel_ = new QPushButton(QStringLiteral("取消[F12]"), this);
     bindKey(Qt::Key_F3, ok_);
     bindKey(Qt::Key_F12, cancel_);
+    bindKey(Qt::Key_F5, design_);
     connect(ok_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { confirm(); }); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(design_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { designClick(); }); });

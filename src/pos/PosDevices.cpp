@@ -16,6 +16,7 @@
 #include "pos/ReceiptTemplates.h"
 
 #include <QFileInfo>
+#include <utility>
 
 namespace kv {
 
@@ -30,16 +31,31 @@ TemplateReceiptPrinter& TemplatePrinter() {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
+const QString kPrinterAdvice = QStringLiteral("请检查打印机是否开机、有纸，系统的默认打印机是不是小票打印机");
+
+QString& Advice() {
+    static QString advice;
+    return advice;
+}
+
+// A device fault as an error or a warning, with what the cashier can do now.
+void Fault(const QString& text, bool warning = false) {
+    const QString shown = Advice().isEmpty() ? text : text + QStringLiteral("\n") + Advice();
+    if (warning) ShowWarning(shown);
+    else ShowError(shown);
+}
+void FaultWarning(const QString& text) { Fault(text, true); }
+
 bool PrintByTemplate(const ReceiptTicket& ticket) {
     if (!AnyPrinterInstalled()) {
-        ShowWarning(QStringLiteral("未安装打印机"));
+        FaultWarning(QStringLiteral("未安装打印机"));
         return false;
     }
     const QString index = ticket.returning() ? QStringLiteral("ReturnPOSPayForm") : QStringLiteral("SellPOSPayForm");
     auto rows = OpenSqlQuery(kDb, QStringLiteral("SELECT  *  FROM  SYS_PRINT_NAME_TABLE WHERE PRINT_INDEX = '") + index +
                                       QStringLiteral("' ORDER BY PRINT_TYPE"));
     if (!rows || rows->isEmpty()) {
-        ShowWarning(QStringLiteral("没有报表模版记录,不能打印报表"));
+        FaultWarning(QStringLiteral("没有报表模版记录,不能打印报表"));
         return false;
     }
     const TTemplateStore store = ShopTemplateStore();
@@ -51,7 +67,7 @@ bool PrintByTemplate(const ReceiptTicket& ticket) {
     } else {
         const QString path = store.dir + QStringLiteral("/") + id;
         if (!QFileInfo::exists(path)) {
-            ShowWarning(QStringLiteral("报表模版文件:") + path + QStringLiteral("\n") + QStringLiteral("没有找到报表模版文件"));
+            FaultWarning(QStringLiteral("报表模版文件:") + path + QStringLiteral("\n") + QStringLiteral("没有找到报表模版文件"));
             return false;
         }
         job.templateFile = path;
@@ -70,6 +86,9 @@ bool& DisplayFailing() {
 }
 }  // namespace
 
+DeviceFaultAdvice::DeviceFaultAdvice(QString advice) : previous_(std::exchange(Advice(), std::move(advice))) {}
+DeviceFaultAdvice::~DeviceFaultAdvice() { Advice() = previous_; }
+
 void SetTemplateReceiptPrinter(TemplateReceiptPrinter printer) {
     TemplatePrinter() = printer ? std::move(printer) : TemplateReceiptPrinter(PrintReceiptWithTemplate);
 }
@@ -78,13 +97,13 @@ bool OpenPrinterSerialPort() {
     const PosSettingsData& s = PosSettings;
     if (!s.PrinterPortKind.contains(U(pos::kPortSerial))) return true;
     if (s.PrinterPortNo.isEmpty()) {
-        ShowError(QStringLiteral("必须指定打印机串口号"));
+        Fault(QStringLiteral("必须指定打印机串口号"));
         return false;
     }
     SerialLayer& port = PrinterSerialPort();
     port.com_rest();
     if (!port.com_init(s.PrinterPortNo.toInt(), kBaud)) {
-        ShowError(port.error());
+        Fault(port.error());
         return false;
     }
     return true;
@@ -96,13 +115,13 @@ bool OpenDrawerSerialPort() {
         SerialLayer& port = PrinterSerialPort();
         port.com_rest();
         if (!port.com_init(n, kBaud)) {
-            ShowError(port.error());
+            Fault(port.error());
             return false;
         }
         return true;
     }
     if (PosSettings.DrawerPort == U(pos::kDrawerByPrinter)) return OpenPrinterSerialPort();
-    ShowError(QStringLiteral("没有指定钱箱驱动端口，不能打开钱箱驱动端口"));
+    Fault(QStringLiteral("没有指定钱箱驱动端口，不能打开钱箱驱动端口"));
     return false;
 }
 
@@ -110,7 +129,7 @@ bool SendToPrinterSerial(const QList<QByteArray>& pieces) {
     SerialLayer& port = PrinterSerialPort();
     for (const QByteArray& piece : pieces) {
         if (!port.com_send(piece)) {
-            ShowError(port.error());
+            Fault(port.error());
             return false;
         }
     }
@@ -120,7 +139,7 @@ bool SendToPrinterSerial(const QList<QByteArray>& pieces) {
 bool SendToLpt(const QList<QByteArray>& texts) {
     QString error;
     if (WritePortTexts(LptPortName(PosSettings.PrinterPortNo.toInt()), texts, &error)) return true;
-    ShowError(error);
+    Fault(error);
     return false;
 }
 
@@ -128,7 +147,7 @@ bool PrintRawText(const QByteArray& bytes) {
     if (DefaultPrinterName().isEmpty()) return false;
     const SpoolResult r = SpoolRawJob(QStringLiteral("PrintStr"), bytes);
     if (r.ok) return true;
-    ShowWarning(QStringLiteral("打印机错误：") + QString::number(r.errorCode));
+    FaultWarning(QStringLiteral("打印机错误：") + QString::number(r.errorCode) + QStringLiteral("\n") + kPrinterAdvice);
     return false;
 }
 
@@ -136,17 +155,17 @@ bool PrintReceipt(const ReceiptTicket& ticket, bool paid, double amountA, double
     const PosSettingsData& s = PosSettings;
     if (s.PrinterKind == U(pos::kPlainPrinter)) return PrintByTemplate(ticket);
     if (s.PrinterPortKind.isEmpty()) {
-        ShowError(QStringLiteral("必须先设置打印机端口类别,才能开启打印机"));
+        Fault(QStringLiteral("必须先设置打印机端口类别,才能开启打印机"));
         return false;
     }
     if (s.PrinterPortKind != U(pos::kPortAuto) && s.PrinterPortNo.isEmpty()) {
-        ShowError(QStringLiteral("必须先设置打印机端口号,才能开启打印机"));
+        Fault(QStringLiteral("必须先设置打印机端口号,才能开启打印机"));
         return false;
     }
     const ReceiptBody body = BuildReceiptBody(ticket, s, paid, amountA, amountB, AppUserName);
     if (s.PrinterPortKind == U(pos::kPortAuto)) {
         const SpoolResult r = SpoolRawJob(QStringLiteral("消费小票打印"), SpoolerReceipt(body, s, AppStoreName));
-        if (!r.ok) ShowWarning(QStringLiteral("打印机错误"));
+        if (!r.ok) FaultWarning(QStringLiteral("打印机错误\n") + kPrinterAdvice);
         return r.ok;
     }
     if (s.PrinterPortKind == U(pos::kPortSerial)) {
@@ -162,32 +181,32 @@ bool OpenDrawer() {
     const PosSettingsData& s = PosSettings;
     const bool program = s.drawerByProgram();
     if (s.DrawerPort.isEmpty() && s.DrawerDriveMode == U(pos::kDriveCommand)) {
-        ShowError(QStringLiteral("必须先设置钱箱驱动端口,才能开启钱箱"));
+        Fault(QStringLiteral("必须先设置钱箱驱动端口,才能开启钱箱"));
         return false;
     }
     if (s.DrawerDriveMode.isEmpty()) {
-        ShowError(QStringLiteral("必须先设置钱箱驱动方式,才能开启钱箱"));
+        Fault(QStringLiteral("必须先设置钱箱驱动方式,才能开启钱箱"));
         return false;
     }
     if (s.DrawerCommand.isEmpty()) {
-        ShowError(program ? QStringLiteral("必须先设置钱箱驱动程序,才能开启钱箱")
+        Fault(program ? QStringLiteral("必须先设置钱箱驱动程序,才能开启钱箱")
                           : QStringLiteral("必须先设置钱箱驱动指令,才能开启钱箱"));
         return false;
     }
     if (program) {
         QString error;
         if (StartDrawerProgram(s.DrawerCommand, &error)) return true;
-        ShowError(error);
+        Fault(error);
         return false;
     }
     QString target = s.DrawerPort;
     if (s.DrawerPort == U(pos::kDrawerByPrinter)) {
         if (s.PrinterPortKind.isEmpty()) {
-            ShowError(QStringLiteral("通过打印机驱动开启钱箱，必须先设置打印机端口类别,才能开启钱箱"));
+            Fault(QStringLiteral("通过打印机驱动开启钱箱，必须先设置打印机端口类别,才能开启钱箱"));
             return false;
         }
         if (s.PrinterPortKind != U(pos::kPortAuto) && s.PrinterPortNo.isEmpty()) {
-            ShowError(QStringLiteral("通过打印机驱动开启钱箱，必须先设置打印机端口号,才能开启钱箱"));
+            Fault(QStringLiteral("通过打印机驱动开启钱箱，必须先设置打印机端口号,才能开启钱箱"));
             return false;
         }
         target = s.PrinterPortKind + s.PrinterPortNo;
@@ -216,7 +235,7 @@ bool SendToCustomerDisplay(const QList<QByteArray>& pieces) {
     }
     const QString error = display.error();
     display.com_rest();
-    if (!ok && !DisplayFailing()) ShowError(QStringLiteral("顾客显示屏：") + error);
+    if (!ok && !DisplayFailing()) Fault(QStringLiteral("顾客显示屏：") + error);
     DisplayFailing() = !ok;
     return ok;
 }

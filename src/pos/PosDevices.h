@@ -15,6 +15,19 @@ namespace kv {
 
 class SerialLayer;
 
+// What the cashier can do about a device fault, added under every device message while
+// it lives: after a paid sale that the sale is kept and Ctrl+P prints it again.
+class DeviceFaultAdvice {
+public:
+    explicit DeviceFaultAdvice(QString advice);
+    ~DeviceFaultAdvice();
+    DeviceFaultAdvice(const DeviceFaultAdvice&) = delete;
+    DeviceFaultAdvice& operator=(const DeviceFaultAdvice&) = delete;
+
+private:
+    QString previous_;
+};
+
 // Prints the ticket's receipt. paid: A tendered, B change; else A paid part, B credit.
 // True when the receipt went out.
 bool PrintReceipt(const ReceiptTicket& ticket, bool paid, double amountA, double amountB);

@@ -548,6 +548,19 @@ QString HeldTicketsSql(bool allTills, const QString& except) {
            QStringLiteral(") ORDER BY SELL_ID");
 }
 
+QHash<QString, double> UnpaidTicketAmounts() {
+    QHash<QString, double> due;
+    Statement st = Database::main().prepare(
+        QStringLiteral("SELECT M.SELL_RECORD_ID, M.SELL_TYPE, SUM(D.SELL_REAL_MONEY), SUM(D.RETURN_REAL_MONEY) FROM "
+                       "KV_POS_SELL_MASTER_TABLE M, KV_POS_SELL_DETAIL_TABLE D WHERE D.SELL_RECORD_ID = M.SELL_RECORD_ID AND "
+                       "M.STATUS = '未结帐' GROUP BY M.SELL_RECORD_ID, M.SELL_TYPE"));
+    while (st.next()) {
+        const bool ret = st.value(1).toString() == QString::fromUtf8(kPosReturn);
+        due.insert(st.value(0).toString(), st.value(ret ? 3 : 2).toDouble());
+    }
+    return due;
+}
+
 // Takes the ticket over for this till, if no other till has it on its screen or took
 // it first: two tills never ring up one basket.
 bool PosTicket::claim(const QString& sellRecordId) {

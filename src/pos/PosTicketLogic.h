@@ -11,6 +11,7 @@
 #include "pos/OriginalReturn.h"
 #include "pos/TenderLogic.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -242,6 +243,9 @@ private:
 // on the screen; with allTills also other tills' held tickets and those of tills that
 // are not open.
 QString HeldTicketsSql(bool allTills, const QString& except);
+// What each unpaid ticket comes to (SELL_RECORD_ID to the sum of its lines' real money,
+// of the return columns for a return), as its screen showed it before it was held.
+QHash<QString, double> UnpaidTicketAmounts();
 
 // The top-level category (directly below "G001") of a category; empty when the chain
 // of parents does not end at the root.

@@ -33,13 +33,18 @@ TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& mon
 
     Query.setSql(HeldTicketsSql(false, except_));
     Query.addCalculatedField(QStringLiteral("SELL_DATE_TIME"), ColumnType::Text);
-    Query.OnCalcFields = [](TDataSet& q) {
+    // What each basket comes to, so two of them are told apart at a glance.
+    Query.addCalculatedField(QStringLiteral("TICKET_DUE"), ColumnType::Float);
+    Query.OnCalcFields = [this](TDataSet& q) {
         q.fieldByName(QStringLiteral("SELL_DATE_TIME"))
             .setValue(q.fieldByName(QStringLiteral("SELL_DATE")).asString() + QLatin1Char(' ') +
                       q.fieldByName(QStringLiteral("SELL_TIME")).asString());
+        q.fieldByName(QStringLiteral("TICKET_DUE")).setValue(due_.value(q.fieldByName(QStringLiteral("SELL_RECORD_ID")).asString()));
     };
+    const QString format = TillMoneyFormat(money.decimals);
     Query.FieldsData = {{.FieldName = "SELL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 14},
                         {.FieldName = "SELL_DATE_TIME", .DisplayLabel = "日期时间", .DisplayWidth = 16},
+                        {.FieldName = "TICKET_DUE", .DisplayLabel = "应付金额", .DisplayWidth = 12, .Kind = "N", .GridFormat = format},
                         {.FieldName = "SELL_TYPE", .DisplayLabel = "单据类别", .DisplayWidth = 10},
                         {.FieldName = "CLIENT_ID", .DisplayLabel = "会员卡号", .DisplayWidth = 16},
                         {.FieldName = "TILL_ID", .DisplayLabel = "收银机", .DisplayWidth = 6}};
@@ -54,7 +59,6 @@ TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& mon
         for (const auto& [shown, stored] : kLineGroup)
             q.fieldByName(QString::fromLatin1(shown)).setValue(q.fieldByName(group + QString::fromLatin1(stored)).value());
     };
-    const QString format = TillMoneyFormat(money.decimals);
     QyDetail.FieldsData = {
         {.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 16},
         {.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 24},
@@ -72,17 +76,16 @@ TSelectStopSellEndproductForm::TSelectStopSellEndproductForm(const Rounding& mon
     lines_ = new TKVNDBGrid(this);
     lines_->setObjectName(QStringLiteral("DBGrid2"));
     lines_->setDataSet(&QyDetail);
-    lines_->setFocusPolicy(Qt::NoFocus);  // the keys choose among the tickets
+    // Tab reaches the lines of a long basket; Enter and F3 choose the ticket from either list.
     hooks_.addGrid(tickets_);
     hooks_.addGrid(lines_);
     Query.view = &hooks_;
     QyDetail.view = &hooks_;
     Query.AfterScroll = [this](TDataSet&) { openLines(); };
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    auto* ok = new QPushButton(QStringLiteral("确定[F3]"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭[F12]"), this);
     allTills_ = new QCheckBox(QStringLiteral("全部收银机[F5]"), this);
-    allTills_->setFocusPolicy(Qt::NoFocus);
     bindKey(Qt::Key_F5, allTills_);
     connect(allTills_, &QCheckBox::toggled, this, [this] { openTickets(); });
     bindKey(Qt::Key_F3, ok);
@@ -122,6 +125,7 @@ void TSelectStopSellEndproductForm::showEvent(QShowEvent* e) {
 }
 
 void TSelectStopSellEndproductForm::openTickets() {
+    due_ = UnpaidTicketAmounts();
     Query.setSql(HeldTicketsSql(allTills_->isChecked(), except_));
     Query.open();
     ArrangeColumns(tickets_, Query.FieldsData);

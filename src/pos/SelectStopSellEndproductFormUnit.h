@@ -42,6 +42,7 @@ private:
     TKVNDBGrid* lines_;
     QString linesOf_;
     QString except_;
+    QHash<QString, double> due_;  // by SELL_RECORD_ID
     QCheckBox* allTills_;
 };
 

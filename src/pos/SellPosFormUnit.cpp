@@ -1,4 +1,5 @@
 #include "pos/SellPosFormUnit.h"
+#include "controls/WindowKeys.h"
 
 #include "controls/ComboItems.h"
 #include "controls/KVEdit.h"
@@ -56,7 +57,8 @@ const int kNarrow[] = {34, 95, 225, 51, 74, 74, 75, 69, 72};
 
 QString shortest(double v) { return NumberText(v); }
 
-QLabel* box(QWidget* parent, int pointSize) {
+// A box wide enough for its largest figure (a large ticket's amount, or a rate).
+QLabel* box(QWidget* parent, int pointSize, const QString& largest = QStringLiteral("99999.99")) {
     auto* l = new QLabel(parent);
     QFont f = l->font();
     f.setPointSize(pointSize);
@@ -65,7 +67,8 @@ QLabel* box(QWidget* parent, int pointSize) {
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
+    // Seven boxes and the big figures fit a 1024 screen.
+    l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(largest) + 2 * l->frameWidth() + 4);
     return l;
 }
 
@@ -92,9 +95,13 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setColumnHidden(kKeyColumn, true);
     for (int c = 0; c < 9; ++c) {
-        grid_->setColumnWidth(c, wide ? kWide[c] : kNarrow[c]);
-        grid_->setCell(c, 0, QString::fromUtf8(kTitles[c]));
+        // Never narrower than its title in the grid's own font.
+        const QString title = QString::fromUtf8(kTitles[c]);
+        grid_->setColumnWidth(c, qMax(wide ? kWide[c] : kNarrow[c], QFontMetrics(twelve).horizontalAdvance(title) + 8));
+        grid_->setCell(c, 0, title);
     }
+    // The name takes what the other columns leave, so the ticket never scrolls sideways.
+    grid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     // The wide layout has the room for a whole 13-digit code in this font; the compact one
     // shows an ellipsis instead.
     if (wide) grid_->setColumnWidth(1, qMax(kWide[1], QFontMetrics(twelve).horizontalAdvance(QString(13, QLatin1Char('0'))) + 8));
@@ -106,6 +113,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { refreshStatus(); });
 
     entry_ = new TKVEdit(this);
+    MovedFromField(*grid_, *entry_);  // the code line keeps the keys; its arrows move the lines
     entry_->setFont(twelve);
     entry_->setObjectName(QStringLiteral("KVEdit1"));
     entry_->OnSelect = [this](bool& handled) {
@@ -125,7 +133,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
     const char* const totalCaptions[] = {"合计金额", "扣率", "折扣金额", "应付金额"};
     for (int i = 0; i < 4; ++i) {
         money->addWidget(new QLabel(QString::fromUtf8(totalCaptions[i]), this), 0, i);
-        totals_[i] = box(this, 16);
+        totals_[i] = i == 1 ? box(this, 16, QStringLiteral("100.00")) : box(this, 16);
         money->addWidget(totals_[i], 1, i);
     }
     const char* const lastCaptions[] = {"应付金额", "预收金额", "找零金额"};
@@ -135,13 +143,13 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         last_[i] = box(this, 12);
         money->addWidget(last_[i], 1, 5 + i);
     }
-    money->setColumnMinimumWidth(4, 24);
+    money->setColumnMinimumWidth(4, 12);
 
     // What the customer pays and gets back, large enough to read from the other side of
     // the counter.
     auto* large = new QGridLayout;
     // Style sheets, not fonts: the form's look sets every child's font when it is shown.
-    const int bigPoints = wide ? 28 : 22;
+    const int bigPoints = wide ? 24 : 22;  // beside seven boxes on a 1024 screen
     QFont bigFont = font();
     bigFont.setPointSize(bigPoints);
     bigFont.setBold(true);
@@ -154,6 +162,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         v->setMinimumWidth(QFontMetrics(bigFont).horizontalAdvance(QStringLiteral("88888.88")) + 12);
         large->addWidget(c, row, 0);
         large->addWidget(v, row, 1);
+        if (row == 0) bigDueCaption_ = c;
         return v;
     };
     bigDue_ = bigFigure(QStringLiteral("应付"), 0, QColor(0x00, 0x00, 0xc0));
@@ -212,14 +221,19 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         Devices.drawerMode = PosSettings.DrawerOpenMode;
         if (!Ticket.hasTicket()) Ticket.sellType = AppSellType;
     };
+    // A device fault after a sale says the sale is kept and how to go on.
     Devices.printReceipt = [](PosTicket& ticket, bool paid, const QString& a, const QString& b) {
         std::optional<ReceiptTicket> r = LoadReceiptTicket(ticket.recordId(), ticket.sellType);
         if (!r) return;
         r->MemberId = ticket.memberId;
         r->MemberName = ticket.memberName;
+        DeviceFaultAdvice advice(QStringLiteral("本单已经保存；排除故障后，可以按Ctrl+P重打这张小票"));
         PrintReceipt(*r, paid, ParseMoney(a), ParseMoney(b));
     };
-    Devices.openDrawer = [] { return OpenDrawer(); };
+    Devices.openDrawer = [] {
+        DeviceFaultAdvice advice(QStringLiteral("排除故障后，可以按F8打开钱箱"));
+        return OpenDrawer();
+    };
     Devices.showAmount = [](const QString& amount) { ShowOnCustomerDisplay(amount); };
     Devices.showChange = [](double change) { ShowChangeOnCustomerDisplay(change); };
     Devices.reprintReceipt = [](const QString& id) {
@@ -227,6 +241,7 @@ TSellPosForm::TSellPosForm(QWidget* owner) : TKVBaseForm(owner) {
         if (!r) return false;
         r->Reprinted = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
         const ReceiptPayment p = ReceiptPaymentOf(*r);
+        DeviceFaultAdvice advice(QStringLiteral("排除故障后，可以再按Ctrl+P重打"));
         return PrintReceipt(*r, p.paid, p.a, p.b);
     };
     Devices.settingsWindow = [](QWidget* owner) { EditPosSettings(owner); };
@@ -480,10 +495,13 @@ void TSellPosForm::refreshBottom() {
 void TSellPosForm::refreshHints() {
     const bool wide = AppScreenWidth == 0 || AppScreenWidth >= 1024;
     const QString kind = Ticket.sellType;
-    hints_[1]->setText(wide ? QStringLiteral("F12：会员消费  F7：打印设置  F8：开钱箱   F9：输入备注  F10：赊帐销售   F11：") + kind +
+    // F7 opens "系统设置窗口": the hint names it so.
+    hints_[1]->setText(wide ? QStringLiteral("F12：会员消费  F7：系统设置  F8：开钱箱   F9：输入备注  F10：赊帐销售   F11：") + kind +
                                   QStringLiteral("   Alt：挂单   End：锁屏换人   Esc：关闭 ")
-                            : QStringLiteral("F12：会员消费  F7：打印设置 F8：开钱箱 F9：输入备注 F10：赊帐销售 F11：") + kind +
+                            : QStringLiteral("F12：会员消费  F7：系统设置 F8：开钱箱 F9：输入备注 F10：赊帐销售 F11：") + kind +
                                   QStringLiteral("  Alt：挂单  End：锁屏换人  Esc：关闭 "));
+    // What the customer gets back while goods are taken back.
+    if (bigDueCaption_) bigDueCaption_->setText(kind == QString::fromUtf8(kPosReturn) ? QStringLiteral("应退") : QStringLiteral("应付"));
     grid_->viewport()->update();
 }
 

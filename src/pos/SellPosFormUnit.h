@@ -123,6 +123,7 @@ private:
     QLabel* lastCaption_[3];
     QLabel* member_;
     QLabel* bigDue_;
+    QLabel* bigDueCaption_ = nullptr;  // "应付", or "应退" while taking goods back
     QLabel* bigChange_;
     QString lastPaid_;                   // the ticket a reprint prints
     std::optional<QString> kindBefore_;  // the kind to go back to after a return against a sale

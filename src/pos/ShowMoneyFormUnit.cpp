@@ -59,7 +59,7 @@ TShowMoneyForm::TShowMoneyForm(QWidget* parent) : TKVDialog(parent) {
     bindKey(Qt::Key_F7, print_);
     bindKey(Qt::Key_F12, close_);
     connect(print_, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { PrintRunningTotals(totals_, heading()); }); });
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);  // a display: nothing to take
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(print_);

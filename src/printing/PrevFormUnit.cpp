@@ -6,6 +6,7 @@
 #include "platform/Settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -56,25 +57,28 @@ TPrevForm::TPrevForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     setWindowTitle(QStringLiteral("打印预览窗口"));
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
 
-    auto button = [this](const QString& text, auto slot) {
+    auto button = [this](const QString& text, int key, auto slot) {
         auto* b = new QToolButton(this);
         b->setText(text);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this, slot);
+        keys_.bind(key, b);
         return b;
     };
-    zoom100Button = button(QStringLiteral("按1:1显示"), &TPrevForm::zoomOneToOne);
-    wholePageButton = button(QStringLiteral("整页显示"), &TPrevForm::zoomWholePage);
-    firstButton = button(QStringLiteral("第一页"), [this] { goToPage(1); });
-    priorButton = button(QStringLiteral("前一页"), [this] { goToPage(currentPage() - 1); });
-    nextButton = button(QStringLiteral("下一页"), [this] { goToPage(currentPage() + 1); });
-    lastButton = button(QStringLiteral("末一页"), [this] { goToPage(pageCount()); });
-    printButton = button(QStringLiteral("F11 打印"), &TPrevForm::print);
-    settingButton = button(QStringLiteral("打印设置"), &TPrevForm::printSetting);
-    excelButton = button(QStringLiteral("导到Excel"), &TPrevForm::exportExcel);
-    pdfButton = button(QStringLiteral("PDF"), &TPrevForm::savePdf);
-    closeButton = button(QStringLiteral("F4 关闭"), &QWidget::close);
+    // Each button says its key; the pages move by the keys that move a list.
+    zoom100Button = button(QStringLiteral("F5 按1:1显示"), Qt::Key_F5, &TPrevForm::zoomOneToOne);
+    wholePageButton = button(QStringLiteral("F6 整页显示"), Qt::Key_F6, &TPrevForm::zoomWholePage);
+    firstButton = button(QStringLiteral("Home 第一页"), Qt::Key_Home, [this] { goToPage(1); });
+    priorButton = button(QStringLiteral("PgUp 前一页"), Qt::Key_PageUp, [this] { goToPage(currentPage() - 1); });
+    nextButton = button(QStringLiteral("PgDn 下一页"), Qt::Key_PageDown, [this] { goToPage(currentPage() + 1); });
+    lastButton = button(QStringLiteral("End 末一页"), Qt::Key_End, [this] { goToPage(pageCount()); });
+    printButton = button(QStringLiteral("F11 打印"), Qt::Key_F11, &TPrevForm::print);
+    settingButton = button(QStringLiteral("F7 打印设置"), Qt::Key_F7, &TPrevForm::printSetting);
+    excelButton = button(QStringLiteral("F9 导到Excel"), Qt::Key_F9, &TPrevForm::exportExcel);
+    pdfButton = button(QStringLiteral("F8 PDF"), Qt::Key_F8, &TPrevForm::savePdf);
+    closeButton = button(QStringLiteral("F4 关闭"), Qt::Key_F4, &QWidget::close);
+    qApp->installEventFilter(this);  // the keys reach the buttons from the pages too
     settingButton->setVisible(false);
     excelButton->setVisible(false);
 
@@ -173,7 +177,7 @@ void TPrevForm::goToPage(int page) {
 
 void TPrevForm::print() {
     if (!HasPrinter()()) {
-        ShowWarningOn(this, QStringLiteral("未安装打印机"));
+        ShowWarningOn(this, QStringLiteral("未安装打印机，可以按“F8 PDF”把报表保存为PDF文件"));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -227,11 +231,17 @@ void TPrevForm::savePdf() {
 }
 
 void TPrevForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F11 && printButton->isEnabled()) return printButton->click();
-    if (e->key() == Qt::Key_F4 && closeButton->isEnabled()) return (void)close();
-    if (e->key() == Qt::Key_Escape) return (void)close();
     if (e->key() == Qt::Key_P && e->modifiers() == Qt::ControlModifier) return printerSetup();
+    if (keys_.press(e)) return;
     QWidget::keyPressEvent(e);
+}
+
+bool TPrevForm::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w == this || w->window() != this) return false;
+    keyPressEvent(static_cast<QKeyEvent*>(e));
+    return e->isAccepted();
 }
 
 void TPrevForm::showEvent(QShowEvent* e) {

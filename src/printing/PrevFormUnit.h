@@ -3,6 +3,7 @@
 // through the system's printers, a PDF copy, the report's paper option and the export
 // of its data to a spreadsheet. Modeless; frees itself when closed.
 
+#include "controls/ButtonKeys.h"
 #include "data/DataSet.h"
 #include "printing/KVExcelUnit.h"
 #include "printing/ReportEngine.h"
@@ -78,6 +79,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
 
@@ -86,6 +88,7 @@ private:
     void paintPages(QPrinter* printer);
     void showStatus(bool moved);
     std::unique_ptr<QPrinter> printer_;
+    ButtonKeys keys_;  // every button on its key, wherever the focus is in the window
     TReportLayout layout_;
     TDataSet* excelData_ = nullptr;
     bool placed_ = false;

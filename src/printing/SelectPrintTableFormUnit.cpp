@@ -65,16 +65,20 @@ TSelectPrintTableForm::TSelectPrintTableForm(QWidget* parent) : TKVDialog(parent
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    addButton = button(QStringLiteral("新增报表"), &TSelectPrintTableForm::addTemplate);
-    editButton = button(QStringLiteral("修改报表"), &TSelectPrintTableForm::editTemplate);
-    deleteButton = button(QStringLiteral("删除报表"), &TSelectPrintTableForm::deleteTemplate);
-    previewButton = button(QStringLiteral("打印预览"), &TSelectPrintTableForm::previewTemplate);
+    // The working windows' keys: add, edit, delete; the preview and the export beside print.
+    addButton = button(QStringLiteral("新增报表[F5]"), &TSelectPrintTableForm::addTemplate);
+    editButton = button(QStringLiteral("修改报表[F6]"), &TSelectPrintTableForm::editTemplate);
+    deleteButton = button(QStringLiteral("删除报表[F7]"), &TSelectPrintTableForm::deleteTemplate);
+    previewButton = button(QStringLiteral("打印预览[F10]"), &TSelectPrintTableForm::previewTemplate);
     printButton = button(QStringLiteral("打印[F11]"), &TSelectPrintTableForm::printTemplate);
-    excelButton = button(QStringLiteral("导到Excel"), &TSelectPrintTableForm::exportExcel);
+    excelButton = button(QStringLiteral("导到Excel[F9]"), &TSelectPrintTableForm::exportExcel);
     closeButton = new QPushButton(QStringLiteral("关闭[F12]"), this);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    bindKey(Qt::Key_F11, printButton);
-    bindKey(Qt::Key_F12, closeButton);
+    const std::pair<int, QPushButton*> keys[] = {{Qt::Key_F5, addButton},      {Qt::Key_F6, editButton},
+                                                 {Qt::Key_F7, deleteButton},   {Qt::Key_F10, previewButton},
+                                                 {Qt::Key_F11, printButton},   {Qt::Key_F9, excelButton},
+                                                 {Qt::Key_F12, closeButton}};
+    for (const auto& [key, b] : keys) bindKey(key, b);
     auto* buttons = new QVBoxLayout;
     // A hidden export button leaves its place to the close button below it.
     for (QPushButton* b : {addButton, editButton, deleteButton, previewButton, printButton, excelButton, closeButton})

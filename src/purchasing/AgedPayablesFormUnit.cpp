@@ -65,6 +65,8 @@ TAgedPayablesForm::TAgedPayablesForm(QWidget* owner) : TKVAppForm(owner) {
 
 void TAgedPayablesForm::firstShow() {
     TKVAppForm::firstShow();
+    // The grid takes its columns and total row from the field descriptions at each opening.
+    prepareQuery(Aged);
     EditDay->setText(AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
     reload();
     Grid->setFocus();

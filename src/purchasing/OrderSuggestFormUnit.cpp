@@ -24,12 +24,14 @@ QDate workDay() {
     const QDate d = QDate::fromString(AppToday, Qt::ISODate);
     return d.isValid() ? d : QDate::currentDate();
 }
-const QStringList kHeadings = {"厂商编号", "厂商名称", "商品编码", "商品名称", "单位", "库存数量", "库存下限", "库存上限", "日均销量", "建议订货", "进货单价"};
-const int kWidths[] = {10, 20, 14, 24, 6, 9, 9, 9, 9, 9, 9};
+const QStringList kHeadings = {"厂商编号", "厂商名称", "商品编码", "商品名称", "单位",     "库存数量",
+                                "待审入库", "库存下限", "库存上限", "日均销量", "建议订货", "进货单价"};
+const int kWidths[] = {10, 20, 14, 24, 6, 9, 9, 9, 9, 9, 9, 9};
+constexpr int kFirstNumber = 5;
 
 QStringList cells(const OrderLine& l) {
     return {l.providerId, l.providerName.isEmpty() ? S("(没有进货记录)") : l.providerName, l.goodsId, l.goodsName, l.unit, n(l.stock),
-            n(l.lowerLimit), n(l.upperLimit), n(l.dailySales, 2), n(l.quantity), n(l.price, 2)};
+            n(l.onOrder), n(l.lowerLimit), n(l.upperLimit), n(l.dailySales, 2), n(l.quantity), n(l.price, 2)};
 }
 }  // namespace
 
@@ -39,7 +41,8 @@ TOrderSuggestForm::TOrderSuggestForm(QWidget* owner) : TKVAppForm(owner) {
     RightGroupName = S("商品采购管理");
     RightProgramName = S("商品订货建议");
     button_add->setText(S("生成入库单F5"));
-    for (QToolButton* hidden : {button_edit, button_delete, button_save, button_cancel, button_find, button_check}) hidden->hide();
+    button_find->setText(S("刷新F10"));  // the suggestion again, as the stock stands now
+    for (QToolButton* hidden : {button_edit, button_delete, button_save, button_cancel, button_check}) hidden->hide();
 
     EditDays = new TKVEdit(body());
     EditDays->setObjectName(S("EditDays"));
@@ -92,11 +95,12 @@ void TOrderSuggestForm::reload() {
         const QStringList texts = cells(lines_[r]);
         for (int c = 0; c < texts.size(); ++c) {
             auto* item = new QTableWidgetItem(texts[c]);
-            if (c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c >= kFirstNumber) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(r, c, item);
         }
+        // Goods never bought have no provider yet: they are not one.
         const QString p = lines_[r].providerId + QChar(0) + lines_[r].providerName;
-        if (!providers.contains(p)) providers << p;
+        if (!providers.contains(p) && !(lines_[r].providerId.isEmpty() && lines_[r].providerName.isEmpty())) providers << p;
     }
     LabelTotals->setText(S("按近%1天的日均销量,%2天内将缺货或低于库存下限的商品共%3种,涉及%4个厂商")
                              .arg(kSalesDays)
@@ -127,7 +131,10 @@ void TOrderSuggestForm::addClick() {
     st.bind(S("R"), lastDraft_);
     const QString number = st.next() ? st.value(0).toString() : lastDraft_;
     ShowInformation(S("已生成商品采购入库单:") + number + S(",请在\"商品采购入库单管理\"中核对并审核"));
+    reload();  // the draft's goods are on their way now
 }
+
+void TOrderSuggestForm::findClick() { reload(); }
 
 void TOrderSuggestForm::printClick() {
     if (!FormRights.print()) return ShowWarning(S("您没有在程序\"") + RightProgramName + S("\"中的权限"));
@@ -136,7 +143,7 @@ void TOrderSuggestForm::printClick() {
     r.headerLines = {AppStoreName, LabelTotals->text()};
     r.paper = TReportPaper::A4Landscape();
     for (int c = 0; c < kHeadings.size(); ++c)
-        r.columns.push_back({kHeadings[c], kHeadings[c], kWidths[c], c >= 5 ? Qt::AlignRight : Qt::AlignLeft});
+        r.columns.push_back({kHeadings[c], kHeadings[c], kWidths[c], c >= kFirstNumber ? Qt::AlignRight : Qt::AlignLeft});
     std::vector<QStringList> rows;
     for (const OrderLine& l : std::as_const(lines_)) rows.push_back(cells(l));
     preview_ = new TPrevForm(this);

@@ -30,6 +30,7 @@ public:
 protected:
     void firstShow() override;
     void addClick() override;    // F5: a draft stock-in for the provider of the line
+    void findClick() override;   // F10: the suggestion again
     void printClick() override;  // F11
 
 private:

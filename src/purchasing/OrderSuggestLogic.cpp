@@ -67,6 +67,15 @@ QVector<OrderLine> SuggestOrders(const QDate& day, int days) {
             if (known.record.isEmpty() || std::tie(p.date, p.record) > std::tie(known.date, known.record)) known = p;
         }
     }
+    // Quantities on their way: stock-in documents not yet verified (the drafts made here).
+    QHash<QString, double> onOrder;
+    {
+        Statement st = db().prepare(QStringLiteral("SELECT D.ENDPRODUCT_ID, D.ENDPRODUCT_NAME, SUM(D.STOCK_NUMBER) FROM KV_STOCK_DETAIL_TABLE D, "
+                                                   "KV_STOCK_MASTER_TABLE M WHERE D.BILL_RECORD_ID = M.BILL_RECORD_ID AND M.BILL_TYPE = ") +
+                                    Quoted(QString::fromUtf8(kStockIntoBillType)) +
+                                    QStringLiteral(" AND M.STATUS = '未审核' GROUP BY D.ENDPRODUCT_ID, D.ENDPRODUCT_NAME"));
+        while (st.next()) onOrder.insert(key(st.value(0).toString(), st.value(1).toString()), num(st.value(2)));
+    }
     QVector<OrderLine> lines;
     Statement goods = db().prepare(QStringLiteral("SELECT ENDPRODUCT_ID, ENDPRODUCT_NAME, ENDPRODUCT_UNIT, ENDPRODUCT_TYPE_ID, ENDPRODUCT_NUMBER, "
                                                   "ENDPRODUCT_MIN_NUMBER, ENDPRODUCT_MAX_NUMBER FROM BOM_ENDPRODUCT_TABLE"));
@@ -81,10 +90,12 @@ QVector<OrderLine> SuggestOrders(const QDate& day, int days) {
         l.upperLimit = num(goods.value(6));
         const QString k = key(l.goodsId, l.goodsName);
         l.dailySales = std::max(0.0, sold.value(k)) / kSalesDays;
-        l.belowLimit = l.lowerLimit > 0 && l.stock < l.lowerLimit;
-        const bool runsOut = l.dailySales > 0 && l.stock < l.dailySales * days;
+        l.onOrder = std::max(0.0, onOrder.value(k));
+        const double coming = l.stock + l.onOrder;
+        l.belowLimit = l.lowerLimit > 0 && coming < l.lowerLimit;
+        const bool runsOut = l.dailySales > 0 && coming < l.dailySales * days;
         if (!l.belowLimit && !runsOut) continue;
-        l.quantity = SuggestedQuantity(l.stock, l.lowerLimit, l.upperLimit, l.dailySales, days);
+        l.quantity = SuggestedQuantity(coming, l.lowerLimit, l.upperLimit, l.dailySales, days);
         if (l.quantity <= 0) continue;
         const LastPurchase p = last.value(k);
         l.providerId = p.providerId;

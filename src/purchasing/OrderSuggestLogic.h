@@ -2,7 +2,8 @@
 // What to order, without widgets: per provider, the goods below their lower limit or
 // whose stock runs out within N days at the average daily sales of the last 28 days,
 // with a quantity that brings them up to their upper limit; and the draft stock-in
-// document that a provider's list becomes.
+// document that a provider's list becomes. What drafts not yet verified bring in counts
+// as stock already, so a draft is never suggested twice.
 
 #include <QDate>
 #include <QString>
@@ -22,6 +23,7 @@ struct OrderLine {
     QString providerId, providerName;  // of the goods' latest stock-in; empty when never bought
     QString goodsId, goodsName, unit, typeId;
     double stock = 0, lowerLimit = 0, upperLimit = 0;
+    double onOrder = 0;     // on stock-in documents not yet verified
     double dailySales = 0;  // average over the 28 days before the day
     double quantity = 0;    // suggested
     double price = 0;       // the latest stock-in price

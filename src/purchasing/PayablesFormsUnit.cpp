@@ -37,7 +37,7 @@ void BrowseOnly(TKVDForm* form, bool withDelete) {
     for (QToolButton* b : {form->button_add, form->button_edit, form->button_save, form->button_cancel}) b->hide();
     if (!withDelete) form->button_delete->hide();
     for (QToolButton* b : {form->button_First, form->button_Prior, form->button_next, form->button_Last}) b->show();
-    form->button_check->setText(S("审核"));
+    form->button_check->setText(S("审核F4"));
     form->button_check->show();
 }
 QString Today() { return AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday; }
@@ -141,7 +141,7 @@ void TStockPlanMoneyForm::followRow() {
     const bool receivable = has && Query.fieldByName(F("PLAN_TYPE")).asString() == S(kReceivable);
     paidEdit->setEnabled(!has || !receivable);
     receivedEdit->setEnabled(!has || receivable);
-    button_check->setText(has && Query.fieldByName(F("STATUS")).asString() == S("已审核") ? S("重置") : S("审核"));
+    button_check->setText(has && Query.fieldByName(F("STATUS")).asString() == S("已审核") ? S("重置F4") : S("审核F4"));
 }
 
 void TStockPlanMoneyForm::deleteClick() {
@@ -306,7 +306,7 @@ void TStockPayMoneyForm::findClick() { runFind(); }
 void TStockPayMoneyForm::deleteClick() {}
 
 void TStockPayMoneyForm::followRow() {
-    button_check->setText(HasRow(Query) && Query.fieldByName(F("STATUS")).asString() == S("已审核") ? S("重置") : S("审核"));
+    button_check->setText(HasRow(Query) && Query.fieldByName(F("STATUS")).asString() == S("已审核") ? S("重置F4") : S("审核F4"));
 }
 
 void TStockPayMoneyForm::checkClick() {

@@ -321,9 +321,9 @@ TProviderForm::TProviderForm(QWidget* owner) : TKVDForm(owner), watch_(new Watch
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(split);
 
-    Button_Other->setText(S("移动"));
+    Button_Other->setText(S("移动F3"));
     Button_Other->show();
-    button_check->setText(S("审核"));
+    button_check->setText(S("审核F4"));
     for (QToolButton* b : {button_First, button_Prior, button_next, button_Last}) b->show();
 
     findDialog_ = new TFindFormDialog(this);
@@ -512,8 +512,8 @@ void TProviderForm::fixButtons() {
     for (QToolButton* b : {button_First, button_Prior, button_next, button_Last}) b->setEnabled(!editing);
     button_check->setVisible(money);
     button_check->setEnabled(money && !editing && moneyRights_.verify());
-    if (money && HasRow(*q)) button_check->setText(q->fieldByName(F("STATUS")).asString() == S("已审核") ? S("重置") : S("审核"));
-    else button_check->setText(S("审核"));
+    if (money && HasRow(*q)) button_check->setText(q->fieldByName(F("STATUS")).asString() == S("已审核") ? S("重置F4") : S("审核F4"));
+    else button_check->setText(S("审核F4"));
     tree->setEnabled(!editing);
     listGrid->setEnabled(!editing);
     onlyThisRegion->setEnabled(!editing);

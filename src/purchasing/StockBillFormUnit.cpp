@@ -139,7 +139,7 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     EditProviderName->OnSelect = lookUp(&TStockBillForm::lookUpProvider, true);
     buildMoneyPage();
     colourGrids();
-    button_check->setText(S("审核"));
+    button_check->setText(S("审核F4"));
     button_Set->show();
     resize(900, 600);
 }
@@ -485,7 +485,7 @@ void TStockBillForm::checkClick() {
 void TStockBillForm::buttonsRefreshed() {
     const TKVQuery& q = onMoneyPage() ? QyMoney : QyMaster;
     const bool verified = q.active() && !q.isEmpty() && q.fieldByName(S("STATUS")).asString() == S("已审核");
-    button_check->setText(verified ? S("重置") : S("审核"));
+    button_check->setText(verified ? S("重置F4") : S("审核F4"));
     button_Set->setEnabled(button_check->isEnabled());
     if (onMoneyPage()) {
         button_new->setEnabled(false);

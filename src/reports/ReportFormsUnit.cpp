@@ -100,8 +100,8 @@ QStringList sortChoices(ReportKind kind) {
 
 TSumReportSelectForm::TSumReportSelectForm(ReportKind k, QWidget* parent)
     : TKVAnalyzeSelectForm(QStringLiteral("统计报表选择窗口"), parent), kind(k) {
-    ButtonOK->setText(QStringLiteral("确定"));
-    ButtonCancel->setText(QStringLiteral("关闭"));
+    ButtonOK->setText(QStringLiteral("确定[F3]"));
+    ButtonCancel->setText(QStringLiteral("关闭[F4]"));
     sortGroup = radioGroup(QStringLiteral("排序方式"), sortChoices(kind), this, choicesLayout());
     if (kind == ReportKind::StockEndproduct || kind == ReportKind::SellEndproduct)
         goodsGroup = radioGroup(QStringLiteral("商品范围"), GoodsScopeChoices(), this, choicesLayout());

@@ -337,9 +337,9 @@ SumReportPrint SumReportPrintOf(ReportKind kind, bool detail, const QString& hea
         r.columns.push_back(col);
     }
     r.footerText = QStringLiteral("打印日期:") + (AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
-    if (kind == ReportKind::StockEndproduct || kind == ReportKind::SellEndproduct) {
-        // The goods reports export every list column with the totals under the money
-        // columns (the sales report under its quantities too, as quantities).
+    if (!detail) {
+        // Every report's list exports its columns with the totals under the money columns
+        // (the sales report under its quantities too, as quantities).
         TExcelExport& e = p.excel;
         e.ReportName = r.title;
         e.Serial = true;  // the layout's "序号"; the footer stands under its columns only with it

@@ -33,7 +33,7 @@ QChartView* newView(QWidget* parent) {
     chart->legend()->setAlignment(Qt::AlignBottom);
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(360, 240);
+    view->setMinimumSize(320, 200);  // six of them on a 1024x768 till screen
     view->setFocusPolicy(Qt::NoFocus);
     return view;
 }
@@ -68,6 +68,7 @@ void barChart(QChartView* view, const QString& title, const QStringList& categor
     chart->addSeries(series);
     auto* names = new QBarCategoryAxis;
     names->append(categories);
+    names->setTruncateLabels(false);  // a category's name whole: the bars make room for it
     auto* values = new QValueAxis;
     values->setRange(low, high > low ? high * 1.05 : low + 1);
     values->applyNiceNumbers();  // ticks on round amounts
@@ -77,6 +78,11 @@ void barChart(QChartView* view, const QString& title, const QStringList& categor
     series->attachAxis(names);
     series->attachAxis(values);
     chart->legend()->setVisible(sets.size() > 1);
+}
+
+// A name typed without its extension is a picture.
+QString PictureFileName(const QString& typed) {
+    return QFileInfo(typed).suffix().isEmpty() ? typed + QStringLiteral(".png") : typed;
 }
 
 QStringList namesOf(const QVector<RankedFigure>& ranked) {
@@ -242,8 +248,9 @@ void TShopChartsForm::printClick() {
     }
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/经营数据图表") +
                              figures_.day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".png");
-    const QString file = SaveFileChooser()(proposed);
-    if (file.isEmpty()) return;
+    const QString typed = SaveFileChooser()(proposed);
+    if (typed.isEmpty()) return;
+    const QString file = PictureFileName(typed);
     const QString error = saveCharts(file);
     if (!error.isEmpty()) ShowError(error);
     else ShowInformation(QStringLiteral("图表已保存到：") + file);

@@ -49,10 +49,10 @@ TFindBirthdayForm::TFindBirthdayForm(const QDate& today, QWidget* parent) : TKVD
     EditDays = new QLineEdit(QString::number(BirthdayAdvanceDays), this);
     EditDays->setMaxLength(4);
     EditDays->setAlignment(Qt::AlignRight);
-    ButtonFind = new QPushButton(S("开始查找"), this);
-    ButtonClose = new QPushButton(S("关闭"), this);
-    ButtonFind->setAutoDefault(false);
-    ButtonClose->setAutoDefault(false);
+    ButtonFind = new QPushButton(S("开始查找[F3]"), this);
+    ButtonClose = new QPushButton(S("关闭[F12]"), this);
+    bindKey(Qt::Key_F3, ButtonFind);
+    bindKey(Qt::Key_F12, ButtonClose);
     Progress = new QProgressBar(this);
     Progress->setRange(0, 1);
     Progress->setValue(0);

@@ -37,8 +37,8 @@ TSelectClientSumAnalyzeForm::TSelectClientSumAnalyzeForm(QWidget* parent)
     row->addWidget(BySales);
     row->addWidget(ByReturns);
     choicesLayout()->addWidget(box);
-    ButtonOK->setText(S("确定"));
-    ButtonCancel->setText(S("关闭"));
+    ButtonOK->setText(S("确定[F3]"));
+    ButtonCancel->setText(S("关闭[F4]"));
 }
 
 bool TSelectClientSumAnalyzeForm::checkChoices() {

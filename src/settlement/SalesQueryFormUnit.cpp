@@ -108,16 +108,17 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     PageControl1->setTabText(0, QStringLiteral("已日结销售单浏览[Ctrl+A]"));
     PageControl1->setTabText(1, QStringLiteral("销售单商品名细[B]"));
     readOnly(*this);
-    auto* credit = new QPushButton(QStringLiteral("赊帐金额..."), SheetMaster);
+    auto* credit = new QPushButton(QStringLiteral("赊帐金额...[F2]"), SheetMaster);
     credit->setObjectName(QStringLiteral("CreditButton"));
     credit->setAutoDefault(false);
     connect(credit, &QPushButton::clicked, this, [this] { run([this] { changeCredit(); }); });
     masterLayout()->addWidget(credit, 0, Qt::AlignLeft);
-    auto* lineCredit = new QPushButton(QStringLiteral("赊帐金额..."), SheetDetail);
+    auto* lineCredit = new QPushButton(QStringLiteral("赊帐金额...[F2]"), SheetDetail);
     lineCredit->setObjectName(QStringLiteral("LineCreditButton"));
     lineCredit->setAutoDefault(false);
     connect(lineCredit, &QPushButton::clicked, this, [this] { run([this] { changeCredit(); }); });
     detailLayout()->addWidget(lineCredit, 0, Qt::AlignLeft);
+    for (QPushButton* b : {credit, lineCredit}) ToolBar1->bindKey(Qt::Key_F2, b);
 }
 
 void TPOSQueryForm::firstShow() {

@@ -34,7 +34,7 @@ TSumDayNoteForm::TSumDayNoteForm(QWidget* parent) : TKVDialog(parent) {
     setWindowTitle(QStringLiteral("商品销售日结备注输入窗口"));
     NoteEdit = new QLineEdit(this);
     NoteEdit->setMaxLength(160);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* ok = new QPushButton(QStringLiteral("确定[Enter]"), this);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     bindKey(Qt::Key_Escape, ok);
     bindKey(Qt::Key_Return, ok);  // one field: Enter is done with it
@@ -148,26 +148,30 @@ TSumPOSForm::TSumPOSForm(QWidget* owner) : TKVBillForm(owner) {
     for (QToolButton* hidden : {button_new, button_add, button_edit, button_delete, button_save, button_cancel})
         hidden->hide();
     for (QToolButton* shown : {button_First, button_Prior, button_next, button_Last}) shown->show();
-    button_check->setText(QStringLiteral("日结"));
+    button_check->setText(QStringLiteral("日结F4"));
+    resize(1000, 620);  // the ticket list whole, as the settled-ticket queries show theirs
 
-    auto* credit = new QPushButton(QStringLiteral("赊帐金额..."), SheetMaster);
+    auto* credit = new QPushButton(QStringLiteral("赊帐金额...[F2]"), SheetMaster);
     credit->setObjectName(QStringLiteral("CreditButton"));
     credit->setAutoDefault(false);
     connect(credit, &QPushButton::clicked, this, [this] { run([this] { changeCredit(); }); });
     masterLayout()->addWidget(credit, 0, Qt::AlignLeft);
 
     // The ticket page: its credit and the current line's cost price.
-    auto* lineCredit = new QPushButton(QStringLiteral("赊帐金额..."), SheetDetail);
+    auto* lineCredit = new QPushButton(QStringLiteral("赊帐金额...[F2]"), SheetDetail);
     lineCredit->setObjectName(QStringLiteral("LineCreditButton"));
     lineCredit->setAutoDefault(false);
     connect(lineCredit, &QPushButton::clicked, this, [this] { run([this] { changeCredit(); }); });
-    auto* cost = new QPushButton(QStringLiteral("成本价..."), SheetDetail);
+    auto* cost = new QPushButton(QStringLiteral("成本价...[F3]"), SheetDetail);
     cost->setObjectName(QStringLiteral("CostPriceButton"));
     cost->setAutoDefault(false);
     connect(cost, &QPushButton::clicked, this, [this] { run([this] { changeCostPrice(); }); });
     auto* row = new QHBoxLayout;
     row->addWidget(lineCredit);
     row->addWidget(cost);
+    // Each page's credit on the same key; the cost price where "新单" would be.
+    for (QPushButton* b : {credit, lineCredit}) ToolBar1->bindKey(Qt::Key_F2, b);
+    ToolBar1->bindKey(Qt::Key_F3, cost);
     row->addStretch(1);
     detailLayout()->addLayout(row);
 

@@ -16,6 +16,7 @@
 #include "data/UserRights.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListView>
@@ -66,7 +67,8 @@ QString shown(const UserRightsPage& p) {
     return s;
 }
 
-void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+QWidget* focused() { return QApplication::focusWidget(); }
+void key(Qt::Key k) { QTest::keyClick(focused(), k); }
 
 void clickRow(QListView* list, int row) {
     const QModelIndex i = list->model()->index(row, list->modelColumn());
@@ -187,6 +189,48 @@ private Q_SLOTS:
         p->groupBox->setCurrentIndex(0);
         Q_EMIT p->groupBox->activated(0);
         QVERIFY(!p->rightsBox->isEnabled());
+    }
+
+    // A cashier's rights by keys alone: Ctrl+Tab to the rights page, Tab and the arrows
+    // through the users, the groups and the programs, Space on a box.
+    void rightsGivenByKeysAlone() {
+        TestDatabase t;
+        addUser(QStringLiteral("A1"), QStringLiteral("张三"), true);
+        addUser(QStringLiteral("B1"), QStringLiteral("李四"), false);
+        RecordMessages rec;
+        Window win;
+        TUserForm* w = win.w;
+        UserRightsPage* p = w->rightsPage;
+        QApplication::setActiveWindow(w);
+        key(Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w->PageControl1->currentWidget(), p);
+        const auto tabTo = [](QWidget* target) {
+            for (int i = 0; i < 20 && focused() != target; ++i) key(Qt::Key_Tab);
+            QCOMPARE(focused(), target);
+        };
+        const auto downTo = [](QAbstractItemView* list, const QString& text) {
+            for (int i = 0; i < 30 && list->currentIndex().data().toString() != text; ++i) key(Qt::Key_Down);
+            QCOMPARE(list->currentIndex().data().toString(), text);
+        };
+        tabTo(p->userList);
+        key(Qt::Key_Home);
+        downTo(p->userList, QStringLiteral("李四"));
+        tabTo(p->groupBox);
+        // Alt+↓ opens the list of groups (↓ alone moves on to the next field here).
+        QTest::keyClick(focused(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(p->groupBox->view()->isVisible());
+        for (int i = 0; i < 10 && p->groupBox->view()->currentIndex().data().toString() != kGroup; ++i) key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QCOMPARE(p->groupBox->currentText(), kGroup);
+        tabTo(p->programList);
+        key(Qt::Key_Down);
+        downTo(p->programList, kProgram);
+        QVERIFY(p->rightsBox->isEnabled());
+        tabTo(p->boxes[0]);
+        key(Qt::Key_Space);
+        QCOMPARE(written("B1"), QStringLiteral("是 是 - - -"));
+        QCOMPARE(rec->texts(), QStringList());
     }
 
     // A write that fails leaves the boxes as they were, the implied browse right included.

@@ -2,6 +2,7 @@
 // its texts whole: no label cut off, no grid title wider than its column, no dialog
 // narrower than its caption. With KVSHOP_LOOK_DIR set, each window (and each dialog it
 // opens on the way) is also saved there as a PNG to be looked at.
+#include "KeyWalk.h"
 #include "TestDatabase.h"
 #include "app/DMUnit.h"
 #include "app/KVMainUnit.h"
@@ -16,10 +17,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QHeaderView>
-#include <QLabel>
-#include <QTableView>
-#include <QTableWidget>
 #include <QtTest>
 
 using namespace kv;
@@ -37,31 +34,7 @@ void save(QWidget& w, const QString& name) {
 }
 
 // What a person would see cut off in the window.
-QStringList clippedTexts(QWidget& window) {
-    QStringList found;
-    for (QLabel* l : window.findChildren<QLabel*>()) {
-        if (!l->isVisibleTo(&window) || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText ||
-            Qt::mightBeRichText(l->text()) || l->text().contains(QLatin1Char('\n')))
-            continue;
-        const int need = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 2 * l->frameWidth();
-        if (need > l->contentsRect().width() + 2 * l->frameWidth() + 1)
-            found << QStringLiteral("label \"%1\" needs %2 px, has %3").arg(l->text()).arg(need).arg(l->width());
-    }
-    for (QTableView* v : window.findChildren<QTableView*>()) {
-        if (!v->isVisibleTo(&window) || !v->model()) continue;
-        QHeaderView* h = v->horizontalHeader();
-        if (!h || !h->isVisible()) continue;
-        for (int c = 0; c < v->model()->columnCount(); ++c) {
-            if (h->isSectionHidden(c) || h->sectionSize(c) == 0) continue;
-            const QString title = v->model()->headerData(c, Qt::Horizontal).toString();
-            if (title.isEmpty() || title.contains(QLatin1Char('\n'))) continue;
-            const int need = h->fontMetrics().horizontalAdvance(title) + 6;
-            if (need > h->sectionSize(c))
-                found << QStringLiteral("column \"%1\" needs %2 px, has %3").arg(title).arg(need).arg(h->sectionSize(c));
-        }
-    }
-    return found;
-}
+QStringList clippedTexts(QWidget& window) { return kvtest::CutLabelsAndTitles(&window); }
 
 }  // namespace
 

@@ -73,13 +73,20 @@ void choose(QWidget* box, int index) {
     enter();
 }
 
-// Field, relation and value by keys, then the logic word and "增加" by Enter; the value
-// step types into whatever box the field shows and leaves with its own Enter.
+// Field, relation and value by keys: the first condition's Enter adds it; a later one
+// goes on to the logic word, then "增加", by Enter. The value step types into whatever
+// box the field shows and leaves with its own Enter.
 void addByKeys(TFindForm& f, int field, int relation, const std::function<void()>& value, bool orLogic = false) {
+    const int before = f.lines()->count();
     f.fieldBox()->setFocus();
     choose(f.fieldBox(), field);
     choose(f.relationBox(), relation);
     value();
+    if (before == 0) {
+        QCOMPARE(f.lines()->count(), 1);
+        QCOMPARE(QApplication::focusWidget(), f.fieldBox());  // ready for the next one
+        return;
+    }
     QVERIFY(qobject_cast<QRadioButton*>(QApplication::focusWidget()));
     if (orLogic) key(Qt::Key_Right);  // arrows move between the two words
     enter();                          // takes the word, goes to "增加"
@@ -121,6 +128,7 @@ private slots:
     void decemberNeverMatchesFebruary();
     void windowIsKeptAndConditionsStay();
     void simpleDialog();
+    void valueByKeysAlone();
 };
 
 void TestFindDialog::keysBuildConditions_data() {
@@ -189,7 +197,9 @@ void TestFindDialog::confirmWithoutConditionsStaysOpen() {
     script.find = [&](TFindForm& f) {
         QVERIFY(!f.okButton()->isEnabled());  // the button follows the list; the key explains
         key(Qt::Key_F3);
-        QCOMPARE(rec->texts(), QStringList{"没有查找表达式"});
+        // It says how to give one, and how to have everything instead.
+        QCOMPARE(rec->texts(), QStringList{"没有查找表达式：请选择查找字段和查找关系，输入查找值后按“增加[F5]”；"
+                                           "要列出全部数据请按“全部数据[F10]”"});
         QVERIFY(f.isVisible());
         key(Qt::Key_F12);
         QVERIFY(!f.isVisible());
@@ -412,6 +422,53 @@ void TestFindDialog::simpleDialog() {
     QVERIFY(sql);
     QCOMPARE(*sql, kHead + "UNIT = '袋'" + kTail);
     QCOMPARE(names(*sql), (QStringList{"大米", "米粉"}));
+}
+
+// The keys alone: Enter in 查找值 adds the condition; F3 finds what was typed without
+// "增加"; F5 is "增加" and F10 (the window's find key again) "全部数据".
+void TestFindDialog::valueByKeysAlone() {
+    TestDatabase db;
+    RecordMessages rec;
+    createGoods();
+    TFindFormDialog dialog;
+    dialog.AllRowsSql = QStringLiteral("SELECT NAME FROM FIND_GOODS  ORDER BY NAME");
+    dialog.setFields(goodsFields());
+    Script script;
+    const auto nameLike = [](TFindForm& f, const QString& text) {
+        f.fieldBox()->setFocus();
+        choose(f.fieldBox(), Name);
+        choose(f.relationBox(), Like);
+        kvtest::TypeText(QApplication::focusWidget(), text);
+    };
+    int lines = -1;
+    script.find = [&](TFindForm& f) {
+        nameLike(f, QStringLiteral("米"));
+        enter();
+        lines = f.lines()->count();
+        key(Qt::Key_F3);
+    };
+    QCOMPARE(FindStatement(dialog, kHead, kTail), std::optional<QString>(kHead + "(NAME Like '%米%')" + kTail));
+    QCOMPARE(lines, 1);
+    // A dialog without conditions yet (they stay from one run to the next).
+    TFindFormDialog fresh;
+    fresh.setFields(goodsFields());
+    script.find = [&](TFindForm& f) {
+        nameLike(f, QStringLiteral("粉"));
+        key(Qt::Key_F3);
+    };
+    QCOMPARE(FindStatement(fresh, kHead, kTail), std::optional<QString>(kHead + "(NAME Like '%粉%')" + kTail));
+    TFindFormDialog third;
+    third.AllRowsSql = dialog.AllRowsSql;
+    third.setFields(goodsFields());
+    script.find = [&](TFindForm& f) {
+        nameLike(f, QStringLiteral("茶"));
+        key(Qt::Key_F5);
+        lines = f.lines()->count();
+        key(Qt::Key_F10);
+    };
+    QCOMPARE(FindStatement(third, kHead, kTail), std::optional<QString>(third.AllRowsSql));
+    QCOMPARE(lines, 1);
+    QCOMPARE(rec->texts(), QStringList());
 }
 
 QTEST_MAIN(TestFindDialog)

@@ -90,9 +90,31 @@ private Q_SLOTS:
         QVERIFY(WriteSetting("COM3", "/nonexistent/ttyX"));
         SerialLayer port;
         QVERIFY(!port.com_init(3, 2400));
-        QCOMPARE(port.error(), QStringLiteral("没有找到端口COM3对应的设备/nonexistent/ttyX"));
+        QCOMPARE(port.error(), MissingDeviceText("COM3", "/nonexistent/ttyX"));
+        QVERIFY(port.error().startsWith(QStringLiteral("没有找到端口COM3对应的设备/nonexistent/ttyX")));
         QVERIFY(!port.com_send("x"));
-        QCOMPARE(port.error(), QStringLiteral("数据发送失败"));
+        QCOMPARE(port.error(), PortFaultText("COM3", "/nonexistent/ttyX", QStringLiteral("数据发送失败")));
+    }
+
+    // A port set to something that is no serial device (a plain file): said in the shop's
+    // words with what to check, not in the system's English.
+    void serialNotASerialDevice() {
+        QTemporaryDir dir;
+        const QString plain = dir.filePath("ttyS4");
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(WriteSetting("COM5", plain));
+        SerialLayer port;
+        QVERIFY(!port.com_init(5, 2400));
+        const QString error = port.error();
+        QVERIFY2(error.startsWith(QStringLiteral("端口COM5(") + plain + QStringLiteral(")")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("这个设备不是串口设备")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("请检查设备是否接好")), qPrintable(error));
+        // Nothing of the system's own English ("Inappropriate ioctl for device"), the path aside.
+        const QString words = QString(error).remove(plain);
+        for (const char* english : {"ioctl", "device", "error", "Inappropriate"})
+            QVERIFY2(!words.contains(QLatin1String(english), Qt::CaseInsensitive), qPrintable(error));
     }
 
     // A device this user may not write to: the message names the group to join. The
@@ -183,13 +205,14 @@ private Q_SLOTS:
         const QString missing = dir.filePath("usb/lp0");
         QVERIFY(WriteSetting("LPT1", missing));
         QVERIFY(!WritePortTexts("LPT1", {QByteArray("x")}, &error));
-        QCOMPARE(error, QStringLiteral("没有找到端口LPT1对应的设备") + missing);
+        QCOMPARE(error, MissingDeviceText("LPT1", missing));
+        QVERIFY(error.startsWith(QStringLiteral("没有找到端口LPT1对应的设备") + missing));
         QVERIFY(!QFile::exists(missing));
 
         // A device that cannot be written.
         QVERIFY(WriteSetting("LPT3", dir.path()));
         QVERIFY(!WritePortTexts("LPT3", {QByteArray("x")}, &error));
-        QCOMPARE(error, QStringLiteral("数据发送失败"));
+        QCOMPARE(error, PortFaultText("LPT3", dir.path(), QStringLiteral("数据发送失败")));
     }
 
     void drawerProgram() {

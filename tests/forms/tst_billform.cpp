@@ -191,14 +191,15 @@ private Q_SLOTS:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(w->QyMaster.isEmpty());  // nothing until a find
-        QVERIFY(commandsOff(*w, {w->button_new, w->button_add, w->button_edit}));
+        QVERIFY(commandsOff(*w, {w->button_add, w->button_edit}));
         key(w, Qt::Key_F10);
         QCOMPARE(w->QyMaster.recordCount(), 1);
         QCOMPARE(w->QyDetail.recordCount(), 1);  // the lines open with the list
-        // On the list page new, add and edit stay off, whatever the states do.
-        QVERIFY(commandsOff(*w, {w->button_new, w->button_add, w->button_edit}));
-        QVERIFY(commandsOn(*w, {w->button_delete, w->button_find, w->button_check, w->button_print}));
-        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F6}) key(w, k);
+        // On the list page add and edit stay off, whatever the states do; new goes to the
+        // document page first.
+        QVERIFY(commandsOff(*w, {w->button_add, w->button_edit}));
+        QVERIFY(commandsOn(*w, {w->button_new, w->button_delete, w->button_find, w->button_check, w->button_print}));
+        for (Qt::Key k : {Qt::Key_F5, Qt::Key_F6}) key(w, k);
         QVERIFY(!w->QyMaster.editing() && !w->QyDetail.editing());
 
         w->PageControl1->setCurrentWidget(w->SheetDetail);

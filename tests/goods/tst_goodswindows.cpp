@@ -132,6 +132,34 @@ private Q_SLOTS:
     }
     void cleanup() { closePreviews(); }
 
+    // A goods name is 50 bytes of GBK, 25 Chinese characters: the name box takes no
+    // more, so what it shows is what is saved.
+    void nameBoxHoldsWhatItsColumnTakes() {
+        TestDatabase t;
+        importSample();
+        grant(QStringLiteral("商品库房管理"), QStringLiteral("商品资料录入编辑"), true);
+        RecordMessages rec;
+        Answers a;
+        GoodsWindow g(a);
+        TEndProductForm* w = g.w;
+        QTreeWidgetItem* food = childNamed(w->tree, w->tree->rootNode(), QStringLiteral("食品"));
+        QTreeWidgetItem* drinks = childNamed(w->tree, food, QStringLiteral("饮料"));
+        w->tree->setCurrentItem(childNamed(w->tree, drinks, QStringLiteral("果汁")));
+        g.key(Qt::Key_F5);
+        w->codeEdit->setFocus();
+        kvtest::TypeText(w->codeEdit, QStringLiteral("6901234567892"));
+        w->nameEdit->setFocus();
+        const QString typed = QString(30, QChar(0x6A59));  // 橙, 30 times: 60 bytes
+        kvtest::TypeText(w->nameEdit, typed);
+        QCOMPARE(w->nameEdit->text(), typed.left(25));
+        w->sellEdit->setFocus();
+        kvtest::TypeText(w->sellEdit, QStringLiteral("9.9"));
+        g.key(Qt::Key_F8);
+        QCOMPARE(rec->texts(), QStringList());
+        QVERIFY(!w->Query.editing());
+        QCOMPARE(QueryString(DB, "SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '6901234567892'"), typed.left(25));
+    }
+
     void browseByCategoryAndAddGoods() {
         TestDatabase t;
         importSample();
@@ -155,7 +183,7 @@ private Q_SLOTS:
                  t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE G, BOM_ENDPRODUCT_TYPE_TABLE T, BOM_ENDPRODUCT_TYPE_TABLE P "
                          "WHERE G.ENDPRODUCT_TYPE_ID = T.ENDPRODUCT_TYPE_ID AND T.PRIOR_ID = P.ENDPRODUCT_TYPE_ID AND P.PRIOR_ID = " +
                          Quoted(foodId)));
-        QCOMPARE(w->categoryButton->text(), QStringLiteral("食品"));
+        QCOMPARE(w->categoryButton->text(), QStringLiteral("食品[F2]"));
         w->onlyThisCategory->setChecked(true);
         QCOMPARE(w->Query.recordCount(), 0);
         w->onlyThisCategory->setChecked(false);
@@ -285,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(img.save(source, "JPEG"));
         const QString recordId = w->Query.fieldByName(QStringLiteral("ENDPRODUCT_RECORD_ID")).asString();
         w->PageControl1->setCurrentWidget(w->picturePage);
-        QCOMPARE(w->button_edit->text(), QStringLiteral("存图片"));
+        QCOMPARE(w->button_edit->text(), QStringLiteral("存图片F6"));
         TEndProductForm::PictureOpenChooser() = [&] { return source; };
         g.key(Qt::Key_F6);
         QVERIFY2(QFile::exists(GoodsPicturePath(recordId)), qPrintable(rec->texts().join('|')));

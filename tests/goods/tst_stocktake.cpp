@@ -15,6 +15,7 @@
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
 #include "data/SubtreeCondition.h"
+#include "controls/KVNDBGridUnit.h"
 #include "goods/StockTakeFormUnit.h"
 #include "goods/StockTakeLogic.h"
 #include "printing/KVExcelUnit.h"
@@ -235,6 +236,15 @@ private Q_SLOTS:
         }
         QCOMPARE(rec->texts(), QStringList());
         QCOMPARE(w->LabelTotals->text(), QStringLiteral("共3种商品  已盘点2种  差异金额:-2.00  未审核"));
+        // The total row, as the printout has it; the bar ends with "关闭F12".
+        QCOMPARE(w->Grid->footerText(w->Grid->columnOf(QStringLiteral("ENDPRODUCT_ID"))), QStringLiteral("3"));
+        QCOMPARE(w->Grid->footerText(w->Grid->columnOf(QStringLiteral("DIFF_MONEY"))), QStringLiteral("-2"));
+        QList<QToolButton*> bar;
+        for (QToolButton* b : w->ToolBar1->findChildren<QToolButton*>())
+            if (b->isVisible()) bar << b;
+        std::sort(bar.begin(), bar.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+        QCOMPARE(bar.last()->text(), QStringLiteral("关闭F12"));
+        QCOMPARE(bar.first()->text(), QStringLiteral("增加类别F5"));
         type(w->EditCode, QStringLiteral("G3"));
         key(Qt::Key_Return);
         type(w->EditCount, QStringLiteral("1"));

@@ -15,9 +15,11 @@
 #include "maintenance/PassphraseFormUnit.h"
 #include "platform/Settings.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -128,6 +130,45 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(out.filePath(QStringLiteral("shop.key"))).size(), 32);
         QCOMPARE(ReadSetting(QStringLiteral("BackupKeyFile")), out.filePath(QStringLiteral("shop.key")));
         QCOMPARE(ReadSetting(QStringLiteral("BackupSecondPassphraseFile")), pass);  // kept
+    }
+
+    // Choosing the archive to restore: a shop's archives differ only by the time at the
+    // end of their names, so the names show whole.
+    void restoreListsArchiveNamesWhole() {
+        kvtest::TestDatabase t;
+        kvtest::RecordMessages messages;
+        AppDataDir = t.location();
+        QTemporaryDir out;
+        const QStringList names{QStringLiteral("丰和超市divuzur2026-12-13 18.05备份文件"),
+                                QStringLiteral("丰和超市divuzur2026-12-13 18.35备份文件")};
+        for (const QString& name : names) {
+            QFile f(out.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        WriteSetting(QStringLiteral("DUDivuRove"), out.path());
+        QStringList cut;
+        int looked = 0;
+        ScopedModalScript script([&](QDialog& d) {
+            auto* files = qobject_cast<QFileDialog*>(&d);
+            QVERIFY(files);
+            auto* model = files->findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            QTRY_VERIFY(model->index(out.filePath(names.last())).isValid());
+            QTest::qWait(50);
+            for (QAbstractItemView* view : files->findChildren<QAbstractItemView*>()) {
+                if (!view->isVisible() || view->visibleRegion().isEmpty() || view->model() != model) continue;
+                for (const QString& name : names) {
+                    const QRect r = view->visualRect(model->index(out.filePath(name)));
+                    ++looked;
+                    if (r.width() < view->fontMetrics().horizontalAdvance(name) + view->iconSize().width() + 8)
+                        cut << QStringLiteral("%1: %2 px").arg(name).arg(r.width());
+                }
+            }
+            QTest::keyClick(focused(), Qt::Key_Escape);
+        });
+        QVERIFY(!RunRestore(nullptr));
+        QCOMPARE(looked, 2);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('|')));
     }
 
     // The restore command on an encrypted archive asks its passphrase; a wrong one

@@ -89,10 +89,14 @@ struct Script {
     }
 };
 
-template <class W>
-W* showWindow(W* w) {
+void show(TKVBaseForm* w) {
     w->KVChild->show(90);
     if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
+}
+
+template <class W>
+W* showWindow(W* w) {
+    show(w);
     return w;
 }
 
@@ -105,6 +109,36 @@ private Q_SLOTS:
         AppUserId = QStringLiteral("U1");
         AppUserName = QStringLiteral("王'小明");
         AppIsAdmin = false;
+    }
+
+    // Editing a member, Enter on a date already there moves on as in every field; only an
+    // empty date brings the calendar.
+    void enterOnAFilledDateMovesOn() {
+        TestDatabase t;
+        grantMembers(QStringLiteral("是"));
+        QVERIFY(ExecSql(kDb, "INSERT INTO KV_CLIENT_TABLE(CLIENT_ID,CLIENT_DATE,CLIENT_NAME,STATUS) "
+                             "VALUES('8001','2026-03-08','王五','未审核')"));
+        RecordMessages rec;
+        Script script;
+        script.findAll = true;
+        auto* w = showWindow(new TClientForm);
+        QVERIFY(w->Query.active() && !w->Query.isEmpty());
+        script.seen.clear();
+        key(Qt::Key_F6);
+        w->dateEdit->setFocus();
+        QCOMPARE(w->dateEdit->text(), QStringLiteral("2026-03-08"));
+        key(Qt::Key_Return);
+        QCOMPARE(script.seen, QStringList());  // no calendar
+        QCOMPARE(QApplication::focusWidget(), w->nameEdit);
+        QCOMPARE(w->dateEdit->text(), QStringLiteral("2026-03-08"));
+        // The birthday is empty: Enter there gives the calendar, whose day is taken.
+        w->birthdayEdit->setFocus();
+        key(Qt::Key_Return);
+        QCOMPARE(script.seen, QStringList{QStringLiteral("日期选择窗口")});
+        QCOMPARE(w->birthdayEdit->text(), QStringLiteral("2026-12-01"));
+        key(Qt::Key_F9);
+        w->close();
+        delete w;
     }
 
     void enrolApproveAndVoid() {
@@ -312,17 +346,17 @@ private Q_SLOTS:
         key(Qt::Key_F8);
         QCOMPARE(rec->texts().join(QLatin1Char('|')), QString());
         QCOMPARE(QueryString(kDb, "SELECT STATUS FROM KV_CLIENT_GIFT_TABLE"), QStringLiteral("未审核"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("审核"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("审核F4"));
 
         w->button_check->click();
         shot(w, "clientgiftform");
         QCOMPARE(card("M1", "SUM_INTEGRAL"), QStringLiteral("150"));
         QCOMPARE(card("M1", "SUM_GUERDON_MONEY"), QStringLiteral("150"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("重置F4"));
         w->button_check->click();
         QCOMPARE(card("M1", "SUM_INTEGRAL"), QStringLiteral("350"));
         QCOMPARE(card("M1", "SUM_GUERDON_MONEY"), QStringLiteral("100"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("审核"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("审核F4"));
 
         // An unknown card is asked about at the save.
         key(Qt::Key_F5);

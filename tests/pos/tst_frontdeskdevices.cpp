@@ -9,6 +9,7 @@
 #include "data/AppValues.h"
 #include "data/GbkText.h"
 #include "platform/Settings.h"
+#include "platform/devices/PortNames.h"
 #include "pos/PosDevices.h"
 #include "pos/ReceiptBody.h"
 #include "pos/RunningTotals.h"
@@ -106,9 +107,9 @@ private Q_SLOTS:
         QTest::newRow("serial without number") << "安装在电脑串口" << "" << "" << "必须先设置打印机端口号,才能开启打印机";
         QTest::newRow("parallel without number") << "安装在电脑并口" << "" << "" << "必须先设置打印机端口号,才能开启打印机";
         QTest::newRow("missing serial device") << "安装在电脑串口" << "4" << ""
-                                               << "没有找到端口COM4对应的设备/nonexistent/ttyS3";
+                                               << MissingDeviceText("COM4", "/nonexistent/ttyS3");
         QTest::newRow("missing parallel device") << "安装在电脑并口" << "1" << "/nonexistent/usb/lp0"
-                                                 << "没有找到端口LPT1对应的设备/nonexistent/usb/lp0";
+                                                 << MissingDeviceText("LPT1", "/nonexistent/usb/lp0");
     }
     void receiptRefusals() {
         QFETCH(QString, kind);
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QTest::newRow("printer number not set") << "用钱箱驱动指令" << cmd << "通过打印机驱动" << "安装在电脑串口" << ""
                                                 << "通过打印机驱动开启钱箱，必须先设置打印机端口号,才能开启钱箱";
         QTest::newRow("missing drawer device") << "用钱箱驱动指令" << cmd << "通过COM3口驱动" << "" << ""
-                                               << "没有找到端口COM3对应的设备/nonexistent/ttyS2";
+                                               << MissingDeviceText("COM3", "/nonexistent/ttyS2");
         QTest::newRow("program that cannot start") << "用钱箱驱动程序" << "/nonexistent/kick.exe" << "" << "" << ""
                                                    << "钱箱驱动程序/nonexistent/kick.exe不能启动";
     }
@@ -240,7 +241,7 @@ private Q_SLOTS:
         // A display that is gone is told once while it stays gone, and again after it came back.
         QVERIFY(WriteSetting("COM3", "/nonexistent/ttyS2"));
         for (const char* amount : {"1", "2", "3"}) QVERIFY(!ShowOnCustomerDisplay(amount));
-        QCOMPARE(rec->texts(), QStringList{"顾客显示屏：没有找到端口COM3对应的设备/nonexistent/ttyS2"});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("顾客显示屏：") + MissingDeviceText("COM3", "/nonexistent/ttyS2")});
         QVERIFY(WriteSetting("COM3", pty.slavePath()));
         QVERIFY(ShowOnCustomerDisplay("4"));
         QVERIFY(WriteSetting("COM3", "/nonexistent/ttyS2"));
@@ -449,7 +450,7 @@ private Q_SLOTS:
         // A refused job: the receipt says "打印机错误", the drawer adds the spooler's code.
         QCOMPARE(cups.rejectJobs("kvraw"), QString());
         QVERIFY(!PrintReceipt(ticket, true, 10, 3));
-        QCOMPARE(rec->texts().value(4), QStringLiteral("打印机错误"));
+        QVERIFY(rec->texts().value(4).startsWith(QStringLiteral("打印机错误\n请检查打印机")));
         QVERIFY(!OpenDrawer());
         QVERIFY(rec->texts().value(5).startsWith(QStringLiteral("打印机错误：")));
         QVERIFY(rec->texts().value(5).size() > 6);
@@ -458,7 +459,7 @@ private Q_SLOTS:
         QCOMPARE(cups.addQueue("kvother", false), QString());
         QCOMPARE(cups.removeQueue("kvraw"), QString());
         QVERIFY(!PrintReceipt(ticket, true, 10, 3));
-        QCOMPARE(rec->texts().value(6), QStringLiteral("打印机错误"));
+        QVERIFY(rec->texts().value(6).startsWith(QStringLiteral("打印机错误\n请检查打印机")));
         QVERIFY(!OpenDrawer());
         QCOMPARE(rec->messages.size(), 7);
     }

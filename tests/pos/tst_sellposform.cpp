@@ -15,6 +15,7 @@
 #include "data/TillAudit.h"
 #include "data/UserRights.h"
 #include "platform/Settings.h"
+#include "platform/devices/PortNames.h"
 #include "pos/POSPayFormUnit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "data/Database.h"
@@ -25,6 +26,7 @@
 
 #include <QLabel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kv;
@@ -388,8 +390,78 @@ private Q_SLOTS:
         QCOMPARE(rec->texts(), QStringList());
     }
 
-    // Two baskets on hold are told apart by their lines; the one the cashier moves to
-    // comes back. With none held, Enter warns and the window stays.
+    // Taking goods back the large figure says what the customer gets back, "应退"; the
+    // hint names the window F7 opens.
+    void returnModeSaysWhatIsGivenBack() {
+        TestDatabase t;
+        grant(true);
+        Screen s;
+        const auto shown = [&s](const QString& start) {
+            QStringList found;
+            for (QLabel* l : s.w->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().contains(start)) found << l->text().trimmed();
+            return found;
+        };
+        QVERIFY(shown(QStringLiteral("应")).contains(QStringLiteral("应付")));
+        QVERIFY(!shown(QStringLiteral("应")).contains(QStringLiteral("应退")));
+        QVERIFY(shown(QStringLiteral("F7：")).join(QString()).contains(QStringLiteral("F7：系统设置")));
+        key(Qt::Key_F11);
+        QCOMPARE(s.w->Ticket.sellType, QStringLiteral("客户退货"));
+        QVERIFY(shown(QStringLiteral("应")).contains(QStringLiteral("应退")));
+        QVERIFY(!shown(QStringLiteral("应")).contains(QStringLiteral("应付")));
+        key(Qt::Key_F11);
+        QVERIFY(shown(QStringLiteral("应")).contains(QStringLiteral("应付")));
+    }
+
+    // The pick list by keys: PgDn, Ctrl+End and Ctrl+Home from the narrowing box, Tab into
+    // the list, End and Home there; Esc closes it and adds nothing.
+    void pickListByKeys() {
+        TestDatabase t;
+        grant(true);
+        {
+            Transaction tx(Database::main());
+            for (int i = 0; i < 250; ++i)
+                addGoods(QStringLiteral("6900000000%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("可乐%1号").arg(i), 3);
+            tx.commit();
+        }
+        RecordMessages rec;
+        Screen s;
+        QStringList rows;
+        {
+            ScopedModalScript pick([&](QDialog& d) {
+                auto& f = dynamic_cast<TSelectDataForm&>(d);
+                QApplication::setActiveWindow(&d);
+                QTableView* list = f.rowsView();
+                const auto at = [&](const char* step) {
+                    rows << QStringLiteral("%1 %2").arg(QString::fromLatin1(step)).arg(list->currentIndex().row());
+                };
+                QCOMPARE(d.focusWidget(), f.narrowEdit());
+                key(Qt::Key_PageDown);
+                at("PgDn");
+                key(Qt::Key_End, Qt::ControlModifier);
+                at("Ctrl+End");
+                key(Qt::Key_Home, Qt::ControlModifier);
+                at("Ctrl+Home");
+                key(Qt::Key_Tab);
+                QCOMPARE(d.focusWidget(), list);
+                key(Qt::Key_End);
+                at("End");
+                key(Qt::Key_Home);
+                at("Home");
+                key(Qt::Key_Escape);
+                QVERIFY(!d.isVisible());
+            });
+            scan(s.w, "可乐");
+            QCOMPARE(pick.runs(), 1);
+        }
+        QVERIFY2(rows.value(0).section(QLatin1Char(' '), 1).toInt() > 0, qPrintable(rows.join(QLatin1Char('|'))));
+        QCOMPARE(rows.mid(1), (QStringList{"Ctrl+End 249", "Ctrl+Home 0", "End 249", "Home 0"}));
+        QCOMPARE(s.w->Ticket.lineCount(), 0);
+        QCOMPARE(rec->texts(), QStringList());
+    }
+
+    // Two baskets on hold are told apart by what each comes to and by their lines; the
+    // one the cashier moves to comes back. With none held, Enter warns and the window stays.
     void heldTicketsShowTheirLines() {
         TestDatabase t;
         grant(true);
@@ -422,10 +494,14 @@ private Q_SLOTS:
         scan(s.w, "6902");
         scan(s.w, "6902");
         key(Qt::Key_Alt);
-        QStringList first, second;
+        QStringList first, second, dues;
         {
             ScopedModalScript pick([&](QDialog& d) {
                 auto& f = dynamic_cast<TSelectStopSellEndproductForm&>(d);
+                TKVNDBGrid* tickets = f.tickets();
+                const int due = tickets->columnOf("TICKET_DUE");
+                for (int r = 0; r < tickets->model()->rowCount(); ++r)
+                    dues << tickets->model()->headerData(due, Qt::Horizontal).toString() + QLatin1Char(' ') + tickets->cellText(r, due);
                 first = lines(f);
                 QTest::keyClick(d.focusWidget(), Qt::Key_Down);
                 second = lines(f);
@@ -433,6 +509,8 @@ private Q_SLOTS:
             });
             key(Qt::Key_Alt);
         }
+        // 矿泉水 at 2, then two 可乐 at 3.5.
+        QCOMPARE(dues, (QStringList{"应付金额 2.0", "应付金额 7.0"}));
         QCOMPARE(first, QStringList{"矿泉水 1 2.0 2.0"});
         QCOMPARE(second, (QStringList{"可乐 1 3.5 3.5", "可乐 1 3.5 3.5"}));
         QCOMPARE(cell(s.w, 2, 1), QStringLiteral("可乐"));
@@ -575,6 +653,45 @@ private Q_SLOTS:
                  action == "Del" ? "00" : "11");
     }
 
+    // A receipt printer that is gone after a paid sale: the message says why in the shop's
+    // words, that the sale is kept, and that Ctrl+P prints it once the printer is back.
+    void receiptFaultSaysTheSaleIsKept() {
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        QTemporaryDir dir;
+        const QString printer = dir.filePath("lp0");
+        QVERIFY(WriteSetting("LPT1", printer));  // not there yet
+        QVERIFY(ExecSql(DB, "INSERT INTO KV_DATA_TABLE(RECORD_ID,DATA_ID,DATA_STR2,DATA_STR3,DATA_NUMBER1) "
+                            "VALUES('A',1,'打印单据','安装在电脑并口',1)"));
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "6901");
+        {
+            ScopedModalScript payment([](QDialog& d) {
+                kvtest::TypeText(d.focusWidget(), "5");
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            });
+            key(Qt::Key_F3);
+        }
+        QCOMPARE(QueryString(DB, "SELECT STATUS FROM KV_POS_SELL_MASTER_TABLE"), QStringLiteral("已结帐"));
+        QCOMPARE(rec->texts().size(), 1);
+        const QString fault = rec->texts().value(0);
+        QVERIFY2(fault.startsWith(QStringLiteral("没有找到端口LPT1对应的设备") + printer), qPrintable(fault));
+        QVERIFY2(fault.contains(QStringLiteral("请检查设备是否接好")), qPrintable(fault));
+        QVERIFY2(fault.contains(QStringLiteral("本单已经保存")) && fault.contains(QStringLiteral("Ctrl+P")), qPrintable(fault));
+        // The printer back, Ctrl+P prints the kept sale.
+        QFile lp(printer);
+        QVERIFY(lp.open(QIODevice::WriteOnly));
+        lp.close();
+        rec->clear();
+        s.w->entry()->setFocus();
+        key(Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(rec->texts(), QStringList());
+        QVERIFY(lp.open(QIODevice::ReadOnly));
+        QVERIFY(lp.readAll().contains(ToGbk(QStringLiteral("矿泉水"))));
+    }
+
     // The trail records the drawer only when the kick went out.
     void drawerRecordedWhenItOpened_data() {
         QTest::addColumn<QString>("openMode");   // DATA_STR4
@@ -592,7 +709,7 @@ private Q_SLOTS:
                                              << QStringList{"打开钱箱 F8"} << true;
         QTest::newRow("F8, the port is gone") << "" << "用钱箱驱动指令" << "通过COM2口驱动" << "/nonexistent/ttyS1"
                                               << int(Qt::Key_F8)
-                                              << QStringList{"没有找到端口COM2对应的设备/nonexistent/ttyS1"} << none << false;
+                                              << QStringList{MissingDeviceText("COM2", "/nonexistent/ttyS1")} << none << false;
         // On its own the drawer opens after a payment that took or gave cash, not for one without it.
         QTest::newRow("cash payment, no driver set") << "自动开启钱箱" << "" << "" << "pty" << int(Qt::Key_F3)
                                                      << QStringList{"必须先设置钱箱驱动方式,才能开启钱箱"} << none << false;
@@ -629,6 +746,8 @@ private Q_SLOTS:
             QTest::keyClick(d.focusWidget(), Qt::Key_Return);
         });
         key(press == Qt::Key_F8 ? press : Qt::Key_F3);
+        // Each fault also says how to go on.
+        for (QString& m : messages) m += QStringLiteral("\n排除故障后，可以按F8打开钱箱");
         QCOMPARE(rec->texts(), messages);
         QCOMPARE(auditToday(), audit);
         QCOMPARE(pty.read(), kicked ? QByteArray("\x1bp\x00\x32\xc8", 5) : QByteArray());

@@ -343,6 +343,47 @@ private Q_SLOTS:
         QCOMPARE(s.w->grid()->cell(4, 1), QStringLiteral("1"));
     }
 
+    // Ctrl+R with one receipt's lines shown: a second receipt's number scanned or typed
+    // where the focus is (the quantity) brings that receipt up, not a quantity.
+    void secondReceiptNumberLoadsThatReceipt() {
+        TestDatabase t;
+        grant();
+        addGoods("6901", "矿泉水", 2);
+        addGoods("6902", "可乐", 3.5);
+        RecordMessages rec;
+        Screen s;
+        s.scan("6901");
+        s.pay({"5 Enter"});
+        s.scan("6902");
+        s.pay({"5 Enter"});
+        const QString first = QueryString(DB, "SELECT MIN(SELL_ID) FROM KV_POS_SELL_MASTER_TABLE");
+        const QString second = QueryString(DB, "SELECT MAX(SELL_ID) FROM KV_POS_SELL_MASTER_TABLE");
+        QVERIFY(first != second);
+        QStringList shown;
+        {
+            ScopedModalScript dialog([&](QDialog& d) {
+                auto* f = qobject_cast<TPosOriginalReturnForm*>(&d);
+                QVERIFY(f);
+                QApplication::setActiveWindow(&d);
+                kvtest::TypeText(d.focusWidget(), first);
+                key(Qt::Key_Return);
+                QCOMPARE(d.focusWidget(), f->quantityEdit());
+                kvtest::TypeText(d.focusWidget(), second);
+                key(Qt::Key_Return);
+                for (QTableWidget* lines : d.findChildren<QTableWidget*>())
+                    for (int r = 0; r < lines->rowCount(); ++r) shown << lines->item(r, 1)->text();
+                key(Qt::Key_F5);
+                key(Qt::Key_F3);
+            });
+            key(Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(dialog.runs(), 1);
+        }
+        QCOMPARE(rec->texts(), QStringList());
+        QCOMPARE(shown, QStringList{QStringLiteral("可乐")});
+        QCOMPARE(s.w->grid()->cell(2, 1), QStringLiteral("可乐"));
+        QCOMPARE(s.w->Ticket.sellType, QStringLiteral("客户退货"));
+    }
+
     // End: the cashier who leaves counts the drawer; the difference is shown and stored
     // with the trail. The cash is what the tickets took less the change, not the 微信.
     void cashCountAtCashierChange() {

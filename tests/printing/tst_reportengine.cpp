@@ -431,7 +431,7 @@ void TestReportEngine::printingWithoutPrinterSaysSo() {
     QTest::keyClick(form, Qt::Key_F11);
     TPrevForm::HasPrinter() = saved;
     TPrevForm::PrintDialog() = savedDialog;
-    QCOMPARE(messages->texts(), QStringList{QStringLiteral("未安装打印机")});
+    QCOMPARE(messages->texts(), QStringList{QStringLiteral("未安装打印机，可以按“F8 PDF”把报表保存为PDF文件")});
     QCOMPARE(messages->messages[0].caption, QStringLiteral("提示信息"));
     QVERIFY(!dialog);
     delete form;

@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "controls/KVEdit.h"
+#include "controls/KVNDBGridUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "data/AppValues.h"
@@ -167,6 +168,12 @@ private Q_SLOTS:
         kvtest::TypeText(w->EditDay, QStringLiteral("2027-01-01"));
         key(Qt::Key_Return);
         QCOMPARE(w->Aged.fieldByName(QStringLiteral("OWE_OVER_90")).asFloat(), 96.0);
+        // The total row, as the printout has it: two providers; P1's 1+2+...+64 and P2's 100
+        // in all, over 90 days the two oldest of P1 (61 and 91 days old the day before).
+        const auto footer = [w](const char* field) { return w->Grid->footerText(w->Grid->columnOf(QString::fromLatin1(field))); };
+        QCOMPARE(footer("PROVIDER_ID"), QStringLiteral("2"));
+        QCOMPARE(footer("OWE_TOTAL"), QString::number(1 + 2 + 4 + 8 + 16 + 32 + 64 + 100));
+        QCOMPARE(footer("OWE_OVER_90"), QString::number(32 + 64));
         key(Qt::Key_Down);
         QCOMPARE(w->Aged.fieldByName(QStringLiteral("PROVIDER_ID")).asString(), QStringLiteral("P2"));
         {

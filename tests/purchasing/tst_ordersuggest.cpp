@@ -146,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(w->EditDays->text(), QString::number(kDefaultOrderDays));
         QCOMPARE(describe(w->lines()), describe(SuggestOrders(Day, 7)));
         QCOMPARE(w->Table->rowCount(), 4);
-        QCOMPARE(w->LabelTotals->text(), QStringLiteral("按近28天的日均销量,7天内将缺货或低于库存下限的商品共4种,涉及3个厂商"));
+        // Pears were never bought: they have no provider and are not counted as one.
+        QCOMPARE(w->LabelTotals->text(), QStringLiteral("按近28天的日均销量,7天内将缺货或低于库存下限的商品共4种,涉及2个厂商"));
 
         // The days typed at the top read the list again and are kept for next time.
         w->EditDays->setFocus();
@@ -186,6 +187,20 @@ private Q_SLOTS:
                  129.6);
         // The stock has not moved: a draft is only a document to check and verify.
         QCOMPARE(kvtest::StockOf(QStringLiteral("O1")), 3.0);
+        // Its goods are on their way: the list no longer offers them, so F5 again cannot
+        // order them twice.
+        QCOMPARE(describe(w->lines()), QStringLiteral(":O5:6@0 P2:O4:28@4.5"));
+        QCOMPARE(w->LabelTotals->text(), QStringLiteral("按近28天的日均销量,14天内将缺货或低于库存下限的商品共2种,涉及1个厂商"));
+        rec->clear();
+        rec->answers = {true};
+        key(Qt::Key_Home);
+        key(Qt::Key_F5);  // the pears again: refused, nothing drafted
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("该商品没有进货记录,不能确定供货厂商,请在商品采购入库单中录入")});
+        QCOMPARE(QueryString(DB, "SELECT COUNT(*) FROM KV_STOCK_MASTER_TABLE WHERE STATUS = '未审核'"), QStringLiteral("1"));
+        // F10 reads the list again: the juice delivered meanwhile is no longer short.
+        QVERIFY(ExecSql(DB, "UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NUMBER = 200 WHERE ENDPRODUCT_ID = 'O4'"));
+        key(Qt::Key_F10);
+        QCOMPARE(describe(w->lines()), QStringLiteral(":O5:6@0"));
         if (const QString shots = qEnvironmentVariable("KVSHOP_SHOTS"); !shots.isEmpty())
             w->grab().save(shots + QStringLiteral("/ordersuggest.png"));
         w->close();

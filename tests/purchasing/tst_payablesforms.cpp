@@ -180,11 +180,11 @@ private Q_SLOTS:
         rec->clear();
         w->moneyNameEdit->clickButton();
         QCOMPARE(rec->texts().value(0), QStringLiteral("该付款单据是直接付款，不是依据应付帐款支付的"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("审核"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("审核F4"));
         w->button_check->click();
         QCOMPARE(one(QStringLiteral("SELECT STATUS || VERIFY_NAME FROM KV_STOCK_MONEY_TABLE WHERE MONEY_RECORD_ID LIKE 'X%'")),
                  QStringLiteral("已审核王'小明"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("重置F4"));
         if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/provider_money.png"));
         w->close();
         delete w;
@@ -246,7 +246,7 @@ private Q_SLOTS:
             QCOMPARE(p->Query.recordCount(), 1);
             check = p->button_check;
         }
-        QCOMPARE(check->text(), a[2] == QStringLiteral("已审核") ? QStringLiteral("重置") : QStringLiteral("审核"));
+        QCOMPARE(check->text(), a[2] == QStringLiteral("已审核") ? QStringLiteral("重置F4") : QStringLiteral("审核F4"));
         QTest::mouseClick(check, Qt::LeftButton);
         QCOMPARE(one(QStringLiteral("SELECT STATUS FROM KV_STOCK_MASTER_TABLE")), statusAfter);
         QCOMPARE(rec->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});

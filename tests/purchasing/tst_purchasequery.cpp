@@ -11,6 +11,7 @@
 #include "printing/KVExcelUnit.h"
 #include "printing/SelectPrintTableFormUnit.h"
 
+#include <QListWidget>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -135,9 +136,7 @@ private Q_SLOTS:
                     for (int i = 0; i < steps; ++i) QTest::keyClick(box, Qt::Key_Down);
                     QTest::keyClick(box, Qt::Key_Return);
                 }
-                QTest::keyClick(f.focusWidget(), Qt::Key_Return);  // the logic word, then "增加"
-                QCOMPARE(f.focusWidget(), f.addButton());
-                QTest::keyClick(f.addButton(), Qt::Key_Return);
+                QCOMPARE(f.lines()->count(), 1);  // Enter on the value added the first condition
                 QTest::keyClick(f.focusWidget(), Qt::Key_F3);
             });
             w.show();

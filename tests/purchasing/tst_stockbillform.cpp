@@ -369,6 +369,34 @@ private Q_SLOTS:
         delete w;
     }
 
+    // From the list, F3 starts a new document on the detail page; F9 gives it up, and
+    // Ctrl+PgUp goes back to the list: no mouse on the way.
+    void newDocumentFromTheListByKeys() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        RecordMessages rec;
+        auto* w = new TStockIntoForm;
+        w->FindDocuments = [](const QString& h, const QString& tail) {
+            return std::optional<QString>(h + QStringLiteral("(BILL_ID <> '')") + tail);
+        };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->PageControl1->currentWidget(), w->SheetMaster);
+        key(Qt::Key_F3);
+        QCOMPARE(w->PageControl1->currentWidget(), w->SheetDetail);
+        QVERIFY(w->lineInserting());
+        QCOMPARE(head(QStringLiteral("BILL_TYPE || STATUS")), QStringLiteral("商品采购入库单未审核"));
+        key(Qt::Key_F9);
+        QCOMPARE(head(QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(w->PageControl1->currentWidget(), w->SheetMaster);
+        QCOMPARE(rec->texts(), QStringList());
+        w->close();
+        delete w;
+    }
+
     void stockInFromTypingToVerify() {
         TestDatabase t;
         grant(QStringLiteral("商品采购入库单管理"));
@@ -440,7 +468,7 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_detail.png"));
         QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
         QCOMPARE(goods(QStringLiteral("7702")), QStringLiteral("3.0@2.5"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("重置F4"));
 
         // A payment names the document: it cannot be deleted, verified or not.
         // A partial payment on the payments page: the paid and owed amounts follow.
@@ -459,13 +487,13 @@ private Q_SLOTS:
         w->button_check->click();
         QCOMPARE(QueryString(DB, QStringLiteral("SELECT STATUS FROM KV_STOCK_MONEY_TABLE")), QStringLiteral("已审核"));
         QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("20.0@6.5"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("重置"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("重置F4"));
         QVERIFY(!w->button_new->isEnabled() && !w->button_print->isEnabled());
         if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_money.png"));
         w->PageControl1->setCurrentWidget(w->SheetDetail);
         w->button_check->click();
         QCOMPARE(goods(QStringLiteral("6901")), QStringLiteral("10.0@5.0"));
-        QCOMPARE(w->button_check->text(), QStringLiteral("审核"));
+        QCOMPARE(w->button_check->text(), QStringLiteral("审核F4"));
         w->PageControl1->setCurrentWidget(w->SheetMaster);
         if (qEnvironmentVariableIsSet("KV_SHOT")) w->grab().save(QStringLiteral("/tmp/stockinto_list.png"));
         rec->clear();

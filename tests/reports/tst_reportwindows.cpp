@@ -1,6 +1,7 @@
 // The report windows as a user runs them: the selection window's refusals, the sales
 // goods report over a settled day with its print and export, and the payment report
 // paged to its "[B]" page, which follows the provider under the cursor.
+#include "PdfText.h"
 #include "TestDatabase.h"
 #include "XlsxSheet.h"
 #include "controls/KVComboEdit.h"
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -339,6 +341,55 @@ private Q_SLOTS:
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w->pages->currentWidget(), w->firstPage);
         QVERIFY(w->button_analyze->isEnabled());
+        w->close();
+    }
+
+    // The provider reports' preview by its keys: F9 exports the report's columns (read
+    // back from the workbook), F11 without a printer points to "F8 PDF", and F8 saves it.
+    void providerReportPreviewByKeys() {
+        TestDatabase t;
+        grantReports();
+        money("M1", "P1", "甲厂", 100, 0);
+        money("M2", "P1", "甲厂", 30, 0);
+        money("M3", "P1", "甲厂", 0, 20);
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind::PayReturn, select("2026-12-01", "2026-12-02", 2));
+        QTRY_VERIFY(w->Query.active());
+        QTest::keyClick(w, Qt::Key_F11);
+        TPrevForm* p = lastPreview();
+        QVERIFY(p);
+        QVERIFY(p->excelButton->isVisibleTo(p));
+        QVERIFY(p->excelButton->text().contains(QStringLiteral("F9")) && p->pdfButton->text().contains(QStringLiteral("F8")));
+        QTemporaryDir dir;
+        auto savedChooser = std::exchange(TKVExcel::SaveFileChooser(), [&](const QString&) { return dir.filePath("pay.xlsx"); });
+        auto savedOpener = std::exchange(TKVExcel::FileOpener(), [](const QString&) { return true; });
+        QTest::keyClick(p, Qt::Key_F9);
+        TKVExcel::SaveFileChooser() = savedChooser;
+        TKVExcel::FileOpener() = savedOpener;
+        QVERIFY2(QFileInfo::exists(dir.filePath("pay.xlsx")), qPrintable(rec->texts().join('|')));
+        if (kvtest::CanReadXlsx()) {
+            QStringList values;
+            for (const kvtest::XlsxCell& c : kvtest::ReadXlsxSheet(dir.filePath("pay.xlsx"))) values << c.value;
+            // Paid 100 and 30, 20 back: 110 in all.
+            QVERIFY2(values.contains(QStringLiteral("甲厂")) && values.contains(QStringLiteral("110")), qPrintable(values.join('|')));
+        }
+        auto savedPrinter = std::exchange(TPrevForm::HasPrinter(), [] { return false; });
+        QTest::keyClick(p, Qt::Key_F11);
+        TPrevForm::HasPrinter() = savedPrinter;
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("未安装打印机，可以按“F8 PDF”把报表保存为PDF文件")});
+        auto savedPdf = std::exchange(TPrevForm::PdfFileChooser(), [&](const QString&) { return dir.filePath("pay"); });
+        QTest::keyClick(p, Qt::Key_F8);
+        TPrevForm::PdfFileChooser() = savedPdf;
+        QVERIFY(QFileInfo::exists(dir.filePath("pay.pdf")));
+        if (kvtest::CanReadPdf()) {
+            QStringList words;
+            for (const kvtest::PdfPage& page : kvtest::ReadPdfWords(dir.filePath("pay.pdf")))
+                for (const kvtest::PdfWord& word : page) words << word.text;
+            // 130 paid and 20 back: 110.
+            QVERIFY2(words.contains(QStringLiteral("110.00")), qPrintable(words.join('|')));
+        }
+        QTest::keyClick(p, Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
         w->close();
     }
 

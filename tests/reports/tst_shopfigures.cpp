@@ -247,6 +247,12 @@ private Q_SLOTS:
         file = t.dataDir() + QStringLiteral("/charts.bmp");
         key(Qt::Key_F11);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("只能保存为PNG图片或PDF文件")});
+        // A name typed without its extension is a picture.
+        rec->clear();
+        file = t.dataDir() + QStringLiteral("/今日图表");
+        key(Qt::Key_F11);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("图表已保存到：") + file + QStringLiteral(".png")});
+        QVERIFY(!QImage(file + QStringLiteral(".png")).isNull());
         TShopChartsForm::SaveFileChooser() = saved;
         if (const QString shots = qEnvironmentVariable("KVSHOP_SHOTS"); !shots.isEmpty() && money) {
             QTest::qWait(200);

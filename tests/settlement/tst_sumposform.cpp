@@ -1,6 +1,7 @@
 // The settlement window: "日结" refused while the sales screen is open, and run from
 // the window with the date, the question and the note; the credit correction and its
 // refusal above the amount due.
+#include "KeyWalk.h"
 #include "TestDatabase.h"
 #include "Typing.h"
 #include "controls/ModalRunner.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
         Window win;
         QCOMPARE(win.w->QyMaster.recordCount(), 2);
         QVERIFY(win.w->button_check->isVisible());
-        QCOMPARE(win.w->button_check->text(), QStringLiteral("日结"));
+        QCOMPARE(win.w->button_check->text(), QStringLiteral("日结F4"));
         QVERIFY(!win.w->button_add->isVisible());
         const QString shot = qEnvironmentVariable("KV_SHOT_DIR");
         if (!shot.isEmpty()) win.w->grab().save(shot + QStringLiteral("/sumposform.png"));
@@ -440,5 +441,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSumPOSForm)
+// The windows open on a till's screen (they are made to fit the one they are on).
+int main(int argc, char** argv) {
+    kvtest::UseScreenSize(QSize(1024, 768));
+    QApplication app(argc, argv);
+    QTEST_DISABLE_KEYPAD_NAVIGATION
+    TestSumPOSForm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sumposform.moc"

@@ -14,6 +14,13 @@ QString n(double v) { return QString::number(v, 'g', 12); }
 void exec(const QString& sql) { QVERIFY2(kv::ExecSql(DB, sql), qPrintable(sql)); }
 }  // namespace
 
+void GrantEveryProgram(const QString& user) {
+    exec(QStringLiteral("INSERT INTO SYS_RIGHT_TABLE(USE_ID,COMPOSE_ID,PROGRAM_ID,ADD_RIGHT,EDIT_RIGHT,DELETE_RIGHT,BROWSE_RIGHT,PRINT_RIGHT,"
+                        "VERIFY_RIGHT,CURRENCY_RIGHT) SELECT %1, COMPOSE_ID, PROGRAM_ID, '是','是','是','是','是','是','是' "
+                        "FROM SYS_PROGRAM_TABLE")
+             .arg(kv::Quoted(user)));
+}
+
 void AddCategory(const QString& id, const QString& name, const QString& prior, int order) {
     exec(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TYPE_TABLE(ENDPRODUCT_TYPE_ID,ENDPRODUCT_TYPE_NAME,PRIOR_ID,ORDER_ID) VALUES(%1,%2,%3,%4)")
              .arg(kv::Quoted(id), kv::Quoted(name), kv::Quoted(prior))

@@ -15,6 +15,9 @@ struct GoodsRow {
     QString unit = QStringLiteral("个");
 };
 
+// Every right of every program of the menu for a user.
+void GrantEveryProgram(const QString& user);
+
 void AddCategory(const QString& id, const QString& name, const QString& prior = QStringLiteral("G001"), int order = 1);
 void AddGoods(const GoodsRow& g);
 // The stock of a goods as stored (-1 when it is gone).

@@ -29,8 +29,20 @@ QString PortDevicePath(const QString& portName) {
                                                    : QStringLiteral("/dev/lp%1").arg(index);
 }
 
+namespace {
+// Every port fault ends with what a cashier or the shop's helper can look at.
+QString CheckAdvice(const QString& portName) {
+    return QStringLiteral("。\n请检查设备是否接好、已开机，在“系统设置窗口”里选对端口；端口") + portName +
+           QStringLiteral("对应哪个设备，在registry.ini的[ZIROZAVAVA]里设置");
+}
+}  // namespace
+
 QString MissingDeviceText(const QString& portName, const QString& path) {
-    return QStringLiteral("没有找到端口") + portName + QStringLiteral("对应的设备") + path;
+    return QStringLiteral("没有找到端口") + portName + QStringLiteral("对应的设备") + path + CheckAdvice(portName);
+}
+
+QString PortFaultText(const QString& portName, const QString& path, const QString& why) {
+    return QStringLiteral("端口") + portName + QStringLiteral("(") + path + QStringLiteral(")不能使用：") + why + CheckAdvice(portName);
 }
 
 QString DeviceGroup(const QString& path) {

@@ -12,8 +12,12 @@ QString ComPortName(int number);   // "COM1"
 QString LptPortName(int number);   // "LPT1"
 // The device path of a port name; empty for a name that is no COM or LPT port.
 QString PortDevicePath(const QString& portName);
-// "没有找到端口COM1对应的设备/dev/ttyS0": the port setting points at nothing.
+// "没有找到端口COM1对应的设备/dev/ttyS0", and what to check: the port setting points at
+// nothing.
 QString MissingDeviceText(const QString& portName, const QString& path);
+// A port that exists and could not be opened or written, why in the shop's words and what
+// to check; `why` is said first ("不是串口设备").
+QString PortFaultText(const QString& portName, const QString& path, const QString& why);
 // The group that may use the device: its owning group, else by its kind ("lp" for
 // printer ports, "dialout" for serial ones), as Debian sets them up.
 QString DeviceGroup(const QString& path);

@@ -11,6 +11,17 @@ namespace {
 // 2400 baud moves 240 bytes a second: a long receipt takes seconds to leave.
 int WriteTimeoutMs(qsizetype bytes) { return 5000 + int(bytes) * 10; }
 const QString kSendFailed = QStringLiteral("数据发送失败");
+
+// Why a serial port would not open, in the shop's words (the system's are English).
+QString OpenFailure(QSerialPort::SerialPortError e) {
+    switch (e) {
+    case QSerialPort::DeviceNotFoundError: return QStringLiteral("找不到这个设备");
+    case QSerialPort::PermissionError: return QStringLiteral("设备正被其他程序使用，或没有使用它的权限");
+    case QSerialPort::OpenError: return QStringLiteral("设备已经打开");
+    case QSerialPort::UnsupportedOperationError: return QStringLiteral("这个设备不是串口设备");
+    default: return QStringLiteral("设备打开失败");
+    }
+}
 }  // namespace
 
 SerialLayer::SerialLayer() = default;
@@ -26,6 +37,8 @@ bool SerialLayer::com_init(int port, int baud) {
     error_.clear();
     const QString name = ComPortName(port);
     const QString path = PortDevicePath(name);
+    name_ = name;
+    path_ = path;
     if (!QFileInfo::exists(path)) {
         error_ = MissingDeviceText(name, path);
         return false;
@@ -37,7 +50,9 @@ bool SerialLayer::com_init(int port, int baud) {
             error_ = NoPermissionText(name, path);
             return false;
         }
-        error_ = QStringLiteral("端口") + name + QStringLiteral("(") + path + QStringLiteral(")打开失败：") + p->errorString();
+        // A plain file (a setting that points at the wrong thing) fails on its first ioctl.
+        error_ = PortFaultText(name, path, QFileInfo(path).isFile() ? QStringLiteral("这个设备不是串口设备")
+                                                                    : OpenFailure(p->error()));
         return false;
     }
     p->setBaudRate(baud);
@@ -53,7 +68,7 @@ bool SerialLayer::isOpen() const { return port_ && port_->isOpen(); }
 
 bool SerialLayer::com_send(const QByteArray& bytes) {
     if (!isOpen()) {
-        error_ = kSendFailed;
+        error_ = name_.isEmpty() ? kSendFailed : PortFaultText(name_, path_, kSendFailed);
         return false;
     }
     qsizetype written = 0;
@@ -65,7 +80,7 @@ bool SerialLayer::com_send(const QByteArray& bytes) {
     bool ok = written == bytes.size();
     while (ok && port_->bytesToWrite() > 0) ok = port_->waitForBytesWritten(WriteTimeoutMs(port_->bytesToWrite()));
     if (!ok) {
-        error_ = kSendFailed;
+        error_ = PortFaultText(name_, path_, kSendFailed);
         com_rest();
     }
     return ok;

@@ -29,6 +29,7 @@ public:
 
 private:
     std::unique_ptr<QSerialPort> port_;
+    QString name_, path_;  // of the port opened last
     QString error_;
 };
 

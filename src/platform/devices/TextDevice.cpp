@@ -26,7 +26,7 @@ bool WritePortTexts(const QString& portName, const QList<QByteArray>& texts, QSt
         ok = device.write(text) == text.size() && device.flush();
     }
     device.close();
-    if (!ok && error) *error = QStringLiteral("数据发送失败");
+    if (!ok && error) *error = PortFaultText(portName, path, QStringLiteral("数据发送失败"));
     return ok;
 }
 
