@@ -203,6 +203,8 @@ SqliteEngine::SqliteEngine(const QString& dataDir, Mode mode) : dataDir_(dataDir
 
 SqliteEngine::~SqliteEngine() { sqlite3_close_v2(db_); }
 
+void SqliteEngine::interrupt() { sqlite3_interrupt(db_); }
+
 QString SqliteEngine::filePath() const { return QDir(dataDir_).filePath(QString::fromLatin1(kFileName)); }
 
 void SqliteEngine::raise(int rc, const QString& context) const {

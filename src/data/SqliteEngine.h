@@ -47,6 +47,9 @@ public:
 private:
     QString dataDir_;
     sqlite3* db_ = nullptr;
+public:
+    void interrupt() override;
+private:
     bool readOnly_ = false;
 };
 
