@@ -72,6 +72,8 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     ListSqlOrder = QStringLiteral(" ORDER BY SELL_ID");
     FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_POS_MASTER_TABLE"));
+    // A year of tickets opens at once: rows are read as they are shown.
+    QyMaster.rowsAsShown = true;
     QyMaster.FieldsData = KeptTicketFields();
     SetFindKinds(QyMaster.FieldsData, {{"STATUS", "T"}, {"SELL_ID", "T"}, {"SELL_DATE", "D"}, {"SELL_TYPE", "T"},
                                        {"SUM_RECORD_ID", "T"}, {"SUM_DATE", "D"}, {"CLIENT_ID", "T"}, {"NOTE", "T"}});

@@ -38,6 +38,11 @@ QString groupOf(TDataSet& ds) {
 }
 
 void addBillFields(TKVQuery& q) {
+    // What the ticket's calculated fields are made of (its kind, date, time and money).
+    q.calcSources = {QStringLiteral("SELL_TYPE"), QStringLiteral("SELL_DATE"), QStringLiteral("SELL_TIME")};
+    for (const char* group : {"SELL_", "RETURN_"})
+        for (const char* n : {"TOTAL_MONEY", "KICKBACK_PERCENT", "KICKBACK_MONEY", "TOTAL_REAL_MONEY", "TOTAL_OWE_MONEY", "COST_MONEY"})
+            q.calcSources << QString::fromLatin1(group) + QString::fromLatin1(n);
     addText(q, "BILL_DATE_TIME");
     addFields(q, {"BILL_TOTAL_MONEY", "BILL_KICKBACK_PERCENT", "BILL_KICKBACK_MONEY", "BILL_TOTAL_REAL_MONEY",
                   "BILL_TOTAL_OWE_MONEY"});
