@@ -14,6 +14,7 @@
 #include "data/SqlFunctions.h"
 #include "printing/PrevFormUnit.h"
 #include "printing/ReportEngine.h"
+#include "forms/PrintGuard.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -594,7 +595,7 @@ struct PrintColumn {
 void TSumReportForm::printClick() {
     const bool detail = pages && pages->currentWidget() == detailPage;
     TDataSet& data = detail ? static_cast<TDataSet&>(QyMoney) : static_cast<TDataSet&>(Query);
-    if (!data.active() || data.isEmpty()) return;
+    if (!HasRowsToPrint(data)) return;
     TReportDefinition r;
     std::vector<PrintColumn> cols;
     QString heading = heading_;

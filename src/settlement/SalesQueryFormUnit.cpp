@@ -15,6 +15,7 @@
 #include "settlement/SalesReports.h"
 #include "settlement/SettlementLogic.h"
 #include "settlement/SettlementWindows.h"
+#include "forms/PrintGuard.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -134,7 +135,7 @@ void TPOSQueryForm::firstShow() {
 bool TPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
 
 void TPOSQueryForm::printClick() {
-    if (!onListPage() || !QyMaster.active() || QyMaster.isEmpty()) return;
+    if (!onListPage() || !HasRowsToPrint(QyMaster)) return;
     PreviewList(SettledTicketsPrint(QyMaster, SecondDesignChosen(QStringLiteral("RepQuerySellList"))), QyMaster, this);
 }
 
@@ -208,12 +209,12 @@ void TSumPOSQueryForm::firstShow() {
 bool TSumPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
 
 void TSumPOSQueryForm::printClick() {
-    if (!QyMaster.active() || QyMaster.isEmpty()) return;
+    if (!HasRowsToPrint(QyMaster)) return;
     if (onListPage()) {
         PreviewList(SettlementsPrint(QyMaster, SecondDesignChosen(QStringLiteral("RepSellListGain"))), QyMaster, this);
         return;
     }
-    if (!QyDetail.active() || QyDetail.isEmpty()) return;
+    if (!HasRowsToPrint(QyDetail)) return;
     PreviewList(SettlementGoodsPrint(QyDetail, QyMaster.fieldByName(QStringLiteral("SUM_DATE")).asString(),
                                      QyMaster.fieldByName(QStringLiteral("SUM_RECORD_ID")).asString()),
                 QyDetail, this);
