@@ -5,6 +5,7 @@
 #include "data/GbkText.h"
 #include "platform/Settings.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -15,8 +16,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStringView>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <memory>
 
 namespace kv {
 
@@ -110,7 +115,7 @@ struct Cell {
 
 // A table row ready to place.
 struct Row {
-    enum Kind { Detail, Group, Total };
+    enum Kind : unsigned char { Detail, Group, Total };
     Kind kind = Detail;
     std::vector<Cell> cells;
     double height = 0;
@@ -124,13 +129,52 @@ struct Plan {
     QString problem;
 };
 
+// Cells of a row are kept in one text, split by this character (a long report keeps
+// one string a row, not one a cell).
+constexpr char16_t kCellSep = 0x1f;
+
 // What the rows hold before layout: the texts of every row and the captions of the
 // totals rows (which widen their column but never decide its kind).
 struct Table {
-    std::vector<QStringList> rows;
+    std::vector<QString> rows;
     std::vector<Row::Kind> kinds;
     std::vector<int> captionAt;  // per row: the column holding a caption, -1 none
+
+    void add(const QStringList& cells, Row::Kind kind, int caption) {
+        QString joined;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0) joined += QChar(kCellSep);
+            QString cell = cells[i];
+            joined += cell.replace(QChar(kCellSep), QLatin1Char(' '));
+        }
+        joined.squeeze();
+        rows.push_back(std::move(joined));
+        kinds.push_back(kind);
+        captionAt.push_back(caption);
+    }
+    size_t size() const { return rows.size(); }
 };
+
+// The cells of a stored row, `columns` of them (missing ones empty).
+void SplitCells(const QString& row, size_t columns, std::vector<QStringView>& out) {
+    out.assign(columns, QStringView());
+    const QStringView all(row);
+    qsizetype from = 0;
+    for (size_t i = 0; i < columns; ++i) {
+        const qsizetype sep = all.indexOf(QChar(kCellSep), from);
+        out[i] = all.mid(from, (sep < 0 ? all.size() : sep) - from);
+        if (sep < 0) break;
+        from = sep + 1;
+    }
+}
+
+QStringList CellsOf(const QString& row, size_t columns) {
+    std::vector<QStringView> views;
+    SplitCells(row, columns, views);
+    QStringList cells;
+    for (const QStringView v : views) cells << v.toString();
+    return cells;
+}
 
 double SmallerPt(const TReportDefinition& r, size_t column, double pt) {
     return column < r.columns.size() && r.columns[column].wrappedPointSize > 0 ? std::min(pt, r.columns[column].wrappedPointSize) : 0;
@@ -139,46 +183,64 @@ double SmallerPt(const TReportDefinition& r, size_t column, double pt) {
 // A text cell of a wrapping column is first broken every `width` bytes, as declared.
 QString PreWrapped(const TReportColumn& c, const QString& raw) { return c.wrap ? WrapText(raw, c.width) : raw; }
 
+// How wide each column's values need it, measured at one type size.
+struct ColumnNeeds {
+    bool whole = true;
+    double widestWhole = 0, widestText = 0, captions = 0;
+};
+
+std::vector<ColumnNeeds> MeasureColumns(const TReportDefinition& r, const Table& t, double pt) {
+    const size_t n = r.columns.size();
+    std::vector<ColumnNeeds> needs(n);
+    std::vector<QStringView> cells;
+    for (size_t row = 0; row < t.size(); ++row) {
+        SplitCells(t.rows[row], n, cells);
+        const bool bold = t.kinds[row] != Row::Detail;
+        for (size_t i = 0; i < n; ++i) {
+            const QStringView v = cells[i];
+            if (v.isEmpty()) continue;
+            ColumnNeeds& need = needs[i];
+            if (t.captionAt[row] == int(i)) {
+                need.captions = std::max(need.captions, TextWidthMm(v, pt, bold));
+                continue;
+            }
+            // By what it holds: a column declared to wrap still prints its codes whole.
+            const double w = TextWidthMm(v, pt, bold);
+            if (need.whole && !IsWholeValue(v)) need.whole = false;
+            need.widestWhole = std::max(need.widestWhole, w);
+            const TReportColumn& c = r.columns[i];
+            const double smaller = SmallerPt(r, i, pt);
+            if (!c.wrap && smaller <= 0 && !v.contains(kBreak)) {
+                need.widestText = std::max(need.widestText, w);
+                continue;
+            }
+            const QString raw = v.toString();
+            const QString wrapped = PreWrapped(c, raw);
+            const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width;
+            const double cellPt = smaller > 0 && filled ? smaller : pt;
+            for (const QString& line : wrapped.split(kBreak)) need.widestText = std::max(need.widestText, TextWidthMm(line, cellPt, bold));
+        }
+    }
+    return needs;
+}
+
 Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, double pt) {
     const size_t n = r.columns.size();
     Plan plan;
     plan.pt = pt;
     plan.widths.assign(n, 0);
     plan.whole.assign(n, true);
+    const std::vector<ColumnNeeds> needs = MeasureColumns(r, t, pt);
     std::vector<double> least(n, 0), wish(n, 0), most(n, 0);
     const double pad = 2 * kCellPadMm + kSlackMm;
     for (size_t i = 0; i < n; ++i) {
         const TReportColumn& c = r.columns[i];
-        // By what it holds: a column declared to wrap still prints its codes whole.
-        bool whole = true;
-        for (size_t row = 0; row < t.rows.size() && whole; ++row) {
-            if (t.captionAt[row] == int(i)) continue;
-            const QString v = t.rows[row].value(int(i));
-            whole = v.isEmpty() || IsWholeValue(v);
-        }
+        const bool whole = needs[i].whole;
         plan.whole[i] = whole;
-        double widest = 0, captions = 0;
-        for (size_t row = 0; row < t.rows.size(); ++row) {
-            const QString v = t.rows[row].value(int(i));
-            if (v.isEmpty()) continue;
-            const bool bold = t.kinds[row] != Row::Detail;
-            if (t.captionAt[row] == int(i)) {
-                captions = std::max(captions, TextWidthMm(v, pt, bold));
-                continue;
-            }
-            if (whole) {
-                widest = std::max(widest, TextWidthMm(v, pt, bold));
-                continue;
-            }
-            const QString wrapped = PreWrapped(c, v);
-            const double smaller = SmallerPt(r, i, pt);
-            const bool filled = wrapped.contains(kBreak) || GbkLength(v) >= c.width;
-            const double cellPt = smaller > 0 && filled ? smaller : pt;
-            for (const QString& line : wrapped.split(kBreak)) widest = std::max(widest, TextWidthMm(line, cellPt, bold));
-        }
+        const double widest = whole ? needs[i].widestWhole : needs[i].widestText;
         const double heading = TextWidthMm(c.caption, pt, true);
         const double declared = ColumnWidthMm(c.width, pt);
-        least[i] = std::max({heading, captions, whole ? widest : 0.0}) + pad;
+        least[i] = std::max({heading, needs[i].captions, whole ? widest : 0.0}) + pad;
         wish[i] = std::max(least[i], declared);
         most[i] = whole ? wish[i] : std::max(wish[i], widest + pad);
     }
@@ -223,7 +285,8 @@ Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, do
 // Where the layout pass stands: the page being filled and its free height.
 class PageBuilder {
 public:
-    PageBuilder(const TReportDefinition& r, const Plan& plan) : r_(r), plan_(plan) {
+    // A measuring builder only moves down the page: it finds where pages break.
+    PageBuilder(const TReportDefinition& r, const Plan& plan, bool measuring = false) : r_(r), plan_(plan), measuring_(measuring) {
         page_ = r.paper.sizeMm();
         lh_ = LineHeightMm(r.fontPt);
         rowLh_ = LineHeightMm(plan.pt);
@@ -284,6 +347,10 @@ public:
 
     // One row of boxed cells; each cell may hold several lines.
     void row(const Row& cells, const std::vector<Qt::Alignment>& align, bool bold) {
+        if (measuring_) {
+            y_ += cells.height;
+            return;
+        }
         double x = left_;
         for (size_t i = 0; i < plan_.widths.size(); ++i) {
             const double w = plan_.widths[i];
@@ -320,26 +387,25 @@ public:
         }
     }
 
-    void footers() {
-        const int count = layout.pageCount();
-        for (int p = 0; p < count; ++p) {
-            const QRectF band(bandLeft_, page_.height() - r_.paper.marginMm - lh_, bandWidth_, lh_);
-            const QRectF upper = band.translated(0, footerLines_ == 2 ? -lh_ : 0);
-            auto& items = layout.pages[size_t(p)].items;
-            if (!r_.footerText.isEmpty())
-                items.push_back({TReportItem::Text, upper, r_.footerText, Qt::AlignLeft | Qt::AlignVCenter, r_.fontPt, false});
-            if (r_.pageNumbers)
-                items.push_back({TReportItem::Text, band, PageFooterText(p + 1, count), Qt::AlignRight | Qt::AlignVCenter,
-                                 r_.fontPt, false});
-        }
+    // The footer of the last page made, page `p` (0-based) of `count`.
+    void footer(int p, int count) {
+        const QRectF band(bandLeft_, page_.height() - r_.paper.marginMm - lh_, bandWidth_, lh_);
+        const QRectF upper = band.translated(0, footerLines_ == 2 ? -lh_ : 0);
+        auto& items = page().items;
+        if (!r_.footerText.isEmpty())
+            items.push_back({TReportItem::Text, upper, r_.footerText, Qt::AlignLeft | Qt::AlignVCenter, r_.fontPt, false});
+        if (r_.pageNumbers)
+            items.push_back({TReportItem::Text, band, PageFooterText(p + 1, count), Qt::AlignRight | Qt::AlignVCenter, r_.fontPt, false});
     }
 
 private:
     void text(const QRectF& rect, const QString& t, Qt::Alignment a, double pt, bool bold) {
+        if (measuring_) return;
         page().items.push_back({TReportItem::Text, rect, t, a, pt, bold});
     }
     const TReportDefinition& r_;
     const Plan& plan_;
+    bool measuring_ = false;
     QSizeF page_;
     QStringList titleLines_, headerLines_, summaryLines_;
     double lh_ = 5;       // lines above and below the table
@@ -355,167 +421,185 @@ private:
     double bottom_ = 0;
 };
 
-// The detail rows and their group keys, gathered before layout.
-struct Gathered {
-    std::vector<QStringList> rows;
-    QStringList groups;
+// The rows of the table as they are gathered: details, a subtotal closing each group,
+// the totals last.
+class TableBuilder {
+public:
+    explicit TableBuilder(const TReportDefinition& r) : r_(r), totals_(r.columns.size(), 0), groupTotals_(r.columns.size(), 0) {
+        for (const TReportColumn& c : r.columns) anyTotal_ = anyTotal_ || c.total;
+        // The caption takes the first data column that is no total (a serial column is
+        // too narrow), else the first column that is no total.
+        for (size_t i = 0; i < r.columns.size() && at_ < 0; ++i)
+            if (!r.columns[i].total && !r.columns[i].field.isEmpty()) at_ = int(i);
+        for (size_t i = 0; i < r.columns.size() && at_ < 0; ++i)
+            if (!r.columns[i].total) at_ = int(i);
+    }
+
+    void detail(QStringList cells, const QString& group) {
+        if (!r_.groupField.isEmpty() && details_ > 0 && group != group_) closeGroup();
+        group_ = group;
+        ++details_;
+        while (cells.size() < qsizetype(r_.columns.size())) cells << QString();
+        for (size_t i = 0; i < r_.columns.size(); ++i)
+            if (r_.columns[i].total) {
+                const double v = ParseMoney(cells[int(i)]);
+                totals_[i] += v;
+                groupTotals_[i] += v;
+            }
+        table_.add(cells, Row::Detail, -1);
+    }
+
+    Table finish(bool& anyTotal) {
+        if (!r_.groupField.isEmpty() && details_ > 0) closeGroup();
+        if (anyTotal_) totalsRow(r_.totalCaption, totals_, Row::Total);
+        anyTotal = anyTotal_;
+        return std::move(table_);
+    }
+
+private:
+    void closeGroup() {
+        totalsRow(group_ + QStringLiteral(" 小计"), groupTotals_, Row::Group);
+        std::fill(groupTotals_.begin(), groupTotals_.end(), 0);
+    }
+    void totalsRow(const QString& caption, const std::vector<double>& sums, Row::Kind kind) {
+        QStringList cells;
+        for (size_t i = 0; i < r_.columns.size(); ++i)
+            cells << (r_.columns[i].total ? FormatMoney(r_.totalDecimals, r_.totalSign, sums[i]) : QString());
+        if (at_ >= 0) cells[at_] = caption;
+        table_.add(cells, kind, at_);
+    }
+    const TReportDefinition& r_;
+    Table table_;
+    std::vector<double> totals_, groupTotals_;
+    bool anyTotal_ = false;
+    int at_ = -1;
+    int details_ = 0;
+    QString group_;
 };
 
-// The rows of the table: details, a subtotal closing each group, the totals last.
-Table Rows(const TReportDefinition& r, const Gathered& data, bool& anyTotal) {
-    Table t;
-    std::vector<double> totals(r.columns.size(), 0), groupTotals(r.columns.size(), 0);
-    anyTotal = false;
-    for (const TReportColumn& c : r.columns) anyTotal = anyTotal || c.total;
-    // The caption takes the first data column that is no total (a serial column is
-    // too narrow), else the first column that is no total.
-    int at = -1;
-    for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
-        if (!r.columns[i].total && !r.columns[i].field.isEmpty()) at = int(i);
-    for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
-        if (!r.columns[i].total) at = int(i);
-    auto totalsRow = [&](const QString& caption, const std::vector<double>& sums, Row::Kind kind) {
-        QStringList cells;
-        for (size_t i = 0; i < r.columns.size(); ++i)
-            cells << (r.columns[i].total ? FormatMoney(r.totalDecimals, r.totalSign, sums[i]) : QString());
-        if (at >= 0) cells[at] = caption;
-        t.rows.push_back(cells);
-        t.kinds.push_back(kind);
-        t.captionAt.push_back(at);
-    };
-    const bool grouped = !r.groupField.isEmpty();
-    for (size_t n = 0; n < data.rows.size(); ++n) {
-        QStringList cells = data.rows[n];
-        while (cells.size() < qsizetype(r.columns.size())) cells << QString();
-        t.rows.push_back(cells);
-        t.kinds.push_back(Row::Detail);
-        t.captionAt.push_back(-1);
-        for (size_t i = 0; i < r.columns.size(); ++i)
-            if (r.columns[i].total) {
-                const double v = ParseMoney(cells[int(i)]);
-                totals[i] += v;
-                groupTotals[i] += v;
-            }
-        if (grouped && (n + 1 == data.rows.size() || data.groups[int(n + 1)] != data.groups[int(n)])) {
-            totalsRow(data.groups[int(n)] + QStringLiteral(" 小计"), groupTotals, Row::Group);
-            std::fill(groupTotals.begin(), groupTotals.end(), 0);
-        }
+double InnerWidth(const Plan& plan, size_t i) { return std::max(1.0, plan.widths[i] - 2 * kCellPadMm - kSlackMm / 2); }
+
+// A cell broken into lines that fit its column.
+Cell MakeCell(const TReportDefinition& r, const Plan& plan, size_t i, const QString& raw, Row::Kind kind) {
+    const double inner = InnerWidth(plan, i);
+    Cell cell;
+    cell.pt = plan.pt;
+    if (raw.isEmpty()) {
+        cell.lines = QStringList{QString()};
+    } else if (plan.whole[i] || kind != Row::Detail) {
+        cell.lines = BreakText(raw, inner, plan.pt);
+    } else {
+        const TReportColumn& c = r.columns[i];
+        QString wrapped = PreWrapped(c, raw);
+        const double smaller = SmallerPt(r, i, plan.pt);
+        const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width ||
+                            TextWidthMm(wrapped.section(kBreak, 0, 0), plan.pt) > inner;
+        if (smaller > 0 && filled) cell.pt = smaller;
+        // The declared breaks hold only while their lines fit; a narrower column breaks afresh.
+        for (const QString& line : wrapped.split(kBreak))
+            if (TextWidthMm(line, cell.pt) > inner) wrapped = raw;
+        cell.lines = BreakText(wrapped, inner, cell.pt);
     }
-    if (anyTotal) totalsRow(r.totalCaption, totals, Row::Total);
-    return t;
+    return cell;
+}
+
+// How many lines a cell takes, without breaking it when it fits on one.
+int CellLineCount(const TReportDefinition& r, const Plan& plan, size_t i, QStringView raw, Row::Kind kind) {
+    if (raw.isEmpty()) return 1;
+    const bool plain = plan.whole[i] || kind != Row::Detail || (!r.columns[i].wrap && SmallerPt(r, i, plan.pt) <= 0);
+    if (plain && !raw.contains(kBreak) && TextWidthMm(raw, plan.pt) <= InnerWidth(plan, i)) return 1;
+    return int(MakeCell(r, plan, i, raw.toString(), kind).lines.size());
 }
 
 // A row's cells broken into lines that fit their columns.
-Row Prepare(const TReportDefinition& r, const Plan& plan, const QStringList& texts, Row::Kind kind, double lineHeight) {
+Row Prepare(const TReportDefinition& r, const Plan& plan, const QString& stored, Row::Kind kind, double lineHeight) {
     Row row;
     row.kind = kind;
     qsizetype most = 1;
+    const QStringList texts = CellsOf(stored, r.columns.size());
     for (size_t i = 0; i < r.columns.size(); ++i) {
-        const QString raw = texts.value(int(i));
-        const double inner = std::max(1.0, plan.widths[i] - 2 * kCellPadMm - kSlackMm / 2);
-        Cell cell;
-        cell.pt = plan.pt;
-        if (raw.isEmpty()) {
-            cell.lines = QStringList{QString()};
-        } else if (plan.whole[i] || kind != Row::Detail) {
-            cell.lines = BreakText(raw, inner, plan.pt);
-        } else {
-            const TReportColumn& c = r.columns[i];
-            QString wrapped = PreWrapped(c, raw);
-            const double smaller = SmallerPt(r, i, plan.pt);
-            const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width ||
-                                TextWidthMm(wrapped.section(kBreak, 0, 0), plan.pt) > inner;
-            if (smaller > 0 && filled) cell.pt = smaller;
-            // The declared breaks hold only while their lines fit; a narrower column breaks afresh.
-            for (const QString& line : wrapped.split(kBreak))
-                if (TextWidthMm(line, cell.pt) > inner) wrapped = raw;
-            cell.lines = BreakText(wrapped, inner, cell.pt);
-        }
-        most = std::max(most, cell.lines.size());
-        row.cells.push_back(cell);
+        row.cells.push_back(MakeCell(r, plan, i, texts.value(int(i)), kind));
+        most = std::max(most, row.cells.back().lines.size());
     }
     row.height = lineHeight * double(most);
     return row;
 }
 
-void Lay(PageBuilder& b, const TReportDefinition& r, const Plan& plan, const Table& t, bool anyTotal) {
-    std::vector<Qt::Alignment> align;
-    for (const TReportColumn& c : r.columns) align.push_back(c.alignment);
-    std::vector<Row> rows;
-    for (size_t n = 0; n < t.rows.size(); ++n) rows.push_back(Prepare(r, plan, t.rows[n], t.kinds[n], b.lineHeight()));
-    Row totals;
-    if (anyTotal) {
-        totals = rows.back();
-        rows.pop_back();
-    }
-    // What must not stand alone on the last page: the totals and the summary lines.
-    const double tail = (anyTotal ? totals.height : 0) + b.summaryHeight();
-    // ... kept with the last detail row and the subtotal rows after it.
-    size_t lastDetail = rows.size();
-    for (size_t n = 0; n < rows.size(); ++n)
-        if (rows[n].kind == Row::Detail) lastDetail = n;
-    double afterLast = 0;
-    for (size_t n = lastDetail + 1; n < rows.size(); ++n) afterLast += rows[n].height;
+// What one page holds: table rows [first, end), then filler rows, the totals row and
+// the summary lines when they fall on it.
+struct Span {
+    size_t first = 0, end = 0;
+    int fillers = 0;
+    bool totals = false, summary = false;
+};
 
+// The pages' spans, found with the rows' heights alone (a measuring builder).
+std::vector<Span> Paginate(PageBuilder& b, const TReportDefinition& r, const Table& t, const std::vector<std::uint16_t>& lines,
+                           bool anyTotal) {
+    const double lh = b.lineHeight();
+    const size_t count = anyTotal ? t.size() - 1 : t.size();
+    const auto height = [&](size_t n) { return lh * double(lines[n]); };
+    // What must not stand alone on the last page: the totals and the summary lines.
+    const double tail = (anyTotal ? height(count) : 0) + b.summaryHeight();
+    // ... kept with the last detail row and the subtotal rows after it.
+    size_t lastDetail = count;
+    for (size_t n = 0; n < count; ++n)
+        if (t.kinds[n] == Row::Detail) lastDetail = n;
+    double afterLast = 0;
+    for (size_t n = lastDetail + 1; n < count; ++n) afterLast += height(n);
+
+    std::vector<Span> spans(1);
+    Row step;
+    const std::vector<Qt::Alignment> align;
     b.newPage();
-    for (size_t n = 0; n < rows.size(); ++n) {
-        const Row& row = rows[n];
+    for (size_t n = 0; n < count; ++n) {
+        step.height = height(n);
         TReportPage& p = b.page();
         const int used = p.detailRows + p.groupRows;
-        bool fresh = (r.rowsPerPage > 0 && used >= r.rowsPerPage) || (!b.fits(row.height) && used > 0);
+        bool fresh = (r.rowsPerPage > 0 && used >= r.rowsPerPage) || (!b.fits(step.height) && used > 0);
         if (!fresh && n == lastDetail && tail > 0 && used > 0) {
-            const double together = row.height + afterLast + tail;
+            const double together = step.height + afterLast + tail;
             fresh = !b.fits(together) && b.pageHolds(together);
         }
-        if (fresh) b.newPage();
-        b.row(row, align, row.kind != Row::Detail);
-        if (row.kind == Row::Detail) ++b.page().detailRows;
+        if (fresh) {
+            spans.back().end = n;
+            b.newPage();
+            spans.push_back({n, n});
+        }
+        b.row(step, align, false);
+        if (t.kinds[n] == Row::Detail) ++b.page().detailRows;
         else ++b.page().groupRows;
     }
+    spans.back().end = count;
     if (r.padRows && r.rowsPerPage > 0) {
         // Empty rows up to the page's count; a summary report leaves one row for itself.
-        Row empty;
-        empty.height = b.lineHeight();
+        step.height = lh;
         const int want = r.rowsPerPage - (r.isSummary ? 1 : 0);
         while (b.page().detailRows + b.page().groupRows + b.page().fillerRows < want) {
-            if (!b.fits(empty.height + (b.page().detailRows > 0 ? tail : 0))) break;
-            b.row(empty, align, false);
+            if (!b.fits(step.height + (b.page().detailRows > 0 ? tail : 0))) break;
+            b.row(step, align, false);
             ++b.page().fillerRows;
+            ++spans.back().fillers;
         }
     }
     if (anyTotal) {
-        if (!b.fits(totals.height)) b.newPage();
-        b.row(totals, align, true);
+        step.height = height(count);
+        if (!b.fits(step.height)) {
+            b.newPage();
+            spans.push_back({count, count});
+        }
+        b.row(step, align, true);
+        spans.back().totals = true;
     }
     if (b.hasSummary()) {
-        if (!b.fits(b.summaryHeight())) b.newPage();
+        if (!b.fits(b.summaryHeight())) {
+            b.newPage();
+            spans.push_back({count, count});
+        }
         b.summary();
+        spans.back().summary = true;
     }
-    b.footers();
-}
-
-TReportLayout Finish(const TReportDefinition& r, const Gathered& data) {
-    bool anyTotal = false;
-    const Table table = Rows(r, data, anyTotal);
-    const QSizeF page = r.paper.sizeMm();
-    const double usable = page.width() - 2 * r.paper.marginMm;
-    Plan plan = PlanColumns(r, table, usable, r.fontPt);
-    // Too wide: smaller type, until it fits or the smallest size says how wide it is.
-    for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5)
-        plan = PlanColumns(r, table, usable, pt);
-    PageBuilder b(r, plan);
-    b.layout.pageMm = page;
-    b.layout.paper = r.paper;
-    b.layout.problem = plan.problem;
-    if (!plan.problem.isEmpty()) {
-        // No cut digit on paper: the page says why the table is not there.
-        b.newPage(false);
-        b.notice(plan.problem);
-        b.footers();
-    } else {
-        Lay(b, r, plan, table, anyTotal);
-    }
-    return std::move(b.layout);
+    return spans;
 }
 
 QString DefaultCell(const TReportColumn& c, TDataSet& data, int serial) {
@@ -526,9 +610,196 @@ QString DefaultCell(const TReportColumn& c, TDataSet& data, int serial) {
     return f->asString().trimmed();
 }
 
+// The text of the cells of every row, read by row number (the cursor stays); with the
+// window's own cell texts, by walking the cursor.
+void Gather(const TReportDefinition& r, TDataSet& data, TableBuilder& table) {
+    if (!data.active()) return;
+    TField* group = r.groupField.isEmpty() ? nullptr : data.findField(r.groupField);
+    if (r.cellText) {
+        const int at = data.recNo();
+        data.disableControls();
+        try {
+            int serial = 0;
+            for (data.first(); !data.eof(); data.next()) {
+                ++serial;
+                QStringList cells;
+                for (const TReportColumn& c : r.columns)
+                    cells << (!c.field.isEmpty() ? r.cellText(c, data) : DefaultCell(c, data, serial));
+                table.detail(cells, group ? group->asString() : QString());
+            }
+        } catch (...) {
+            if (at >= 0) data.setRecNo(at);
+            data.enableControls();
+            throw;
+        }
+        if (at >= 0) data.setRecNo(at);
+        data.enableControls();
+        return;
+    }
+    std::vector<TField*> fields;
+    for (const TReportColumn& c : r.columns) fields.push_back(c.field.isEmpty() ? nullptr : data.findField(c.field));
+    const int rows = data.recordCount();
+    QStringList cells;
+    for (int row = 0; row < rows; ++row) {
+        cells.clear();
+        for (size_t i = 0; i < r.columns.size(); ++i) {
+            const TReportColumn& c = r.columns[i];
+            TField* f = fields[i];
+            if (c.field.isEmpty()) {
+                cells << QString::number(row + 1);
+                continue;
+            }
+            const QVariant v = f ? data.valueAt(row, f->index()) : QVariant();
+            if (!v.isValid() || v.isNull()) cells << QString();
+            else if (c.decimals >= 0 && f->isNumeric()) cells << Fixed(c.decimals, v.toDouble());
+            else cells << ValueText(v, f->dataType()).trimmed();
+        }
+        table.detail(cells, group ? ValueText(data.valueAt(row, group->index()), group->dataType()) : QString());
+    }
+}
+
 }  // namespace
 
-double TextWidthMm(const QString& text, double pointSize, bool bold) {
+struct TReportPages::Impl {
+    TReportDefinition r;
+    Table table;
+    Plan plan;
+    bool anyTotal = false;
+    std::vector<std::uint16_t> lines;  // per table row
+    std::vector<Span> spans;
+    TReportLayout laid;                // a layout handed over whole: its pages, nothing to make
+    bool ready = false;
+
+    void settle(Table t, bool total) {
+        table = std::move(t);
+        anyTotal = total;
+        r.cellText = nullptr;  // the texts are gathered: the data set may go
+        laid.pageMm = r.paper.sizeMm();
+        laid.paper = r.paper;
+        const double usable = laid.pageMm.width() - 2 * r.paper.marginMm;
+        plan = PlanColumns(r, table, usable, r.fontPt);
+        // Too wide: smaller type, until it fits or the smallest size says how wide it is.
+        for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5)
+            plan = PlanColumns(r, table, usable, pt);
+        laid.problem = plan.problem;
+        if (!plan.problem.isEmpty()) {
+            // No cut digit on paper: one page says why the table is not there.
+            spans.assign(1, Span{});
+            return;
+        }
+        lines.resize(table.size());
+        std::vector<QStringView> cells;
+        for (size_t n = 0; n < table.size(); ++n) {
+            SplitCells(table.rows[n], r.columns.size(), cells);
+            int most = 1;
+            for (size_t i = 0; i < r.columns.size(); ++i) most = std::max(most, CellLineCount(r, plan, i, cells[i], table.kinds[n]));
+            lines[n] = std::uint16_t(std::min(most, 65535));
+        }
+        PageBuilder measure(r, plan, true);
+        spans = Paginate(measure, r, table, lines, anyTotal);
+    }
+
+    TReportPage make(int index) const {
+        PageBuilder b(r, plan);
+        const int count = int(spans.size());
+        if (!plan.problem.isEmpty()) {
+            b.newPage(false);
+            b.notice(plan.problem);
+            b.footer(index, count);
+            return std::move(b.layout.pages.back());
+        }
+        std::vector<Qt::Alignment> align;
+        for (const TReportColumn& c : r.columns) align.push_back(c.alignment);
+        const Span& s = spans[size_t(index)];
+        b.newPage();
+        for (size_t n = s.first; n < s.end; ++n) {
+            const Row row = Prepare(r, plan, table.rows[n], table.kinds[n], b.lineHeight());
+            b.row(row, align, row.kind != Row::Detail);
+            if (row.kind == Row::Detail) ++b.page().detailRows;
+            else ++b.page().groupRows;
+        }
+        Row empty;
+        empty.height = b.lineHeight();
+        for (int f = 0; f < s.fillers; ++f) {
+            b.row(empty, align, false);
+            ++b.page().fillerRows;
+        }
+        if (s.totals) b.row(Prepare(r, plan, table.rows.back(), Row::Total, b.lineHeight()), align, true);
+        if (s.summary) b.summary();
+        b.footer(index, count);
+        return std::move(b.layout.pages.back());
+    }
+};
+
+TReportPages::TReportPages() = default;
+TReportPages::~TReportPages() = default;
+TReportPages::TReportPages(const TReportPages&) = default;
+TReportPages& TReportPages::operator=(const TReportPages&) = default;
+
+TReportPages::TReportPages(const TReportDefinition& report, TDataSet& data) {
+    auto d = std::make_shared<Impl>();
+    d->r = report;
+    TableBuilder table(d->r);
+    Gather(report, data, table);
+    bool anyTotal = false;
+    Table laid = table.finish(anyTotal);
+    d->settle(std::move(laid), anyTotal);
+    d_ = std::move(d);
+}
+
+TReportPages::TReportPages(const TReportDefinition& report, const std::vector<QStringList>& rows) {
+    auto d = std::make_shared<Impl>();
+    d->r = report;
+    TableBuilder table(d->r);
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (size_t i = 0; i < report.columns.size(); ++i) cells << row.value(int(i));
+        table.detail(cells, QString());
+    }
+    bool anyTotal = false;
+    Table laid = table.finish(anyTotal);
+    d->settle(std::move(laid), anyTotal);
+    d_ = std::move(d);
+}
+
+TReportPages::TReportPages(TReportLayout laidOut) {
+    auto d = std::make_shared<Impl>();
+    d->laid = std::move(laidOut);
+    d->ready = true;
+    d_ = std::move(d);
+}
+
+int TReportPages::pageCount() const {
+    if (!d_) return 0;
+    return d_->ready ? d_->laid.pageCount() : int(d_->spans.size());
+}
+
+QSizeF TReportPages::pageMm() const { return d_ ? d_->laid.pageMm : QSizeF(); }
+
+TReportPaper TReportPages::paper() const { return d_ ? d_->laid.paper : TReportPaper(); }
+
+QString TReportPages::problem() const { return d_ ? d_->laid.problem : QString(); }
+
+TReportPage TReportPages::page(int index) const {
+    if (!d_ || index < 0 || index >= pageCount()) return {};
+    if (d_->ready) return d_->laid.pages[size_t(index)];
+    return d_->make(index);
+}
+
+TReportLayout TReportPages::all() const {
+    if (!d_) return {};
+    if (d_->ready) return d_->laid;
+    TReportLayout out;
+    out.pageMm = d_->laid.pageMm;
+    out.paper = d_->laid.paper;
+    out.problem = d_->laid.problem;
+    for (int p = 0; p < pageCount(); ++p) out.pages.push_back(d_->make(p));
+    return out;
+}
+
+double TextWidthMm(const QString& text, double pointSize, bool bold) { return TextWidthMm(QStringView(text), pointSize, bold); }
+
+double TextWidthMm(QStringView text, double pointSize, bool bold) {
     if (text.isEmpty()) return 0;
     const QFont font = ReportFont(pointSize, bold);
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -539,28 +810,77 @@ double TextWidthMm(const QString& text, double pointSize, bool bold) {
     }
     // Each character's advance, kept per size and weight: a long report measures every
     // cell, and adding advances never comes out narrower than the shaped text (kerning
-    // only tightens).
-    static std::map<int, std::pair<QFontMetricsF, QHash<char32_t, double>>> sizes;
+    // only tightens). Printable ASCII, most of a report's cells, is looked up in a table.
+    struct Advances {
+        QFontMetricsF metrics;
+        std::array<double, 128> ascii;
+        QHash<char32_t, double> other;
+        explicit Advances(const QFont& f) : metrics(f) { ascii.fill(-1); }
+        double of(char32_t c) {
+            if (c < 128) {
+                double& a = ascii[c];
+                if (a < 0) a = metrics.horizontalAdvance(QString(QChar(c)));
+                return a;
+            }
+            auto found = other.constFind(c);
+            if (found == other.constEnd()) found = other.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
+            return *found;
+        }
+    };
+    static std::map<int, Advances> sizes;
     const int key = font.pixelSize() * 2 + (bold ? 1 : 0);
     auto it = sizes.find(key);
-    if (it == sizes.end()) it = sizes.emplace(key, std::make_pair(QFontMetricsF(font), QHash<char32_t, double>())).first;
-    auto& [metrics, advances] = it->second;
+    if (it == sizes.end()) it = sizes.emplace(key, Advances(font)).first;
+    Advances& advances = it->second;
     double width = 0;
-    for (const char32_t c : QStringView(text).toUcs4()) {
-        auto found = advances.constFind(c);
-        if (found == advances.constEnd())
-            found = advances.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
-        width += *found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        width += advances.of(c);
     }
     return width / 10.0;
 }
 
-bool IsWholeValue(const QString& text) {
+bool IsWholeValue(const QString& text) { return IsWholeValue(QStringView(text)); }
+
+bool IsWholeValue(QStringView text) {
     // Printable ASCII without blanks (codes, numbers, "2026-12-13", "09:41"), a date
-    // with its time, or an amount with the currency sign.
-    static const QRegularExpression whole(
-        QStringLiteral("^[￥¥]?[\\x21-\\x7e]+(?: \\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
-    return whole.match(text).hasMatch();
+    // with its time, or an amount with the currency sign:
+    // ^[￥¥]?[\x21-\x7e]+( \d{1,2}:\d{2}(:\d{2}(\.\d+)?)?)?$
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'￥' || text[i] == u'¥')) ++i;
+    const qsizetype start = i;
+    while (i < n && text[i].unicode() >= 0x21 && text[i].unicode() <= 0x7e) ++i;
+    if (i == start) return false;
+    if (i == n) return true;
+    // Only a time may follow, after one blank; the run before it gives back nothing a
+    // time needs, as the run holds no blank.
+    if (text[i] != u' ') return false;
+    ++i;
+    const auto digits = [&](int least, int most) {
+        int k = 0;
+        while (i < n && k < most && text[i].isDigit() && text[i].unicode() < 0x80) {
+            ++i;
+            ++k;
+        }
+        return k >= least;
+    };
+    if (!digits(1, 2) || i >= n || text[i] != u':') return false;
+    ++i;
+    if (!digits(2, 2)) return false;
+    if (i == n) return true;
+    if (text[i] != u':') return false;
+    ++i;
+    if (!digits(2, 2)) return false;
+    if (i == n) return true;
+    if (text[i] != u'.') return false;
+    ++i;
+    if (!digits(1, 1 << 30)) return false;
+    return i == n;
 }
 
 QSizeF TReportPaper::sizeMm() const {
@@ -607,48 +927,18 @@ TReportDefinition ListReportFor(const QString& title, const std::vector<std::pai
     return r;
 }
 
-TReportLayout LayoutReport(const TReportDefinition& r, TDataSet& data) {
-    Gathered g;
-    if (data.active()) {
-        const int at = data.recNo();
-        data.disableControls();
-        try {
-            int serial = 0;
-            for (data.first(); !data.eof(); data.next()) {
-                ++serial;
-                QStringList cells;
-                for (const TReportColumn& c : r.columns)
-                    cells << (r.cellText && !c.field.isEmpty() ? r.cellText(c, data) : DefaultCell(c, data, serial));
-                g.rows.push_back(cells);
-                if (!r.groupField.isEmpty()) {
-                    TField* f = data.findField(r.groupField);
-                    g.groups << (f ? f->asString() : QString());
-                }
-            }
-        } catch (...) {
-            if (at >= 0) data.setRecNo(at);
-            data.enableControls();
-            throw;
-        }
-        if (at >= 0) data.setRecNo(at);
-        data.enableControls();
-    }
-    return Finish(r, g);
-}
+TReportLayout LayoutReport(const TReportDefinition& r, TDataSet& data) { return TReportPages(r, data).all(); }
 
 TReportLayout LayoutReportRows(const TReportDefinition& r, const std::vector<QStringList>& rows) {
-    Gathered g;
-    for (const QStringList& row : rows) {
-        QStringList cells;
-        for (size_t i = 0; i < r.columns.size(); ++i) cells << row.value(int(i));
-        g.rows.push_back(cells);
-        g.groups << QString();
-    }
-    return Finish(r, g);
+    return TReportPages(r, rows).all();
 }
 
 void PaintReportPage(QPainter& painter, const TReportLayout& layout, int page, double unitsPerMm) {
     if (page < 0 || page >= layout.pageCount()) return;
+    PaintReportPage(painter, layout.pages[size_t(page)], unitsPerMm);
+}
+
+void PaintReportPage(QPainter& painter, const TReportPage& page, double unitsPerMm) {
     painter.save();
     // Tenths of a millimetre: fonts take whole pixel sizes, so a coarser unit would round them.
     painter.scale(unitsPerMm / 10.0, unitsPerMm / 10.0);
@@ -656,7 +946,7 @@ void PaintReportPage(QPainter& painter, const TReportLayout& layout, int page, d
     pen.setWidthF(2);  // 0.2 mm
     painter.setPen(pen);
     auto tenth = [](const QRectF& r) { return QRectF(r.x() * 10, r.y() * 10, r.width() * 10, r.height() * 10); };
-    for (const TReportItem& it : layout.pages[size_t(page)].items) {
+    for (const TReportItem& it : page.items) {
         switch (it.kind) {
         case TReportItem::Box:
             painter.drawRect(tenth(it.rect));
@@ -683,30 +973,43 @@ void ApplyPaper(QPrinter& printer, const TReportPaper& paper) {
     printer.setPageLayout(QPageLayout(size, paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
 }
 
-bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer) {
-    ApplyPaper(printer, layout.paper);
+bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer) { return PrintReportPages(TReportPages(layout), printer); }
+
+bool PrintReportPages(const TReportPages& pages, QPrinter& printer, const std::function<bool(int)>& progress) {
+    ApplyPaper(printer, pages.paper());
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const double unitsPerMm = printer.resolution() / 25.4;
-    for (int p = 0; p < layout.pageCount(); ++p) {
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        if (progress && !progress(p)) {
+            printer.abort();
+            return false;
+        }
         if (p > 0 && !printer.newPage()) return false;
-        PaintReportPage(painter, layout, p, unitsPerMm);
+        PaintReportPage(painter, pages.page(p), unitsPerMm);
     }
     return painter.end();
 }
 
-bool SaveReportPdf(const TReportLayout& layout, const QString& fileName) {
+bool SaveReportPdf(const TReportLayout& layout, const QString& fileName) { return SaveReportPdf(TReportPages(layout), fileName); }
+
+bool SaveReportPdf(const TReportPages& pages, const QString& fileName, const std::function<bool(int)>& progress) {
     QPdfWriter pdf(fileName);
-    if (!pdf.setPageLayout(QPageLayout(QPageSize(layout.pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+    if (!pdf.setPageLayout(QPageLayout(QPageSize(pages.pageMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                        QPageLayout::Portrait, QMarginsF())))
         return false;
     pdf.setResolution(300);
     pdf.setCreator(QStringLiteral("kvshop"));
     QPainter painter;
     if (!painter.begin(&pdf)) return false;
-    for (int p = 0; p < layout.pageCount(); ++p) {
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        if (progress && !progress(p)) {
+            painter.end();
+            QFile::remove(fileName);
+            return false;
+        }
         if (p > 0) pdf.newPage();
-        PaintReportPage(painter, layout, p, 300 / 25.4);
+        PaintReportPage(painter, pages.page(p), 300 / 25.4);
     }
     return painter.end();
 }

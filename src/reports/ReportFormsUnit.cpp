@@ -700,7 +700,7 @@ void TSumReportForm::printClick() {
         }
         p->Excel = e;
         p->setExcelDataSet(&Query);
-        p->setReport(p->report());
+        p->setPages(p->pages());
     }
 }
 

@@ -97,7 +97,7 @@ void TKVClientSellAnalyzeForm::printClick() {
     auto* form = new TPrevForm(this);
     form->Excel = p.excel;
     form->setExcelDataSet(&Query);
-    form->setReport(LayoutReport(p.report, Query));
+    form->setPages(TReportPages(p.report, Query));
     form->show();
 }
 
