@@ -3,13 +3,18 @@
 // narrower than its caption. With KVSHOP_LOOK_DIR set, each window (and each dialog it
 // opens on the way) is also saved there as a PNG to be looked at.
 #include "TestDatabase.h"
+#include "YearShop.h"
 #include "app/DMUnit.h"
 #include "app/KVMainUnit.h"
 #include "app/MainFormUnit.h"
 #include "app/MenuTable.h"
 #include "app/WindowCatalog.h"
+#include "controls/DataSetModel.h"
+#include "controls/KVComboEdit.h"
+#include "controls/KVNDBGridUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/QtMessageService.h"
+#include "forms/AnalyzeSelectFormUnit.h"
 #include "data/AppValues.h"
 #include "forms/ExclusionGroups.h"
 #include "forms/KVBaseFormUnit.h"
@@ -18,6 +23,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -58,6 +64,27 @@ QStringList clippedTexts(QWidget& window) {
             const int need = h->fontMetrics().horizontalAdvance(title) + 6;
             if (need > h->sectionSize(c))
                 found << QStringLiteral("column \"%1\" needs %2 px, has %3").arg(title).arg(need).arg(h->sectionSize(c));
+        }
+    }
+    return found;
+}
+
+// Totals a person would see cut off, or not rounded as their column (an amount to the cent).
+QStringList cutTotals(QWidget& window) {
+    QStringList found;
+    for (TKVNDBGrid* g : window.findChildren<TKVNDBGrid*>()) {
+        if (!g->isVisibleTo(&window) || !g->hasFooters() || !g->dataModel()) continue;
+        const QFontMetrics fm(g->font());
+        for (int c = 0; c < g->dataModel()->columnCount(); ++c) {
+            const QString text = g->footerText(c);
+            if (text.isEmpty() || g->isColumnHidden(c) || g->columnWidth(c) == 0) continue;
+            const TField* f = g->dataModel()->fieldAt(c);
+            const QString name = f ? f->fieldName() : QString();
+            if (fm.horizontalAdvance(text) + 5 > g->columnWidth(c))
+                found << QStringLiteral("total %1 of %2 needs %3 px, has %4").arg(text, name).arg(fm.horizontalAdvance(text) + 5).arg(g->columnWidth(c));
+            const qsizetype point = text.indexOf(QLatin1Char('.'));
+            if (name.contains(QLatin1String("MONEY")) && point >= 0 && text.size() - point - 1 > 2)
+                found << QStringLiteral("total %1 of %2 is not rounded to the cent").arg(text, name);
         }
     }
     return found;
@@ -132,6 +159,77 @@ private Q_SLOTS:
         if (!problems.isEmpty()) qInfo().noquote() << problems.join(QLatin1Char('\n'));
         QVERIFY(looked.size() > 20);
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 texts cut off").arg(problems.size())));
+    }
+
+    // With a year of settled days every list with totals shows them whole and rounded as
+    // their column: the finds take every row, the statistics the whole year.
+    void totalsWholeWithAYearOfData() {
+        QApplication::setApplicationDisplayName(QStringLiteral("丰和超市收银管理系统"));
+        TestDatabase t;
+        kvtest::YearShopSize size;
+        size.goods = 2000;
+        size.categories = 40;
+        size.ticketsPerDay = 6;
+        size.linesPerTicket = 5;
+        const kvtest::YearShopFigures year = kvtest::FillYearShop(t.db(), size);
+        t.db().execute(QStringLiteral(
+            "INSERT INTO SYS_RIGHT_TABLE(USE_ID,COMPOSE_ID,PROGRAM_ID,ADD_RIGHT,EDIT_RIGHT,DELETE_RIGHT,BROWSE_RIGHT,PRINT_RIGHT,"
+            "VERIFY_RIGHT,CURRENCY_RIGHT) SELECT 'U1',COMPOSE_ID,PROGRAM_ID,'是','是','是','是','是','是','是' FROM SYS_PROGRAM_TABLE"));
+        t.db().close();
+        AppUserId = QStringLiteral("U1");
+        AppUserName = QStringLiteral("张三");
+        AppIsAdmin = true;
+        AppToday = year.last.toString(Qt::ISODate);
+        ExclusionCounters::reset();
+        RecordMessages messages;
+        TDM dm;
+        TMainForm main(dm);
+        QVERIFY(!main.createFailed());
+        main.resize(1280, 800);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        QStringList problems;
+        int answered = 0;
+        ScopedModalScript script([&](QDialog& d) {
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("全部数据") && b->isEnabled()) {
+                    ++answered;
+                    b->click();
+                    return;
+                }
+            if (auto* s = qobject_cast<TKVAnalyzeSelectForm*>(&d)) {
+                s->EditFromDate->setText(size.first.toString(Qt::ISODate));
+                s->EditToDate->setText(year.last.toString(Qt::ISODate));
+                ++answered;
+                s->ButtonOK->click();
+                if (s->result() == QDialog::Accepted) return;
+            }
+            d.reject();
+        });
+        int withTotals = 0;
+        for (const MenuCommand& c : MenuTable()) {
+            if (c.kind != MenuKind::Window || !WindowCatalog::instance().has(c.window)) continue;
+            QAction* a = main.menuAction(c.command);
+            QVERIFY2(a, qPrintable(c.command));
+            a->trigger();
+            QCoreApplication::processEvents();
+            TKVBaseForm* w = nullptr;
+            for (TKVBaseForm* f : main.findChildren<TKVBaseForm*>())
+                if (f->objectName() == c.window && !f->closing && f->isVisible()) w = f;
+            if (!w) continue;
+            QTest::qWait(20);
+            for (TKVNDBGrid* g : w->findChildren<TKVNDBGrid*>())
+                if (g->isVisibleTo(w) && g->hasFooters() && g->dataSet() && g->dataSet()->active() && !g->dataSet()->isEmpty()) ++withTotals;
+            for (const QString& p : cutTotals(*w)) problems << c.window + QStringLiteral(": ") + p;
+            save(*w, c.window + QStringLiteral("-year"));
+            w->close();
+            QCoreApplication::processEvents();
+        }
+        if (!problems.isEmpty()) qInfo().noquote() << problems.join(QLatin1Char('\n'));
+        // The settled tickets, the settlements and the statistics at least.
+        QVERIFY2(withTotals >= 4 && answered >= 4, qPrintable(QStringLiteral("%1 lists with totals, %2 answers").arg(withTotals).arg(answered)));
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 totals cut off or not rounded").arg(problems.size())));
     }
 };
 
