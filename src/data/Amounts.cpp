@@ -142,12 +142,24 @@ bool PlainFixed(int decimals, long double value, QString& out) {
     const long double whole = std::floor(scaled);
     const long double rest = scaled - whole;
     if (std::fabs(rest - 0.5L) < 1e-3L) return false;
-    const long long units = static_cast<long long>(whole) + (rest > 0.5L ? 1 : 0);
-    char digits[32];
-    int n = std::snprintf(digits, sizeof digits, "%0*lld", decimals + 1, units);
-    std::string text(digits, static_cast<size_t>(n));
-    if (decimals > 0) text.insert(text.size() - static_cast<size_t>(decimals), 1, '.');
-    out = Signed(value < 0, text);
+    unsigned long long units = static_cast<unsigned long long>(whole) + (rest > 0.5L ? 1 : 0);
+    // A value that rounds to nothing reads without a sign.
+    const bool minus = value < 0 && units > 0;
+    char reversed[32];
+    int n = 0;
+    do {
+        reversed[n++] = char('0' + units % 10);
+        units /= 10;
+    } while (units > 0);
+    while (n < decimals + 1) reversed[n++] = '0';
+    char16_t text[40];
+    int length = 0;
+    if (minus) text[length++] = u'-';
+    for (int i = n - 1; i >= 0; --i) {
+        text[length++] = char16_t(reversed[i]);
+        if (i == decimals && decimals > 0) text[length++] = u'.';
+    }
+    out = QString(reinterpret_cast<const QChar*>(text), length);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -101,6 +102,59 @@ QStringList BreakLine(const QString& line, double widthMm, double pt) {
     return out;
 }
 
+// How many lines BreakLine makes of a line, found the same way without making them.
+int CountBreakLine(QStringView line, double widthMm, double pt) {
+    if (TextWidthMm(line, pt) <= widthMm) return 1;
+    const auto run = [](QChar c) { return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == u'￥' || c == u'¥'; };
+    int out = 0;
+    qsizetype from = 0, to = 0;  // the current line: line[from, to)
+    const auto current = [&] { return line.mid(from, to - from); };
+    const auto flush = [&] {
+        ++out;
+        from = to;
+    };
+    for (qsizetype i = 0; i < line.size();) {
+        qsizetype end = i + 1;
+        if (run(line[i]))
+            while (end < line.size() && run(line[end])) ++end;
+        else if (line[i].isHighSurrogate() && end < line.size())
+            ++end;
+        const QStringView piece = line.mid(i, end - i);
+        const bool blank = piece.size() == 1 && piece[0] == u' ';
+        i = end;
+        if (from == to && out > 0 && blank) {  // no blank starts a line
+            from = to = i;
+            continue;
+        }
+        if (TextWidthMm(line.mid(from, end - from), pt) <= widthMm) {
+            to = end;
+            continue;
+        }
+        if (!current().trimmed().isEmpty()) flush();
+        from = to = end - piece.size();
+        if (blank) {
+            from = to = end;
+            continue;
+        }
+        if (TextWidthMm(piece, pt) <= widthMm) {
+            to = end;
+            continue;
+        }
+        for (qsizetype k = end - piece.size(); k < end; ++k) {  // a word wider than the line
+            if (to > from && TextWidthMm(line.mid(from, k + 1 - from), pt) > widthMm) flush();
+            to = k + 1;
+        }
+    }
+    if (to > from || out == 0) flush();
+    return out;
+}
+
+int CountBreakText(QStringView text, double widthMm, double pt) {
+    int lines = 0;
+    for (const QStringView line : text.split(kBreak)) lines += CountBreakLine(line, widthMm, pt);
+    return lines;
+}
+
 QStringList BreakText(const QString& text, double widthMm, double pt) {
     QStringList out;
     for (const QString& line : text.split(kBreak)) out << BreakLine(line, widthMm, pt);
@@ -141,13 +195,19 @@ struct Table {
     std::vector<int> captionAt;  // per row: the column holding a caption, -1 none
 
     void add(const QStringList& cells, Row::Kind kind, int caption) {
+        qsizetype length = cells.size();
+        for (const QString& cell : cells) length += cell.size();
         QString joined;
+        joined.reserve(length);
         for (qsizetype i = 0; i < cells.size(); ++i) {
             if (i > 0) joined += QChar(kCellSep);
+            if (!cells[i].contains(QChar(kCellSep))) {
+                joined += cells[i];
+                continue;
+            }
             QString cell = cells[i];
             joined += cell.replace(QChar(kCellSep), QLatin1Char(' '));
         }
-        joined.squeeze();
         rows.push_back(std::move(joined));
         kinds.push_back(kind);
         captionAt.push_back(caption);
@@ -189,48 +249,94 @@ struct ColumnNeeds {
     double widestWhole = 0, widestText = 0, captions = 0;
 };
 
-std::vector<ColumnNeeds> MeasureColumns(const TReportDefinition& r, const Table& t, double pt) {
+// A cell that may decide its column's width at another type size: one of the widest.
+struct Candidate {
+    QString text;
+    bool bold = false, caption = false;
+    double width = 0;  // at the size first measured
+};
+using Candidates = std::vector<std::vector<Candidate>>;  // per column
+constexpr size_t kCandidates = 24;
+
+// Measures one cell into its column's needs; the width it decides by.
+double MeasureCell(const TReportDefinition& r, size_t i, QStringView v, bool bold, bool caption, double pt, ColumnNeeds& need,
+                   bool decideWhole, double* plainWidth = nullptr) {
+    if (caption) {
+        const double w = TextWidthMm(v, pt, bold);
+        need.captions = std::max(need.captions, w);
+        return w;
+    }
+    // By what it holds: a column declared to wrap still prints its codes whole.
+    const double w = TextWidthMm(v, pt, bold);
+    if (plainWidth) *plainWidth = w;
+    if (decideWhole && need.whole && !IsWholeValue(v)) need.whole = false;
+    need.widestWhole = std::max(need.widestWhole, w);
+    const TReportColumn& c = r.columns[i];
+    const double smaller = SmallerPt(r, i, pt);
+    if (!c.wrap && smaller <= 0 && !v.contains(kBreak)) {
+        need.widestText = std::max(need.widestText, w);
+        return w;
+    }
+    const QString raw = v.toString();
+    const QString wrapped = PreWrapped(c, raw);
+    const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width;
+    const double cellPt = smaller > 0 && filled ? smaller : pt;
+    double widest = w;
+    for (const QString& line : wrapped.split(kBreak)) {
+        const double lw = TextWidthMm(line, cellPt, bold);
+        need.widestText = std::max(need.widestText, lw);
+        widest = std::max(widest, lw);
+    }
+    return widest;
+}
+
+// Every cell measured at one size; the widest cells of each column kept, for measuring
+// again at a smaller size (widths follow the size, so the widest stay among them).
+std::vector<ColumnNeeds> MeasureColumns(const TReportDefinition& r, const Table& t, double pt, Candidates& keep,
+                                        std::vector<double>& cellWidths) {
     const size_t n = r.columns.size();
     std::vector<ColumnNeeds> needs(n);
+    keep.assign(n, {});
+    cellWidths.assign(t.size() * n, 0);
     std::vector<QStringView> cells;
+    const auto byWidth = [](const Candidate& a, const Candidate& b) { return a.width > b.width; };
     for (size_t row = 0; row < t.size(); ++row) {
         SplitCells(t.rows[row], n, cells);
         const bool bold = t.kinds[row] != Row::Detail;
         for (size_t i = 0; i < n; ++i) {
             const QStringView v = cells[i];
             if (v.isEmpty()) continue;
-            ColumnNeeds& need = needs[i];
-            if (t.captionAt[row] == int(i)) {
-                need.captions = std::max(need.captions, TextWidthMm(v, pt, bold));
-                continue;
+            const bool caption = t.captionAt[row] == int(i);
+            const double w = MeasureCell(r, i, v, bold, caption, pt, needs[i], true, bold ? nullptr : &cellWidths[row * n + i]);
+            std::vector<Candidate>& kept = keep[i];
+            if (kept.size() == kCandidates && w <= kept.front().width) continue;
+            kept.push_back({v.toString(), bold, caption, w});
+            std::push_heap(kept.begin(), kept.end(), byWidth);
+            if (kept.size() > kCandidates) {
+                std::pop_heap(kept.begin(), kept.end(), byWidth);
+                kept.pop_back();
             }
-            // By what it holds: a column declared to wrap still prints its codes whole.
-            const double w = TextWidthMm(v, pt, bold);
-            if (need.whole && !IsWholeValue(v)) need.whole = false;
-            need.widestWhole = std::max(need.widestWhole, w);
-            const TReportColumn& c = r.columns[i];
-            const double smaller = SmallerPt(r, i, pt);
-            if (!c.wrap && smaller <= 0 && !v.contains(kBreak)) {
-                need.widestText = std::max(need.widestText, w);
-                continue;
-            }
-            const QString raw = v.toString();
-            const QString wrapped = PreWrapped(c, raw);
-            const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width;
-            const double cellPt = smaller > 0 && filled ? smaller : pt;
-            for (const QString& line : wrapped.split(kBreak)) need.widestText = std::max(need.widestText, TextWidthMm(line, cellPt, bold));
         }
     }
     return needs;
 }
 
-Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, double pt) {
+std::vector<ColumnNeeds> MeasureCandidates(const TReportDefinition& r, const Candidates& keep, const std::vector<ColumnNeeds>& first,
+                                           double pt) {
+    std::vector<ColumnNeeds> needs(keep.size());
+    for (size_t i = 0; i < keep.size(); ++i) {
+        needs[i].whole = first[i].whole;
+        for (const Candidate& c : keep[i]) MeasureCell(r, i, c.text, c.bold, c.caption, pt, needs[i], false);
+    }
+    return needs;
+}
+
+Plan PlanColumns(const TReportDefinition& r, const std::vector<ColumnNeeds>& needs, double usableMm, double pt) {
     const size_t n = r.columns.size();
     Plan plan;
     plan.pt = pt;
     plan.widths.assign(n, 0);
     plan.whole.assign(n, true);
-    const std::vector<ColumnNeeds> needs = MeasureColumns(r, t, pt);
     std::vector<double> least(n, 0), wish(n, 0), most(n, 0);
     const double pad = 2 * kCellPadMm + kSlackMm;
     for (size_t i = 0; i < n; ++i) {
@@ -421,6 +527,31 @@ private:
     double bottom_ = 0;
 };
 
+// "-123.45": digits with at most one point and fifteen digits, read as the nearest double
+// (the integer of the digits divided by a power of ten, both exact, rounds as strtod does).
+bool PlainDecimal(QStringView text, double& value) {
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool minus = !text.isEmpty() && text[0] == u'-';
+    if (minus) ++i;
+    long long digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++count > 15) return false;
+        digits = digits * 10 + (c - u'0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (count == 0) return false;
+    value = double(digits) / tens[decimals < 0 ? 0 : decimals];
+    if (minus) value = -value;
+    return true;
+}
+
 // The rows of the table as they are gathered: details, a subtotal closing each group,
 // the totals last.
 class TableBuilder {
@@ -442,7 +573,9 @@ public:
         while (cells.size() < qsizetype(r_.columns.size())) cells << QString();
         for (size_t i = 0; i < r_.columns.size(); ++i)
             if (r_.columns[i].total) {
-                const double v = ParseMoney(cells[int(i)]);
+                // A plain decimal (the engine's own cells) parses at once; money text as ParseMoney reads it.
+                double v = 0;
+                if (!PlainDecimal(cells[int(i)], v)) v = ParseMoney(cells[int(i)]);
                 totals_[i] += v;
                 groupTotals_[i] += v;
             }
@@ -503,12 +636,34 @@ Cell MakeCell(const TReportDefinition& r, const Plan& plan, size_t i, const QStr
     return cell;
 }
 
-// How many lines a cell takes, without breaking it when it fits on one.
+// How many lines a cell takes, as MakeCell breaks it, without making the lines.
 int CellLineCount(const TReportDefinition& r, const Plan& plan, size_t i, QStringView raw, Row::Kind kind) {
     if (raw.isEmpty()) return 1;
-    const bool plain = plan.whole[i] || kind != Row::Detail || (!r.columns[i].wrap && SmallerPt(r, i, plan.pt) <= 0);
-    if (plain && !raw.contains(kBreak) && TextWidthMm(raw, plan.pt) <= InnerWidth(plan, i)) return 1;
-    return int(MakeCell(r, plan, i, raw.toString(), kind).lines.size());
+    const double inner = InnerWidth(plan, i);
+    if (plan.whole[i] || kind != Row::Detail) return CountBreakText(raw, inner, plan.pt);
+    const TReportColumn& c = r.columns[i];
+    const double smaller = SmallerPt(r, i, plan.pt);
+    // Broken every `width` bytes only when longer (a character takes two bytes at most).
+    QString declared;
+    QStringView wrapped = raw;
+    if (c.wrap && 2 * raw.size() > c.width) {
+        declared = WrapText(raw.toString(), c.width);
+        wrapped = declared;
+    }
+    double cellPt = plan.pt;
+    if (smaller > 0) {
+        const qsizetype cut = wrapped.indexOf(kBreak);
+        const QStringView firstLine = cut < 0 ? wrapped : wrapped.left(cut);
+        const bool filled = cut >= 0 || GbkLength(raw.toString()) >= c.width || TextWidthMm(firstLine, plan.pt) > inner;
+        if (filled) cellPt = smaller;
+    }
+    // The declared breaks hold only while their lines fit; a narrower column breaks afresh.
+    for (const QStringView line : wrapped.split(kBreak))
+        if (TextWidthMm(line, cellPt) > inner) {
+            wrapped = raw;
+            break;
+        }
+    return CountBreakText(wrapped, inner, cellPt);
 }
 
 // A row's cells broken into lines that fit their columns.
@@ -677,10 +832,13 @@ struct TReportPages::Impl {
         laid.pageMm = r.paper.sizeMm();
         laid.paper = r.paper;
         const double usable = laid.pageMm.width() - 2 * r.paper.marginMm;
-        plan = PlanColumns(r, table, usable, r.fontPt);
+        Candidates widest;
+        std::vector<double> cellWidths;  // each detail cell's width at the report's size
+        const std::vector<ColumnNeeds> needs = MeasureColumns(r, table, r.fontPt, widest, cellWidths);
+        plan = PlanColumns(r, needs, usable, r.fontPt);
         // Too wide: smaller type, until it fits or the smallest size says how wide it is.
         for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5)
-            plan = PlanColumns(r, table, usable, pt);
+            plan = PlanColumns(r, MeasureCandidates(r, widest, needs, pt), usable, pt);
         laid.problem = plan.problem;
         if (!plan.problem.isEmpty()) {
             // No cut digit on paper: one page says why the table is not there.
@@ -689,10 +847,20 @@ struct TReportPages::Impl {
         }
         lines.resize(table.size());
         std::vector<QStringView> cells;
+        const size_t columns = r.columns.size();
         for (size_t n = 0; n < table.size(); ++n) {
-            SplitCells(table.rows[n], r.columns.size(), cells);
+            SplitCells(table.rows[n], columns, cells);
             int most = 1;
-            for (size_t i = 0; i < r.columns.size(); ++i) most = std::max(most, CellLineCount(r, plan, i, cells[i], table.kinds[n]));
+            for (size_t i = 0; i < columns; ++i) {
+                // A detail cell already measured at this size that fits its column on one line.
+                const QStringView v = cells[i];
+                const TReportColumn& c = r.columns[i];
+                if (table.kinds[n] == Row::Detail && plan.pt == r.fontPt && !v.contains(kBreak) &&
+                    (plan.whole[i] || (SmallerPt(r, i, plan.pt) <= 0 && (!c.wrap || 2 * v.size() <= c.width))) &&
+                    cellWidths[n * columns + i] <= InnerWidth(plan, i))
+                    continue;
+                most = std::max(most, CellLineCount(r, plan, i, v, table.kinds[n]));
+            }
             lines[n] = std::uint16_t(std::min(most, 65535));
         }
         PageBuilder measure(r, plan, true);
@@ -801,25 +969,34 @@ double TextWidthMm(const QString& text, double pointSize, bool bold) { return Te
 
 double TextWidthMm(QStringView text, double pointSize, bool bold) {
     if (text.isEmpty()) return 0;
-    const QFont font = ReportFont(pointSize, bold);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    // The pixel size ReportFont gives, without making the font for every cell.
+    const int pixels = std::max(1, int(std::lround(pointSize * kMmPerPoint * 10)));
+    // Asked once per application object: a long report measures a million cells.
+    static const QCoreApplication* seenApp = nullptr;
+    static bool gui = false;
+    if (QCoreApplication::instance() != seenApp) {
+        seenApp = QCoreApplication::instance();
+        gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    }
+    if (!gui) {
         // No fonts without a GUI application: a generous estimate (Latin 0.6 em, Chinese 1 em).
         double em = 0;
         for (const QChar c : text) em += c.unicode() < 0x2e80 ? 0.6 : (c.isLowSurrogate() ? 0 : 1.0);
-        return em * font.pixelSize() / 10.0;
+        return em * pixels / 10.0;
     }
     // Each character's advance, kept per size and weight: a long report measures every
     // cell, and adding advances never comes out narrower than the shaped text (kerning
-    // only tightens). Printable ASCII, most of a report's cells, is looked up in a table.
+    // only tightens). The basic plane is a table (advances are 64ths of a pixel, which a
+    // float holds exactly); the rest a hash.
     struct Advances {
         QFontMetricsF metrics;
-        std::array<double, 128> ascii;
+        std::vector<float> basic = std::vector<float>(0x10000, -1.0f);
         QHash<char32_t, double> other;
-        explicit Advances(const QFont& f) : metrics(f) { ascii.fill(-1); }
+        explicit Advances(const QFont& f) : metrics(f) {}
         double of(char32_t c) {
-            if (c < 128) {
-                double& a = ascii[c];
-                if (a < 0) a = metrics.horizontalAdvance(QString(QChar(c)));
+            if (c < 0x10000) {
+                float& a = basic[c];
+                if (a < 0) a = float(metrics.horizontalAdvance(QString(QChar(char16_t(c)))));
                 return a;
             }
             auto found = other.constFind(c);
@@ -828,10 +1005,16 @@ double TextWidthMm(QStringView text, double pointSize, bool bold) {
         }
     };
     static std::map<int, Advances> sizes;
-    const int key = font.pixelSize() * 2 + (bold ? 1 : 0);
-    auto it = sizes.find(key);
-    if (it == sizes.end()) it = sizes.emplace(key, Advances(font)).first;
-    Advances& advances = it->second;
+    static int lastKey = -1;
+    static Advances* last = nullptr;
+    const int key = pixels * 2 + (bold ? 1 : 0);
+    if (key != lastKey) {
+        auto it = sizes.find(key);
+        if (it == sizes.end()) it = sizes.emplace(key, Advances(ReportFont(pointSize, bold))).first;
+        last = &it->second;
+        lastKey = key;
+    }
+    Advances& advances = *last;
     double width = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();

@@ -676,6 +676,14 @@ void TSumReportForm::printClick() {
     r.footerText = QStringLiteral("打印日期:") + (AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
     TPreviewOptions options;
     options.Export = false;
+    if (kind == ReportKind::SellEndproduct) {
+        // A year's totals need more room than a portrait page has: the report may print
+        // landscape ("打印设置", kept as "RepSumSellList").
+        options.PrintOptionMode = true;
+        options.PrintOptions = QStringLiteral("A4;A4横向打印");
+        options.PrintSettingName = QStringLiteral("RepSumSellList");
+        r.paper = PaperFromOption(OptionItem(options.PrintOptions, ReadPrintOption(options.PrintSettingName, 0)));
+    }
     TPrevForm* p = PreviewReport(r, data, options, this);
     if (kind == ReportKind::StockEndproduct || kind == ReportKind::SellEndproduct) {
         // The goods reports export every list column with the totals under the money columns.
