@@ -20,6 +20,7 @@
 #include "reports/ShopFiguresLogic.h"
 #include "settlement/MemberQueryLogic.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -210,8 +211,9 @@ int main(int argc, char** argv) {
         review("embedded engine (a SQLite file)", shop.db, year);
     }
     if (!fileOnly) {
-        QTemporaryDir serverDir;
-        const QString server = startServer(serverDir.path() + QStringLiteral("/pg"));
+        // The script hands the folder to the server's own user.
+        QTemporaryDir serverDir(QDir::tempPath() + QStringLiteral("/kvbench-pg-XXXXXX"));
+        const QString server = startServer(serverDir.path());
         if (!server.isEmpty()) {
             try {
                 BenchShop shop(server);

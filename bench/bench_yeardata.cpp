@@ -28,11 +28,13 @@
 #include "forms/ExclusionGroups.h"
 #include "forms/KVBaseFormUnit.h"
 #include "goods/GoodsImportLogic.h"
+#include "platform/Settings.h"
 #include "printing/PrevFormUnit.h"
 #include "reports/ReportFormsUnit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -113,6 +115,8 @@ int measure(const QString& from, const QString& to) {
     TMainForm main(dm);
     if (main.createFailed()) return 2;
     grantEverything();
+    // A year's totals are wider than a portrait page holds: the report prints landscape.
+    WriteSetting(QStringLiteral("RepSumSellList"), QStringLiteral("1"));
     main.resize(1280, 800);
     main.show();
     if (!QTest::qWaitForWindowExposed(&main)) return 3;
@@ -371,8 +375,9 @@ int main(int argc, char** argv) {
         table("embedded engine (a SQLite file)", file);
     }
     if (!args.contains(QStringLiteral("--file-only"))) {
-        QTemporaryDir serverDir;
-        const QString server = startServer(serverDir.path() + QStringLiteral("/pg"));
+        // The script hands the folder to the server's own user.
+        QTemporaryDir serverDir(QDir::tempPath() + QStringLiteral("/kvbench-pg-XXXXXX"));
+        const QString server = startServer(serverDir.path());
         if (!server.isEmpty()) {
             std::vector<std::pair<const char*, Figures>> onServer;
             try {
