@@ -12,7 +12,7 @@
 // The same on a private PostgreSQL server (unless --file-only). Prints figures and
 // ratios only; the machine is shared, so each time is the median of three runs.
 //
-//   bench_yeardata [--three] [--file-only] [--server-only]
+//   bench_yeardata [--three | --three-only] [--file-only] [--server-only]
 //   bench_yeardata --build DIR   (only builds BIG in the data folder DIR, registered in
 //                                 $KVSHOP_HOME, for a look at the real program)
 #include "BenchServer.h"
@@ -121,7 +121,7 @@ int measure(const QString& from, const QString& to) {
     main.show();
     if (!QTest::qWaitForWindowExposed(&main)) return 3;
     settle();
-    std::printf("FIG main 0 %.1f %.1f\n", kvtest::ResidentMb(), kvtest::ResidentMb());
+    std::printf("FIG main 0 %.1f %.1f\n", kvtest::ResidentMb(), kvtest::ResidentAnonymousMb());
 
     // Each dialog on the way is answered as a user would answer it.
     QElapsedTimer sinceAnswer;
@@ -210,7 +210,7 @@ int measure(const QString& from, const QString& to) {
         print("preview", p);
     }
     settle();
-    std::printf("FIG closed 0 %.1f %.1f\n", kvtest::ResidentMb(), kvtest::ResidentMb());
+    std::printf("FIG closed 0 %.1f %.1f\n", kvtest::ResidentMb(), kvtest::ResidentAnonymousMb());
     return 0;
 }
 
@@ -225,6 +225,7 @@ struct Shop {
 struct Figures {
     std::map<QString, std::vector<Sample>> samples;
     double main = 0, closed = 0;
+    double mainHeap = 0, closedHeap = 0;  // the process's own memory, without files' pages
     QString note;
 };
 
@@ -245,8 +246,13 @@ Figures measureIn(const BenchShop& shop, const kvtest::YearShopFigures& built) {
         const QList<QByteArray> w = line.split(' ');
         if (w.size() < 5 || w[0] != "FIG") continue;
         Sample s{w[2].toDouble(), w[3].toDouble(), w[4].toDouble(), w.size() > 5 ? QString::fromUtf8(w[5]) : QString()};
-        if (w[1] == "main") f.main = s.during;
-        else if (w[1] == "closed") f.closed = s.during;
+        if (w[1] == "main") {
+            f.main = s.during;
+            f.mainHeap = s.after;
+        } else if (w[1] == "closed") {
+            f.closed = s.during;
+            f.closedHeap = s.after;
+        }
         else f.samples[QString::fromLatin1(w[1])].push_back(s);
     }
     return f;
@@ -329,6 +335,15 @@ void table(const char* engine, const std::vector<std::pair<const char*, Figures>
         std::printf(" %-30s", qPrintable(cell));
     }
     std::printf(" %-12s within 20%%\n", "");
+    std::printf("%-40s", "  of which its own (no files' pages)");
+    for (const auto& [label, f] : shops) {
+        const QString cell = QStringLiteral("%1 / %2 (%3%)")
+                                 .arg(f.mainHeap, 0, 'f', 0)
+                                 .arg(f.closedHeap, 0, 'f', 0)
+                                 .arg(f.mainHeap > 0 ? (f.closedHeap / f.mainHeap - 1) * 100 : 0, 0, 'f', 0);
+        std::printf(" %-30s", qPrintable(cell));
+    }
+    std::printf("\n");
     for (const auto& [label, f] : shops)
         if (!f.note.isEmpty()) std::printf("%s: %s\n", label, qPrintable(f.note));
     std::fflush(stdout);
@@ -359,9 +374,11 @@ int main(int argc, char** argv) {
     kvtest::YearShopSize small;
     small.goods = 0;
     small.days = 30;
-    shops.push_back({"SMALL", small, true});
-    shops.push_back({"BIG", kvtest::YearShopSize{}, false});
-    if (args.contains(QStringLiteral("--three"))) {
+    if (!args.contains(QStringLiteral("--three-only"))) {
+        shops.push_back({"SMALL", small, true});
+        shops.push_back({"BIG", kvtest::YearShopSize{}, false});
+    }
+    if (args.contains(QStringLiteral("--three")) || args.contains(QStringLiteral("--three-only"))) {
         kvtest::YearShopSize three;
         three.goods = 300000;
         three.categories = 3000;

@@ -5,6 +5,7 @@
 
 #include "data/Schema.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -189,9 +190,12 @@ public:
     const DataRecord* recordAt(int row) const;
     // Each field's sum over every row, as a footer shows it.
     virtual std::vector<double> fieldSums(const std::vector<int>& fields);
-    // The stored fields the calculated fields are made from; empty: any of them. A list
-    // that sums rows it has not read reads only these besides the summed ones.
+    // The stored fields the summed calculated fields are made from; empty: any of them. A
+    // list that sums rows it has not read reads only these besides the summed ones.
     QStringList calcSources;
+    // A calculated field's value written as an expression of the stored fields (local
+    // dialect): such a list sums it on the engine instead of calculating every row.
+    QHash<QString, QString> calcSums;
 
 protected:
     friend class TField;

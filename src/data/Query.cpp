@@ -4,7 +4,6 @@
 #include "data/Dialect.h"
 #include "data/Errors.h"
 #include "data/ReadAside.h"
-
 #include "data/SqlText.h"
 
 #include <QRegularExpression>
@@ -383,22 +382,43 @@ bool TQuery::locate(const QStringList& names, const QVariantList& values) {
 
 std::vector<double> TQuery::fieldSums(const std::vector<int>& fields) {
     if (unreadRows_ == 0) return TDataSet::fieldSums(fields);
-    // What the statement must hand over: the summed stored fields, and the fields the
-    // calculated ones are made from when one of those is summed.
-    std::vector<char> need(size_t(fieldCount()), 0);
+    std::vector<double> sums(fields.size(), 0);
+    // A list unchanged since the open holds the statement's rows: every row is summed as
+    // stored, the stored fields by the engine itself. Once changed, the rows held count as
+    // held, the others as stored (found by key).
+    const bool asStored = !changed_;
     bool calculated = false;
-    for (int f : fields) {
-        if (f < 0) continue;
-        if (field(f)->calculated) calculated = true;
-        else need[size_t(f)] = 1;
+    QStringList engineSums;
+    std::vector<size_t> engineSummed;
+    std::vector<char> onEngine(fields.size(), 0);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] < 0) continue;
+        const TField* f = field(fields[i]);
+        const QString expression = f->calculated ? calcSums.value(f->fieldName()) : f->fieldName();
+        if (!asStored || expression.isEmpty()) {
+            calculated = calculated || f->calculated;
+            continue;
+        }
+        engineSums << QStringLiteral("SUM(%1)").arg(expression);
+        engineSummed.push_back(i);
+        onEngine[i] = 1;
     }
+    if (!engineSums.isEmpty()) {
+        Statement st = prepared(QStringLiteral("SELECT ") + engineSums.join(QLatin1Char(',')) + QStringLiteral(" FROM (") + rowsSql(false) +
+                                QStringLiteral(") SUMMED_ROWS"));
+        if (st.next())
+            for (size_t k = 0; k < engineSummed.size(); ++k) sums[engineSummed[k]] = st.value(int(k)).toDouble();
+        if (!calculated) return sums;
+    }
+    // What the statement must hand over row by row: the calculated fields' sources, and
+    // (for a changed list) the stored summed fields and the key.
+    std::vector<char> need(size_t(fieldCount()), 0);
+    for (int f : fields)
+        if (f >= 0 && !field(f)->calculated && !asStored) need[size_t(f)] = 1;
     if (calculated)
         for (int i = 0; i < fieldCount(); ++i)
             if (!field(i)->calculated && (calcSources.isEmpty() || calcSources.contains(field(i)->fieldName(), Qt::CaseInsensitive)))
                 need[size_t(i)] = 1;
-    // A list unchanged since the open holds the statement's rows: every row is summed as
-    // stored. Once changed, the rows held count as held, the others as stored (by key).
-    const bool asStored = !changed_;
     QSet<QString> held;
     if (!asStored) {
         for (int k : keyFields_) need[size_t(k)] = 1;
@@ -407,16 +427,16 @@ std::vector<double> TQuery::fieldSums(const std::vector<int>& fields) {
     }
     QList<int> column;
     Statement st = prepared(narrowed(rowsSql(false), need, column));
-    std::vector<double> sums(fields.size(), 0);
     DataRecord scratch;
+    scratch.values.resize(fieldCount());
     while (st.next()) {
-        scratch.values = QVector<QVariant>(fieldCount());
+        scratch.values.fill(QVariant());
         for (int c = 0; c < column.size(); ++c)
             if (column[c] >= 0) scratch.values[column[c]] = st.value(c);
         if (!asStored && held.contains(keyText(scratch.values))) continue;
         if (calculated) calculateRecord(scratch);
         for (size_t i = 0; i < fields.size(); ++i)
-            if (fields[i] >= 0) sums[i] += scratch.values.value(fields[i]).toDouble();
+            if (fields[i] >= 0 && !onEngine[i]) sums[i] += scratch.values[fields[i]].toDouble();
     }
     if (!asStored)
         for (int r = 0; r < rows_.size(); ++r) {

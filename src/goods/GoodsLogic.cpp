@@ -134,8 +134,9 @@ void DescribeGoodsQuery(TKVQuery& q, bool currencyRight) {
         TField *costMoney, *sellMoney, *typeName;
     };
     auto f = std::make_shared<Fields>();
-    q.calcSources = {QStringLiteral("ENDPRODUCT_NUMBER"), QStringLiteral("COST_PRICE"), QStringLiteral("SELL_PRICE"),
-                     QStringLiteral("ENDPRODUCT_TYPE_ID")};
+    // The amounts are rounded row by row as RoundText rounds: summed from the rows, of
+    // these fields only.
+    q.calcSources = {QStringLiteral("ENDPRODUCT_NUMBER"), QStringLiteral("COST_PRICE"), QStringLiteral("SELL_PRICE")};
     q.OnCalcFields = [f](TDataSet& ds) {
         if (f->count != ds.fieldCount()) {
             f->number = ds.fieldByName(QStringLiteral("ENDPRODUCT_NUMBER")).index();

@@ -8,6 +8,7 @@
 #include "data/Errors.h"
 #include "data/KVQuery.h"
 #include "data/SqlFunctions.h"
+#include "settlement/SalesQueryLogic.h"
 
 #include <QtTest>
 #include <cmath>
@@ -178,6 +179,42 @@ private Q_SLOTS:
         QVERIFY(shown.locate({QStringLiteral("ENDPRODUCT_ID")}, {QStringLiteral("NEW1")}));
         QCOMPARE(shown.recNo(), kGoods - 1);
         QVERIFY(!shown.locate({QStringLiteral("ENDPRODUCT_ID")}, {gone}));
+    }
+
+    // The settled tickets' profits summed on the engine are the sums of the profits the
+    // rows calculate: sales, returns, and a ticket of no kind with empty amounts.
+    void ticketProfitsSummedOnTheEngine() {
+        TestDatabase t;
+        kvtest::YearShopSize size;
+        size.goods = 300;
+        size.categories = 10;
+        size.days = 10;
+        size.ticketsPerDay = 30;
+        size.returnEvery = 7;
+        kvtest::FillYearShop(t.db(), size);
+        QVERIFY(ExecSql(QString::fromUtf8(kDatabaseName),
+                        QStringLiteral("INSERT INTO KV_POS_MASTER_TABLE(SELL_ID,SELL_RECORD_ID,SELL_TYPE,SELL_DATE,RETURN_COST_MONEY) "
+                                       "VALUES('X1','X1',NULL,'2026-01-05',3.5)")));
+        const auto tickets = [](TKVQuery& q, bool asShown) {
+            q.setTableName(QStringLiteral("KV_POS_MASTER_TABLE"));
+            q.rowsAsShown = asShown;
+            q.FieldsData = KeptTicketFields();
+            AddTicketProfits(q);
+            q.setSql(QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  ORDER BY SELL_ID"));
+            q.open();
+        };
+        TKVQuery all, shown;
+        tickets(all, false);
+        tickets(shown, true);
+        QVERIFY(shown.rowsHeld() < shown.recordCount());
+        std::vector<int> fields;
+        for (const char* f : {"SELL_GAIN_MONEY", "RETURN_GAIN_MONEY", "BILL_GAIN_MONEY", "SELL_COST_MONEY", "RETURN_TOTAL_REAL_MONEY"})
+            fields.push_back(all.fieldByName(QString::fromLatin1(f)).index());
+        const std::vector<double> expected = all.fieldSums(fields), got = shown.fieldSums(fields);
+        for (size_t i = 0; i < fields.size(); ++i)
+            QVERIFY2(std::fabs(expected[i] - got[i]) < 1e-6, qPrintable(QStringLiteral("%1: %2 %3").arg(all.field(fields[i])->fieldName())
+                                                                          .arg(expected[i], 0, 'f', 6)
+                                                                          .arg(got[i], 0, 'f', 6)));
     }
 };
 

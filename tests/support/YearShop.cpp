@@ -181,6 +181,8 @@ static std::vector<Goods> storedGoods(Database& db, YearShopFigures& out) {
         goods.push_back({st.value(0).toString(), st.value(1).toString(), st.value(2).toString(), st.value(3).toString(),
                          st.value(4).toDouble(), st.value(5).toDouble()});
     out.goods = int(goods.size());
+    Statement types = db.prepare(QStringLiteral("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TYPE_TABLE"));
+    out.categories = types.next() ? types.value(0).toInt() : 0;
     return goods;
 }
 
