@@ -2,7 +2,7 @@
 // shop of bench_yeardata: 100,000 goods, 73,000 tickets, 730,000 lines): each index with
 // its size, each statement of the program that reads or writes the kept lines with the
 // engine's plan and its time (median of three), first with the indexes a shop had
-// before schema step 18, then with the step's indexes; the bytes a kept line takes
+// before the schema step that narrows them, then after it; the bytes a kept line takes
 // before and after. On the file and on a private PostgreSQL server (unless --file-only).
 // Prints figures and ratios only.
 //
@@ -171,7 +171,7 @@ void review(const char* engine, Database& db, const kvtest::YearShopFigures& yea
         if (pass == 0) oldIndexes(db);
         else newIndexes(db);
         ExecSql(Db, QStringLiteral("ANALYZE"));
-        std::printf("\n%s, %s:\n", engine, pass == 0 ? "the indexes before step 18" : "after step 18");
+        std::printf("\n%s, %s:\n", engine, pass == 0 ? "the kept lines' indexes as they were" : "narrowed");
         const double bytes = perLine(db, year.lines, true);
         std::printf("    %-40s %8s     %6.1f bytes a line (table and indexes)\n", "all", "", bytes);
         for (size_t i = 0; i < all.size(); ++i) {

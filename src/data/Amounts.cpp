@@ -245,6 +245,15 @@ QString FormatMoney(int decimals, bool withSign, double value) {
     return withSign ? QStringLiteral("￥") + t : t;
 }
 
+QString QuantityText(double value) {
+    QString t = RoundText(4, QStringLiteral("四舍五入"), value);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0')) t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
+}
+
 double ParseMoney(const QString& text) {
     QString t = text;
     t.remove(u',');

@@ -13,6 +13,9 @@ QString Fixed(int decimals, long double value);
 QString RoundText(int decimals, const QString& mode, double value);
 QString FormatMoney(int decimals, bool withSign, double value);
 double ParseMoney(const QString& text);
+// A quantity as a plain number: up to four decimals, no trailing zeros, no separators
+// and no sign of money ("12", "2.5").
+QString QuantityText(double value);
 QString AmountInWords(const QString& amountText);
 
 }  // namespace kv

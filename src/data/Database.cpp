@@ -116,7 +116,7 @@ void Database::open(const QString& dataDir, OpenMode mode) {
         if (!use) {
             RecoverDirectorySwap(dataDir);
             // Working folders that killed runs left beside the data directory.
-            if (!readOnly_) RemoveDeadStaging(QFileInfo(QDir::cleanPath(QDir(dataDir).absolutePath())).absolutePath());
+            if (!readOnly_) RemoveDeadStaging(QFileInfo(RealFolder(dataDir)).absolutePath());
         }
         if (!QFileInfo(path).isFile())
             throw EngineError::known(EngineCode::OpenFailed, QStringLiteral("Cannot open database file: ") + path);
@@ -124,9 +124,11 @@ void Database::open(const QString& dataDir, OpenMode mode) {
     if (!server) {
         // The shop is held before its file is read: a restore may be swapping it.
         if (!use) use = UseShopDirectory(dataDir, mode == OpenMode::Create ? ShopUseMode::Exclusive : ShopUseMode::Shared);
-        engine_ = std::make_unique<SqliteEngine>(dataDir, mode == OpenMode::Create     ? SqliteEngine::Mode::Create
-                                                          : mode == OpenMode::ReadOnly ? SqliteEngine::Mode::ReadOnly
-                                                                                       : SqliteEngine::Mode::Existing);
+        auto file = std::make_unique<SqliteEngine>(dataDir, mode == OpenMode::Create     ? SqliteEngine::Mode::Create
+                                                            : mode == OpenMode::ReadOnly ? SqliteEngine::Mode::ReadOnly
+                                                                                         : SqliteEngine::Mode::Existing);
+        file->setWriteGuard([this] { checkInPlace(); });
+        engine_ = std::move(file);
     }
     try {
         if (mode != OpenMode::Create) {
@@ -160,6 +162,13 @@ void Database::open(const QString& dataDir, OpenMode mode) {
     }
     use_ = std::move(use);
     registry().insert(name_, this);
+}
+
+void Database::checkInPlace() const {
+    if (const SqliteEngine* file = sqlite(); file && !file->inPlace())
+        throw ShopMovedError(ShopMovedError::What::Database, file->filePath());
+    if (use_)
+        if (const QString lock = use_->moved(dataDir_); !lock.isEmpty()) throw ShopMovedError(ShopMovedError::What::LockFile, lock);
 }
 
 std::unique_ptr<ShopUse> Database::closeKeepingUse() {

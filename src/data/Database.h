@@ -72,6 +72,11 @@ public:
     // A read-only open of an older schema: the version it has, 0 when it is current.
     int upgradeDueFrom() const { return upgradeDueFrom_; }
 
+    // ShopMovedError when the database file this process has open, or the lock file of
+    // its use, is no longer the one at its path: whatever were written now would be lost.
+    // Every write of the embedded engine is checked so before it commits.
+    void checkInPlace() const;
+
     // This process's use of the shop while the database is open.
     ShopUse* shopUse() const { return use_.get(); }
     // The next open keeps this use instead of taking one (a restore hands over the

@@ -57,8 +57,16 @@ bool exists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(p
 
 }  // namespace
 
+QString RealFolder(const QString& path) {
+    QString p = QDir::cleanPath(QDir(path).absolutePath());
+    for (int links = 0; links < 40 && QFileInfo(p).isSymLink(); ++links) p = QDir::cleanPath(QFileInfo(p).symLinkTarget());
+    const QFileInfo fi(p);
+    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return parent.isEmpty() ? p : QDir(parent).filePath(fi.fileName());
+}
+
 QString SwapJournalPath(const QString& dataDir) {
-    const QFileInfo fi(QDir::cleanPath(QDir(dataDir).absolutePath()));
+    const QFileInfo fi(RealFolder(dataDir));
     return fi.absolutePath() + QStringLiteral("/.kvshop-swap-") + fi.fileName();
 }
 
@@ -69,7 +77,8 @@ void FaultPoint(const char* name) {
 }
 
 QString SwapDataDirectories(const QString& stagingDir, const QString& dataDirectory) {
-    const QString dataDir = QDir::cleanPath(QDir(dataDirectory).absolutePath());
+    // Renaming a link would put the new data on the link's disk and leave the linked folder behind.
+    const QString dataDir = RealFolder(dataDirectory);
     const QString staging = QDir::cleanPath(QDir(stagingDir).absolutePath());
     const QString parent = QFileInfo(dataDir).absolutePath();
     const bool hadData = QFileInfo::exists(dataDir);

@@ -9,7 +9,13 @@
 
 namespace kv {
 
-// Swaps staging (a folder beside dataDir, complete and synced) into dataDir's place; the
+// The folder a data directory's path stands for: a symbolic link (a data folder kept on
+// a second disk) is followed, also while it dangles, and the folders above are taken as
+// they really are. Swaps, their journals and their staging folders happen there; the
+// link stays as it is.
+QString RealFolder(const QString& path);
+
+// Swaps staging (a folder beside RealFolder(dataDir), complete and synced) into its place; the
 // old data directory, when there is one, is removed afterwards. Empty when done, else the
 // reason; the data directory is then as it was.
 QString SwapDataDirectories(const QString& staging, const QString& dataDir);

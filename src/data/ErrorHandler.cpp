@@ -56,6 +56,11 @@ void HandleAppException(QObject*, const std::exception& error) {
         ShowWarning(busy->message());
         return;
     }
+    // The shop's file was taken away: what was not saved and what to do, nothing else.
+    if (const auto* moved = dynamic_cast<const ShopMovedError*>(&error)) {
+        ShowError(moved->message());
+        return;
+    }
     // One box the cashier answers; the server's own words go under the system's.
     if (const auto* lost = dynamic_cast<const ServerLostError*>(&error)) {
         ShowError(lost->message() + QLatin1Char('\n') + lost->className() + QStringLiteral(":") + lost->detail());

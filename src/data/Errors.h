@@ -59,14 +59,22 @@ private:
     QList<EngineErrorEntry> entries_;
 };
 
+// The shop cannot be reached through this process's database any more; its message
+// says why and what to do. Handlers that turn database failures into their own refusal
+// let it through: the user is told that, not that the data were wrong.
+class ShopLostError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The connection to the database server broke: the server stopped or restarted, or the
 // session was ended. The next use connects again by itself; work of a transaction that
 // was open is gone (the server rolled it back), and a commit that broke off may or may
 // not have been done.
-class ServerLostError : public DatabaseError {
+class ServerLostError : public ShopLostError {
 public:
     explicit ServerLostError(QString detail)
-        : DatabaseError(QStringLiteral("与数据库服务器的连接已经中断")), detail_(std::move(detail)) {}
+        : ShopLostError(QStringLiteral("与数据库服务器的连接已经中断")), detail_(std::move(detail)) {}
     QString className() const override { return QStringLiteral("EServerLost"); }
     // The server's or the client library's own words.
     const QString& detail() const { return detail_; }
@@ -75,10 +83,20 @@ private:
     QString detail_;
 };
 
-// Handlers that turn database failures into their own refusal let this one through: the
-// cashier is told the connection broke, not that the data were wrong.
-inline void RethrowIfServerLost(const std::exception& e) {
+// The shop was taken from under this process: the database file it has open, or the
+// lock file that holds its use, is no longer the one at its path (a restore that ran
+// after someone deleted kvshop.lock, a file copied over the database). Nothing more
+// may be saved: it would go into a file nobody reads again.
+class ShopMovedError : public ShopLostError {
+public:
+    enum class What { Database, LockFile };
+    ShopMovedError(What what, const QString& path);
+    QString className() const override { return QStringLiteral("EShopMoved"); }
+};
+
+inline void RethrowIfShopLost(const std::exception& e) {
     if (const auto* lost = dynamic_cast<const ServerLostError*>(&e)) throw *lost;
+    if (const auto* moved = dynamic_cast<const ShopMovedError*>(&e)) throw *moved;
 }
 
 class ConvertError : public Exception {

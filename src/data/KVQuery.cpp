@@ -114,7 +114,7 @@ void TKVQuery::open() {
     } catch (const std::exception& e) {
         opening_ = false;
         enableControls();
-        RethrowIfServerLost(e);
+        RethrowIfShopLost(e);
         refuse(QStringLiteral("数据库操作过程发生错误"));
     }
     applyFieldsData();
@@ -262,7 +262,7 @@ void TKVQuery::append() {
             ok = fillInsertData();
         } catch (const Abort&) {
         } catch (const std::exception& e) {
-            if (dynamic_cast<const ServerLostError*>(&e)) {
+            if (dynamic_cast<const ShopLostError*>(&e)) {
                 if (editing()) TQuery::cancel();
                 if (view) view->gridsEnabled(*this, true);
                 throw;
@@ -330,7 +330,7 @@ void TKVQuery::post() {
         try {
             ok = fillInsertData();
         } catch (const std::exception& e) {
-            RethrowIfServerLost(e);
+            RethrowIfShopLost(e);
         }
         if (!ok) refuse(QStringLiteral("自动数据生成过程发生错误"));
     }
@@ -447,7 +447,7 @@ bool TKVQuery::shadowSave() {
             buffer_ = rows_.value(recNo_);
             setState(existing ? DataSetState::Edit : DataSetState::Insert);
         }
-        if (dynamic_cast<const ServerLostError*>(&e)) {
+        if (dynamic_cast<const ShopLostError*>(&e)) {
             if (shadow.editing()) shadow.cancel();
             shadow.close();
             throw;

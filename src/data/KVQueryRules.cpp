@@ -81,8 +81,9 @@ bool TKVQuery::validateFields() {
         if (!f) continue;
         const QString text = f->asString();
         QString problem;
-        if (d.Required && text.isEmpty()) {
-            const bool controlHasText = d.Control && view && !view->controlText(d.Control).isEmpty();
+        // Blanks are no value: a number of two blanks is no number.
+        if (d.Required && text.trimmed().isEmpty()) {
+            const bool controlHasText = d.Control && view && !view->controlText(d.Control).trimmed().isEmpty();
             if (!controlHasText) problem = d.DisplayLabel + QStringLiteral("必须有一个值");
         }
         if (problem.isEmpty() && !text.trimmed().isEmpty()) {
@@ -151,7 +152,7 @@ bool TKVQuery::runCheck(TCheckData& check, bool inserting) {
             found = OpenSqlQuery(databaseName, sql);
             return true;
         } catch (const std::exception& e) {
-            RethrowIfServerLost(e);
+            RethrowIfShopLost(e);
             ShowWarning(QStringLiteral("数据库操作过程发生错误"));
             return false;
         }

@@ -1,9 +1,12 @@
 #include "data/SafeFiles.h"
 
+#include "data/DirectorySwap.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -50,10 +53,11 @@ bool MakePrivateDir(const QString& path) {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     if (QFileInfo(clean).isDir()) return true;
     const QString parent = QFileInfo(clean).absolutePath();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) return false;
+    // Missing parents are made private too: ~/.local/share/kvshop holds the shop.
+    if (parent != clean && !QFileInfo(parent).isDir() && !MakePrivateDir(parent)) return false;
     const unsigned mode = PrivateDirMode(parent);
-    if (::mkdir(native(clean).constData(), mode) != 0 && errno != EEXIST) return false;
-    ::chmod(native(clean).constData(), mode);  // past the umask
+    if (::mkdir(native(clean).constData(), mode) == 0) ::chmod(native(clean).constData(), mode);  // past the umask
+    else if (errno != EEXIST) return false;
     return QFileInfo(clean).isDir();
 }
 
@@ -128,15 +132,24 @@ StagingDir::StagingDir(const QString& parent, const QString& kind) {
             error_ = QString::fromLocal8Bit(strerror(errno)) + QStringLiteral(": ") + candidate;
             return;
         }
+        FaultPoint(QStringLiteral("staging-made-%1").arg(kind).toUtf8().constData());
         // Locked under another name first: an owner file is never seen unlocked while we live.
         const QString owner = candidate + QLatin1Char('/') + QString::fromLatin1(kStagingOwnerFile);
         const QString fresh = owner + QStringLiteral(".new");
         ownerFd_ = ::open(native(fresh).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (ownerFd_ < 0 || !lockWhole(ownerFd_, F_WRLCK) ||
             ::rename(native(fresh).constData(), native(owner).constData()) != 0) {
-            error_ = QString::fromLocal8Bit(strerror(errno)) + QStringLiteral(": ") + owner;
+            const int failure = errno;
+            error_ = QString::fromLocal8Bit(strerror(failure)) + QStringLiteral(": ") + owner;
             if (ownerFd_ >= 0) ::close(ownerFd_);
             ownerFd_ = -1;
+            // Another run took the folder for a dead one's before we owned it: another name.
+            if (failure == ENOENT) {
+                ::unlink(native(fresh).constData());
+                ::rmdir(native(candidate).constData());
+                error_.clear();
+                continue;
+            }
             QDir(candidate).removeRecursively();
             return;
         }
@@ -168,11 +181,24 @@ void StagingDir::keep() {
 QStringList RemoveDeadStaging(const QString& parent) {
     QStringList removed;
     const QDir dir(parent);
+    // The names StagingDir gives; a swap's old folder (".kvshop-old-<time>") is its journal's business.
+    static const QRegularExpression staging(QStringLiteral("^\\.kvshop-[a-z]+-[a-z0-9]{6}$"));
     for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral(".kvshop-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString owner = fi.absoluteFilePath() + QLatin1Char('/') + QString::fromLatin1(kStagingOwnerFile);
-        // Only folders that say whose they are: a swap's old folder is its journal's business.
-        if (!QFileInfo::exists(owner) || lockedByOther(owner)) continue;
-        if (QDir(fi.absoluteFilePath()).removeRecursively()) removed << fi.absoluteFilePath();
+        const QString folder = fi.absoluteFilePath();
+        const QString owner = folder + QLatin1Char('/') + QString::fromLatin1(kStagingOwnerFile);
+        if (QFileInfo::exists(owner)) {
+            if (lockedByOther(owner)) continue;
+            if (QDir(folder).removeRecursively()) removed << folder;
+            continue;
+        }
+        // Killed before it owned the folder: nothing in it but perhaps the owner file it
+        // was making. A live maker that loses the folder so makes another one.
+        if (!staging.match(fi.fileName()).hasMatch()) continue;
+        const QString fresh = owner + QStringLiteral(".new");
+        const QStringList inside = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!(inside.isEmpty() || (inside == QStringList{QFileInfo(fresh).fileName()} && !lockedByOther(fresh)))) continue;
+        ::unlink(native(fresh).constData());
+        if (::rmdir(native(folder).constData()) == 0) removed << folder;
     }
     return removed;
 }

@@ -327,7 +327,19 @@ const std::vector<SchemaStep>& SchemaSteps() {
              addColumn(db, "SYS_TILL_AUDIT_TABLE", "TILL_ID");
              for (const char* t : {"KV_POS_SELL_MASTER_TABLE", "KV_TPOS_SELL_MASTER_TABLE"}) addColumn(db, t, "HELD");
          }},
-        {18, "kept ticket lines drop the goods-code index (the goods reports' index serves it); the index of returned "
+        {18, "a settlement's 现金合计 (SELL_TOTAL_CASH_MONEY) is what its cash tender took, not every tender's",
+         [](Database& db) {
+             // Settlements paid by other tenders stored the net of all tenders; their cash
+             // tender row holds the cash.
+             exec(db, QStringLiteral(
+                          "UPDATE KV_SUM_POS_MASTER_TABLE SET SELL_TOTAL_CASH_MONEY = (SELECT MAX(c.TOTAL_MONEY) FROM "
+                          "KV_SUM_POS_TENDER_TABLE c WHERE c.SUM_RECORD_ID = KV_SUM_POS_MASTER_TABLE.SUM_RECORD_ID AND "
+                          "c.CASH_TENDER = '是') WHERE EXISTS (SELECT 1 FROM KV_SUM_POS_TENDER_TABLE o WHERE o.SUM_RECORD_ID = "
+                          "KV_SUM_POS_MASTER_TABLE.SUM_RECORD_ID AND o.CASH_TENDER <> '是') AND EXISTS (SELECT 1 FROM "
+                          "KV_SUM_POS_TENDER_TABLE c WHERE c.SUM_RECORD_ID = KV_SUM_POS_MASTER_TABLE.SUM_RECORD_ID AND "
+                          "c.CASH_TENDER = '是')"));
+         }},
+        {19, "kept ticket lines drop the goods-code index (the goods reports' index serves it); the index of returned "
              "lines holds returns only",
          [](Database& db) { NarrowKeptLineIndexes(db); }},
     };

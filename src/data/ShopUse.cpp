@@ -82,6 +82,13 @@ QString ShopHolder::describe() const {
     return name + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+ShopMovedError::ShopMovedError(What what, const QString& path)
+    : ShopLostError((what == What::Database ? QStringLiteral("数据库文件已被替换或删除: ")
+                                            : QStringLiteral("数据库的锁定文件已被删除或替换: ")) +
+                    path + QLatin1Char('\n') +
+                    QStringLiteral("(也许有人删除了锁定文件,或者在本程序打开时恢复了备份)") + QLatin1Char('\n') +
+                    QStringLiteral("这次的数据没有保存,本程序不能再保存任何数据。请关闭本程序,然后重新打开。")) {}
+
 QString InUseText(const QList<ShopHolder>& others) {
     if (others.isEmpty()) return QStringLiteral("其它程序正在使用数据库,请先关闭");
     QStringList lines;

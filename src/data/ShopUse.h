@@ -89,6 +89,13 @@ public:
     // session (ShopBusyError when another process took the shop exclusively meanwhile).
     // Nothing to do where the use cannot be lost.
     virtual void renew() {}
+    // The path of the lock file of the shop at location when it is no longer the file
+    // this use holds (deleted or replaced); empty while it is, and where nothing can
+    // take it away.
+    virtual QString moved(const QString& location) const {
+        Q_UNUSED(location);
+        return {};
+    }
 
     // The till numbers whose sales screen is open anywhere.
     QStringList openTills() const;

@@ -3,8 +3,10 @@
 // belong to the open file (OFD locks): the kernel drops them when the process dies,
 // and two opens in one process still see each other. Each process also keeps a file in
 // kvshop.users/ under a write lock, saying who it is; a file nobody locks is a dead
-// process's and is removed by whoever lists the users.
+// process's and is removed by whoever lists the users. Exclusive use also asks the
+// database file's own locks, which no deleted file takes away.
 
+#include "data/Database.h"
 #include "data/SafeFiles.h"
 #include "data/ShopUse.h"
 
@@ -19,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kv {
@@ -171,6 +174,86 @@ QList<ShopHolder> listHolders(const QString& folder, int ownUserFd) {
     return list;
 }
 
+// The processes other than this one that hold one of the files through the engine's
+// own locks (the database file and its shared-memory file carry a read lock of every
+// connection while it is open). Read from /proc/locks: nothing is opened here, so no
+// lock of this process is dropped, and every user's processes are listed. A dead
+// process holds no lock.
+QList<qint64> processesLocking(const QStringList& files) {
+    struct Id {
+        dev_t dev;
+        ino_t ino;
+    };
+    QList<Id> ids;
+    for (const QString& f : files) {
+        struct stat st {};
+        if (::stat(native(f).constData(), &st) == 0) ids.append({st.st_dev, st.st_ino});
+    }
+    QList<qint64> pids;
+    if (ids.isEmpty()) return pids;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return pids;
+    // "1: POSIX  ADVISORY  READ 1234 fe:00:10954283 128 128"; "->" marks a waiter.
+    const auto opens = [&](qint64 pid) {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        if (entries.isEmpty()) return true;  // not ours to look into: the lock is taken as it is
+        for (const QString& e : entries) {
+            struct stat st {};
+            if (::stat(native(fds.filePath(e)).constData(), &st) != 0) continue;
+            for (const Id& id : ids)
+                if (st.st_dev == id.dev && st.st_ino == id.ino) return true;
+        }
+        return false;
+    };
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f.contains("->") || f[1] != "POSIX") continue;
+        const qint64 pid = f[4].toLongLong();
+        const QList<QByteArray> where = f[5].split(':');
+        if (pid <= 0 || pid == ::getpid() || where.size() != 3 || pids.contains(pid)) continue;
+        const unsigned major = where[0].toUInt(nullptr, 16), minor = where[1].toUInt(nullptr, 16);
+        const ino_t ino = ino_t(where[2].toULongLong());
+        for (const Id& id : ids) {
+            if (id.ino != ino) continue;
+            // The kernel names some file systems' devices otherwise than stat does: then
+            // the process's open files say whether it is this file.
+            if ((major == ::major(id.dev) && minor == ::minor(id.dev)) || opens(pid)) {
+                pids << pid;
+                break;
+            }
+        }
+    }
+    return pids;
+}
+
+QString processName(qint64 pid) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
+
+// The other processes that have the shop in the folder open: those that say so in
+// kvshop.users, and those whose engine holds the database file (also when kvshop.lock
+// or kvshop.users were deleted). A second use of this very process is none of them.
+QList<ShopHolder> otherUsers(const QString& folder, int ownUserFd) {
+    QList<ShopHolder> others;
+    QList<qint64> named;
+    for (const ShopHolder& h : listHolders(folder, ownUserFd)) {
+        if (h.self || h.pid == ::getpid()) continue;
+        others << h;
+        named << h.pid;
+    }
+    const QString db = folder + QLatin1Char('/') + QString::fromUtf8(kDatabaseFile);
+    for (const qint64 pid : processesLocking({db, db + QStringLiteral("-shm")})) {
+        if (named.contains(pid)) continue;
+        ShopHolder h;
+        h.pid = pid;
+        h.who = processName(pid);
+        others << h;
+    }
+    return others;
+}
+
 class DirectoryShopUse : public ShopUse {
 public:
     DirectoryShopUse(std::shared_ptr<Hold> hold, ShopUseMode mode) : hold_(std::move(hold)), mode_(mode) {
@@ -202,6 +285,12 @@ public:
                 if (hold_->lockFd < 0) throw ShopBusyError(QStringLiteral("数据目录不能写入,不能独占使用数据库"), others);
                 throw ShopBusyError(InUseText(others), others);
             }
+            // Our lock file may be one made anew after someone deleted the old one.
+            const QList<ShopHolder> others = otherUsers(hold_->folder(), hold_->userFd);
+            if (!others.isEmpty()) {
+                setLock(hold_->lockFd, F_RDLCK, 0, 1);
+                throw ShopBusyError(InUseText(others), others);
+            }
         }
         ++hold_->exclusive;
         mode_ = ShopUseMode::Exclusive;
@@ -218,6 +307,14 @@ public:
     QList<ShopHolder> holders() const override { return listHolders(hold_->folder(), hold_->userFd); }
 
     void publish() override { hold_->publish(); }
+
+    QString moved(const QString& location) const override {
+        if (hold_->lockFd < 0) return {};
+        const QString path = QDir(location).absolutePath() + QLatin1Char('/') + QString::fromLatin1(kLockFile);
+        struct stat now {};
+        if (::stat(native(path).constData(), &now) == 0 && now.st_dev == hold_->dev && now.st_ino == hold_->ino) return {};
+        return path;
+    }
 
 private:
     void releaseExclusive() {
@@ -314,6 +411,12 @@ std::unique_ptr<ShopUse> UseShopDirectory(const QString& dataDir, ShopUseMode mo
                 if (!h.self) others << h;
             if (mode == ShopUseMode::Exclusive) throw ShopBusyError(InUseText(others), others);
             throw ShopBusyError(ExclusiveHolderText(all), others);
+        }
+        if (mode == ShopUseMode::Exclusive) {
+            // A lock file made anew after someone deleted the old one says nothing of
+            // those who hold the old one: the database's own locks do.
+            const QList<ShopHolder> others = otherUsers(folder, hold->userFd);
+            if (!others.isEmpty()) throw ShopBusyError(InUseText(others), others);
         }
         // A restore may have put another folder in this one's place while we opened it.
         struct stat now {};

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace kv {
 namespace {
@@ -72,6 +73,8 @@ public:
     }
 
     bool step() override {
+        // A write outside a transaction commits at once: the same guard as a commit.
+        if (!stepped_ && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(engine_.handle())) engine_.guardWrite();
         stepped_ = true;
         const int rc = sqlite3_step(stmt_);
         BusyWaitOver();
@@ -184,6 +187,12 @@ SqliteEngine::SqliteEngine(const QString& dataDir, Mode mode) : dataDir_(dataDir
         throw EngineError(e.message, {e});
     }
     db_ = db;
+    // The file this engine has open: the shop holds it, so nobody replaced it meanwhile.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        fileDev_ = st.st_dev;
+        fileIno_ = st.st_ino;
+    }
     sqlite3_extended_result_codes(db_, 1);
     // Another process's write is waited for (shown to the user), never a failure after a
     // fixed time: a payment must not fail because the back office is busy.
@@ -206,6 +215,12 @@ SqliteEngine::~SqliteEngine() { sqlite3_close_v2(db_); }
 void SqliteEngine::interrupt() { sqlite3_interrupt(db_); }
 
 QString SqliteEngine::filePath() const { return QDir(dataDir_).filePath(QString::fromLatin1(kFileName)); }
+
+bool SqliteEngine::inPlace() const {
+    struct stat st {};
+    return ::stat(QFile::encodeName(filePath()).constData(), &st) == 0 && quint64(st.st_dev) == fileDev_ &&
+           quint64(st.st_ino) == fileIno_;
+}
 
 void SqliteEngine::raise(int rc, const QString& context) const {
     QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -241,10 +256,15 @@ void SqliteEngine::exec(const QString& sql) {
 void SqliteEngine::begin(bool write) {
     // A transaction that only read first could not write later if another process wrote
     // in between: writers take the write lock at once.
+    if (write && !readOnly_) guardWrite();
     exec(write && !readOnly_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
 }
 
-void SqliteEngine::commit() { exec(QStringLiteral("COMMIT")); }
+void SqliteEngine::commit() {
+    // Checked at the last moment: what is committed is in the shop's file, or refused.
+    if (!readOnly_ && !sqlite3_get_autocommit(db_)) guardWrite();
+    exec(QStringLiteral("COMMIT"));
+}
 
 void SqliteEngine::rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
@@ -340,18 +360,93 @@ QStringList integrityOf(sqlite3* db, const QByteArray& sql) {
     sqlite3_finalize(st);
     return problems;
 }
+
+quint32 bigEndian32(const unsigned char* p) { return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]; }
+
+// What the engine's integrity check does not look at: a file shorter than its header
+// says (the engine reads the missing pages as zeros and copies them so into a backup).
+// Read through the engine's own open file, so no lock of this process is dropped.
+QStringList fileShapeOf(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) return {};
+    QStringList problems;
+    // A checkpoint of another process may be writing the file meanwhile (page 1 first,
+    // the pages that make it longer after): what stays wrong for half a second is damage.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        problems.clear();
+        sqlite3_int64 size = 0;
+        unsigned char h[100] = {};
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size == 0) return {};
+        if (size < 100 || file->pMethods->xRead(file, h, 100, 0) != SQLITE_OK) return {QStringLiteral("数据库文件头不能读取")};
+        const int pageSize = h[16] == 0 && h[17] == 1 ? 65536 : h[16] << 8 | h[17];
+        const quint32 pages = bigEndian32(h + 28);
+        // The header's page count counts only when the file's change counter vouches for it.
+        const bool pagesValid = pages > 0 && bigEndian32(h + 24) == bigEndian32(h + 92);
+        if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+            problems << QStringLiteral("数据库文件头中的页长无效: %1").arg(pageSize);
+        } else {
+            if (size % pageSize != 0)
+                problems << QStringLiteral("数据库文件的长度 %1 字节不是页长 %2 的整数倍(文件不完整)").arg(size).arg(pageSize);
+            if (pagesValid && size < sqlite3_int64(pages) * pageSize)
+                problems << QStringLiteral("数据库文件只有 %1 字节, 文件头记录的是 %2 页共 %3 字节(文件不完整)")
+                                .arg(size)
+                                .arg(pages)
+                                .arg(sqlite3_int64(pages) * pageSize);
+            const quint32 freePages = bigEndian32(h + 36), firstFree = bigEndian32(h + 32);
+            if (pagesValid && (freePages >= pages || firstFree > pages || (freePages > 0) != (firstFree > 0)))
+                problems << QStringLiteral("数据库文件头中的空闲页记录无效: %1 页, 第一页 %2, 共 %3 页").arg(freePages).arg(firstFree).arg(pages);
+        }
+        if (problems.isEmpty()) break;
+        sqlite3_sleep(50);
+    }
+    return problems;
+}
+
+// Every row of every table read to its end, every value with it (long ones live on
+// pages of their own).
+QStringList rowsReadable(sqlite3* db) {
+    QStringList tables, problems;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString& table : tables) {
+        const QByteArray sql = "SELECT * FROM \"" + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8() + '"';
+        int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        qint64 rows = 0;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) sqlite3_column_bytes(st, i);
+            ++rows;
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE)
+            problems << QStringLiteral("数据表 %1 只能读到第 %2 行: %3").arg(table).arg(rows).arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(st);
+    }
+    return problems;
+}
+
+// The engine's check, then what it does not see.
+QStringList wholeFileProblems(sqlite3* db) {
+    QStringList problems = fileShapeOf(db);
+    problems += integrityOf(db, "PRAGMA integrity_check");
+    if (problems.isEmpty()) problems += rowsReadable(db);
+    return problems;
+}
+
 }  // namespace
 
+QStringList SqliteEngine::fileShape() const { return fileShapeOf(db_); }
+
 QStringList SqliteEngine::integrityCheck(const QString& table) {
-    QByteArray sql = "PRAGMA integrity_check";
-    if (!table.isEmpty()) sql += "(\"" + table.toUtf8() + "\")";
-    return integrityOf(db_, sql);
+    if (table.isEmpty()) return wholeFileProblems(db_);
+    return integrityOf(db_, "PRAGMA integrity_check(\"" + table.toUtf8() + "\")");
 }
 
 QStringList SqliteEngine::checkFile(const QString& file) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    QStringList problems = rc == SQLITE_OK ? integrityOf(db, "PRAGMA integrity_check")
+    QStringList problems = rc == SQLITE_OK ? wholeFileProblems(db)
                                            : QStringList{QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
     sqlite3_close(db);
     return problems;

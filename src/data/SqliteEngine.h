@@ -5,6 +5,8 @@
 
 #include "data/Engine.h"
 
+#include <functional>
+
 struct sqlite3;
 
 namespace kv {
@@ -34,11 +36,22 @@ public:
     std::unique_ptr<ShopUse> useShop(ShopUseMode mode) override;
 
     QString filePath() const;
+    // False once the file at filePath() is no longer the one this engine has open.
+    bool inPlace() const;
+    // Called before every write that could reach the disk (a write transaction's begin
+    // and commit, a write outside a transaction); it throws to refuse the write.
+    void setWriteGuard(std::function<void()> guard) { writeGuard_ = std::move(guard); }
+    void guardWrite() const {
+        if (writeGuard_) writeGuard_();
+    }
     // The CREATE text the file keeps for a table (empty when it has none).
     QString storedCreateText(const QString& table);
     [[noreturn]] void raise(int rc, const QString& context = {}) const;
     sqlite3* handle() const { return db_; }
 
+    // The file against its own header (its length, its page count, its free pages): the
+    // cheap part of integrityCheck(). Empty when sound.
+    QStringList fileShape() const;
     // The integrity check of a file that is not open (a snapshot); empty when sound.
     static QStringList checkFile(const QString& file);
     // A consistent copy of an open database file through the engine's online backup.
@@ -51,6 +64,8 @@ public:
     void interrupt() override;
 private:
     bool readOnly_ = false;
+    quint64 fileDev_ = 0, fileIno_ = 0;
+    std::function<void()> writeGuard_;
 };
 
 // The engine's error entry for an SQLite result code (one mapping table).

@@ -59,6 +59,11 @@ QStringList TUVerifyTable(Database& db, const QString& table) {
     }
 }
 
+QStringList TUVerifyFileShape(Database& db) {
+    const SqliteEngine* file = db.sqlite();
+    return file ? file->fileShape() : QStringList();
+}
+
 QStringList TUVerifyFile(const QString& file) { return SqliteEngine::checkFile(file); }
 
 QStringList TUVerifySchema(Database& db) {

@@ -20,8 +20,14 @@ void TUSnapshot(Database& db, const QString& targetFile);
 void TUPack(Database& db);
 
 // The engine's integrity check of one table (with its indexes), or of the whole file
-// when the table is empty. Empty when sound; otherwise the engine's findings.
+// when the table is empty: then also the file against its own header and every row of
+// every table read to its end. Empty when sound; otherwise the findings.
 QStringList TUVerifyTable(Database& db, const QString& table = {});
+
+// The cheap part of the whole file's check: the file's length, page count and free
+// pages against its header (what a copy of the file would silently fill with zeros).
+// Empty when sound, and on a database server.
+QStringList TUVerifyFileShape(Database& db);
 
 // The integrity check of a database file that is not open (a snapshot); empty when sound.
 QStringList TUVerifyFile(const QString& file);

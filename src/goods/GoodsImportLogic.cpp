@@ -21,7 +21,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -230,13 +234,39 @@ QList<CsvRecord> ParseCsv(const QString& text, QString* error) {
 }
 
 GoodsImportResult ImportGoodsCsv(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        GoodsImportResult r;
+    GoodsImportResult r;
+    // Not blocking on a pipe's writer: the kind of file is known before a byte is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
         r.errors << QStringLiteral("文件不能打开: ") + path;
         return r;
     }
-    return ImportGoodsCsvData(f.readAll());
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.errors << QStringLiteral("不是商品资料文件(只能导入普通的 CSV 文件): ") + path;
+        return r;
+    }
+    QByteArray bytes;
+    char piece[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(fd, piece, sizeof piece)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        bytes.append(piece, qsizetype(n));
+        if (bytes.size() > kMaxCatalogueBytes) break;
+    }
+    ::close(fd);
+    if (n < 0) {
+        r.errors << QStringLiteral("文件不能读取: ") + path;
+        return r;
+    }
+    if (bytes.size() > kMaxCatalogueBytes) {
+        r.errors << QStringLiteral("文件太大: 商品资料文件最多 %1 MB: ").arg(kMaxCatalogueBytes / (1024 * 1024)) + path;
+        return r;
+    }
+    return ImportGoodsCsvData(bytes);
 }
 
 GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
@@ -305,6 +335,7 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
     // Every row is checked before anything is written.
     std::vector<Row> rows;
     QHash<QPair<QString, QString>, size_t> byKey;  // code and name -> row: a later line replaces an earlier one
+    QHash<QString, std::pair<int, QString>> codeLines;  // code -> the first line with it and its name
     int repeated = 0;
     for (int r = 1; r < records.size(); ++r) {
         const CsvRecord& rec = records[r];
@@ -371,6 +402,15 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
         }
         if (!row.code.isEmpty()) {
             const auto key = qMakePair(row.code, row.name);
+            // A code names one goods: a second goods with it would make the till pick either.
+            if (const auto first = codeLines.constFind(row.code); first != codeLines.cend() && first->second != row.name) {
+                bad(QStringLiteral("商品编码 %1 在第%2行已用于商品 \"%3\", 不能再用于商品 \"%4\"")
+                        .arg(row.code)
+                        .arg(first->first)
+                        .arg(first->second, row.name));
+                continue;
+            }
+            codeLines.insert(row.code, {rec.line, row.name});
             if (byKey.contains(key)) {
                 const int first = rows[byKey.value(key)].line;
                 rows[byKey.value(key)] = row;
@@ -417,13 +457,28 @@ GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs) {
         }
 
         QHash<QPair<QString, QString>, QString> existing;  // code and name -> record id
+        QHash<QString, QString> codeOwners;                // a code of the file -> a goods that has it
         if (!byKey.isEmpty()) {
             Statement q = db->prepare(
                 QStringLiteral("SELECT ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_RECORD_ID FROM BOM_ENDPRODUCT_TABLE"));
             while (q.next()) {
                 const auto key = qMakePair(q.value(0).toString(), q.value(1).toString());
                 if (byKey.contains(key)) existing.insert(key, q.value(2).toString());
+                if (codeLines.contains(key.first)) codeOwners.insert(key.first, key.second);
             }
+        }
+        // The goods window asks before a second goods takes a code; the import cannot ask.
+        QStringList taken;
+        for (const Row& row : rows)
+            if (!row.code.isEmpty() && !existing.contains(qMakePair(row.code, row.name)) && codeOwners.contains(row.code))
+                taken << QStringLiteral("line %1: 商品编码 %2 已是商品 \"%3\" 的编码, 不能再用于商品 \"%4\" "
+                                        "(两个商品确实要用同一个编码时, 请在商品资料窗口中录入)")
+                             .arg(row.line)
+                             .arg(row.code, codeOwners.value(row.code), row.name);
+        if (!taken.isEmpty()) {
+            result.errors = taken;
+            result.added = result.updated = 0;
+            return result;  // the transaction rolls back
         }
 
         const bool autoCode = IsAutoNumbered(QString::fromUtf8(kAutoGoodsCode));

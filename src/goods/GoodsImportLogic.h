@@ -22,7 +22,12 @@ struct GoodsImportResult {
 // How long the import waits for another process writing the shop before it gives up.
 inline constexpr int kImportBusyWaitMs = 60000;
 
-// Reads and imports the file into the open main database.
+// The largest catalogue the import reads (far more goods than a shop keeps).
+inline constexpr qint64 kMaxCatalogueBytes = 32 * 1024 * 1024;
+
+// Reads and imports the file into the open main database. Only a regular file (or a
+// link to one) of at most kMaxCatalogueBytes is read: a device, a pipe or a folder is
+// refused before anything is read from it.
 GoodsImportResult ImportGoodsCsv(const QString& path);
 // The same on text already read (bytes as in a file).
 GoodsImportResult ImportGoodsCsvData(const QByteArray& bytes, int busyWaitMs = kImportBusyWaitMs);

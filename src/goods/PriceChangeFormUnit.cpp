@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,7 +62,7 @@ TPriceChangeForm::TPriceChangeForm(QWidget* owner) : TKVAppForm(owner) {
     GoodsGrid = new TKVNDBGrid(body());
     GoodsGrid->setObjectName(S("GoodsGrid"));
     GoodsGrid->setDataSet(&Goods);
-    // Shift with the arrows picks several goods; none picked changes the whole list.
+    // A change takes the current goods; Shift with the arrows picks several, Ctrl+A all.
     GoodsGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GoodsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     HistoryGrid = new TKVNDBGrid(body());
@@ -79,6 +78,7 @@ TPriceChangeForm::TPriceChangeForm(QWidget* owner) : TKVAppForm(owner) {
     auto* layout = new QVBoxLayout(body());
     layout->addLayout(top);
     layout->addWidget(GoodsGrid, 3);
+    layout->addWidget(new QLabel(S("调价F5调整当前商品的售价;Shift+方向键选择几种商品,Ctrl+A选择全部商品"), body()));
     layout->addWidget(new QLabel(S("调价记录:"), body()));
     layout->addWidget(HistoryGrid, 2);
     setTabOrder(ComboMode, EditValue);
@@ -122,17 +122,19 @@ void TPriceChangeForm::addClick() {
         EditValue->setFocus();
         return;
     }
-    // The picked rows, or the whole list.
-    QVector<PriceChangeGoods> goods;
-    QSet<int> rows;
-    if (GoodsGrid->selectionModel())
-        for (const QModelIndex& i : GoodsGrid->selectionModel()->selectedRows()) rows.insert(i.row());
+    // The current goods, the picked ones, or all of them (Ctrl+A).
+    QVector<PriceChangeGoods> list;
     const int idCol = Goods.fieldByName(S("ENDPRODUCT_ID")).index(), nameCol = Goods.fieldByName(S("ENDPRODUCT_NAME")).index();
-    for (int r = 0; r < Goods.recordCount(); ++r)
-        if (rows.size() < 2 || rows.contains(r)) goods.push_back({Goods.valueAt(r, idCol).toString(), Goods.valueAt(r, nameCol).toString()});
+    for (int r = 0; r < Goods.recordCount(); ++r) list.push_back({Goods.valueAt(r, idCol).toString(), Goods.valueAt(r, nameCol).toString()});
+    QList<int> rows;
+    if (GoodsGrid->selectionModel())
+        for (const QModelIndex& i : GoodsGrid->selectionModel()->selectedRows()) rows << i.row();
+    const PriceChangeTargets targets = PickPriceChangeGoods(list, rows, Goods.isEmpty() ? -1 : Goods.recNo());
+    if (targets.goods.isEmpty()) return ShowWarning(S("没有要调价的商品"));
     const PriceChangeMode mode = ComboMode->currentIndex() == 0 ? PriceChangeMode::Percent : PriceChangeMode::Amount;
-    if (!AskYesNo(S("将%1种商品的售价").arg(goods.size()) + PriceChangeModeText(mode, value) + S(",是否调价"))) return;
-    const PriceChangeResult r = ApplyPriceChange(goods, mode, value, AppUserName, QDateTime::currentDateTime());
+    const QString scope = LabelScope->text().mid(LabelScope->text().indexOf(u':') + 1);
+    if (!AskYesNo(PriceChangeQuestion(targets, scope, mode, value))) return;
+    const PriceChangeResult r = ApplyPriceChange(targets.goods, mode, value, AppUserName, QDateTime::currentDateTime());
     if (!r.error.isEmpty()) return ShowWarning(r.error);
     lastChange_ = r.record;
     openGoods();

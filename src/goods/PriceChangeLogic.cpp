@@ -7,6 +7,7 @@
 #include "data/SqlText.h"
 #include "goods/GoodsPrint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -26,6 +27,34 @@ QString PriceChangeModeText(PriceChangeMode mode, double value) {
     if (mode == PriceChangeMode::Percent)
         return QStringLiteral("按百分比") + sign + QString::number(value, 'g', 6) + QLatin1Char('%');
     return QStringLiteral("按金额") + sign + QString::number(value, 'f', 2);
+}
+
+PriceChangeTargets PickPriceChangeGoods(const QVector<PriceChangeGoods>& list, const QList<int>& pickedRows, int currentRow) {
+    PriceChangeTargets t;
+    QList<int> rows;
+    for (int r : pickedRows)
+        if (r >= 0 && r < list.size() && !rows.contains(r)) rows << r;
+    std::sort(rows.begin(), rows.end());
+    // One row picked is the current one: a change of one goods never reaches the others.
+    if (rows.size() < 2) {
+        if (currentRow >= 0 && currentRow < list.size()) t.goods = {list[currentRow]};
+        return t;
+    }
+    t.scope = rows.size() == list.size() ? PriceChangeScope::WholeList : PriceChangeScope::Picked;
+    for (int r : rows) t.goods.push_back(list[r]);
+    return t;
+}
+
+QString PriceChangeQuestion(const PriceChangeTargets& t, const QString& scopeName, PriceChangeMode mode, double value) {
+    QString what;
+    switch (t.scope) {
+    case PriceChangeScope::Current:
+        what = t.goods.isEmpty() ? QString() : QStringLiteral("将商品\"%1\"(%2)").arg(t.goods.first().name, t.goods.first().id);
+        break;
+    case PriceChangeScope::Picked: what = QStringLiteral("将选中的%1种商品").arg(t.goods.size()); break;
+    case PriceChangeScope::WholeList: what = QStringLiteral("将%1的全部%2种商品").arg(scopeName).arg(t.goods.size()); break;
+    }
+    return what + QStringLiteral("的售价") + PriceChangeModeText(mode, value) + QStringLiteral(",是否调价");
 }
 
 QVector<PriceChangeGoods> GoodsOfCategory(const QString& condition) {
@@ -146,7 +175,20 @@ TReportLayout ShelfLabelLayout(const QString& record) {
         const QRectF cell(left + (n % columns) * width, top + (n / columns) * height, width - 2, height - 2);
         const Label& l = labels[i];
         page.items.push_back({TReportItem::Box, cell});
-        page.items.push_back({TReportItem::Text, QRectF(cell.left() + 2, cell.top() + 1, cell.width() - 4, 6), l.name, Qt::AlignCenter, 10, true});
+        // The whole name: smaller type for a long one, down to 7 points, then on two lines.
+        const QRectF nameBox(cell.left() + 2, cell.top() + 1, cell.width() - 4, 6);
+        double pt = 10;
+        while (pt > 7 && TextWidthMm(l.name, pt, true) > nameBox.width()) pt -= 0.5;
+        if (TextWidthMm(l.name, pt, true) <= nameBox.width()) {
+            page.items.push_back({TReportItem::Text, nameBox, l.name, Qt::AlignCenter, pt, true});
+        } else {
+            qsizetype split = l.name.size() / 2;
+            while (split > 1 && TextWidthMm(l.name.mid(split), pt, true) > nameBox.width()) --split;
+            while (split < l.name.size() - 1 && TextWidthMm(l.name.left(split), pt, true) > nameBox.width()) ++split;
+            const QRectF upper(nameBox.left(), nameBox.top() - 0.5, nameBox.width(), 3.4), lower = upper.translated(0, 3.3);
+            page.items.push_back({TReportItem::Text, upper, l.name.left(split), Qt::AlignCenter, pt, true});
+            page.items.push_back({TReportItem::Text, lower, l.name.mid(split), Qt::AlignCenter, pt, true});
+        }
         page.items.push_back({TReportItem::Text, QRectF(cell.left() + 2, cell.top() + 7, cell.width() - 4, 10),
                               QStringLiteral("¥") + QString::number(l.price, 'f', 2), Qt::AlignCenter, 20, true});
         page.items.push_back({TReportItem::Text, QRectF(cell.left() + 2, cell.top() + 17, cell.width() - 4, 4),

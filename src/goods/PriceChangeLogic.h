@@ -22,6 +22,18 @@ double NewSellPrice(double oldPrice, PriceChangeMode mode, double value);
 // "按百分比+10%" or "按金额-0.50", kept with each change.
 QString PriceChangeModeText(PriceChangeMode mode, double value);
 
+// What a change takes from the list on the screen: the current goods alone, the goods
+// picked (two or more), or every goods of the list when all of them are picked.
+enum class PriceChangeScope { Current, Picked, WholeList };
+struct PriceChangeTargets {
+    PriceChangeScope scope = PriceChangeScope::Current;
+    QVector<PriceChangeGoods> goods;  // empty: nothing to change
+};
+PriceChangeTargets PickPriceChangeGoods(const QVector<PriceChangeGoods>& list, const QList<int>& pickedRows, int currentRow);
+// The question that names what changes: the goods with its code, the number picked, or
+// the whole list of the scope ("全部商品" or a category).
+QString PriceChangeQuestion(const PriceChangeTargets& targets, const QString& scopeName, PriceChangeMode mode, double value);
+
 // The goods of a category condition (on ENDPRODUCT_TYPE_ID; empty: every goods).
 QVector<PriceChangeGoods> GoodsOfCategory(const QString& condition);
 

@@ -250,7 +250,9 @@ BackupJobResult RunBackupJob(Database& db, const BackupJob& job) {
         return result;
     }
     const QString store = job.store ? *job.store : storeOf(db);
-    const QString plainName = BackupTarget(target, db.dataDir(), store, job.now, &error);
+    // The nightly job's archives say so in their names: its retention removes only those.
+    const QString plainName = BackupTarget(target, db.dataDir(), store, job.now, &error,
+                                           job.nightly ? QString::fromUtf8(kNightlySuffix) : QStringLiteral("备份文件"));
     if (plainName.isEmpty()) {
         first.error = error;
         result.destinations << first;
@@ -274,7 +276,9 @@ BackupJobResult RunBackupJob(Database& db, const BackupJob& job) {
         DestinationResult& d = result.destinations[i];
         if (!d.error.isEmpty()) continue;
         const Retention keep = i == 0 ? job.keep.value_or(settings.first.keep) : settings.second.keep;
-        const QStringList left = PruneArchives(QFileInfo(d.archive).absolutePath(), store, keep, d.archive, &d.pruned);
+        // By hand, --keep is the owner's word on every archive of the store.
+        const bool allKinds = i == 0 && job.keep && !job.nightly;
+        const QStringList left = PruneArchives(QFileInfo(d.archive).absolutePath(), store, keep, d.archive, allKinds, &d.pruned);
         if (!left.isEmpty()) d.error = QStringLiteral("不能删除旧的备份文件: ") + left.join(QStringLiteral(", "));
     }
     return result;

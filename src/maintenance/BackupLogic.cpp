@@ -10,6 +10,7 @@
 #include "data/TableUtility.h"
 #include "data/GbkText.h"
 #include "data/TillAudit.h"
+#include "maintenance/BackupRetention.h"
 #include "maintenance/KVBackupFile.h"
 #include "maintenance/ShopMoveLogic.h"
 #include "platform/Home.h"
@@ -41,11 +42,12 @@ QString withSlash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? 
 }  // namespace
 
 QString BackupArchiveName(const QString& directory, const QString& storeName, const QDateTime& now) {
-    return withSlash(directory) + storeName + QStringLiteral("divuzur") + stamp(now) + QStringLiteral("备份文件");
+    return withSlash(directory) + ArchiveStoreName(storeName) + QStringLiteral("divuzur") + stamp(now) + QStringLiteral("备份文件");
 }
 
 QString DocumentBackupName(const QString& directory, const QString& storeName, const QDateTime& now) {
-    return withSlash(directory) + storeName + QStringLiteral("divuzur") + stamp(now) + QStringLiteral("电子文档备份文件");
+    return withSlash(directory) + ArchiveStoreName(storeName) + QStringLiteral("divuzur") + stamp(now) +
+           QStringLiteral("电子文档备份文件");
 }
 
 QString BackupStoreName() {
@@ -75,12 +77,18 @@ bool nameFree(const QString& archive) {
 // store + "divuzur" + time + suffix in folder, with "-2", "-3" ... before the suffix
 // when that name (or a form of it) is taken.
 QString freeArchiveName(const QString& folder, const QString& storeName, const QDateTime& now, const QString& suffix) {
-    const QString head = withSlash(folder) + storeName + QStringLiteral("divuzur") + stamp(now);
-    if (nameFree(head + suffix)) return head + suffix;
-    for (int n = 2;; ++n) {
-        const QString candidate = head + QStringLiteral("-%1").arg(n) + suffix;
-        if (nameFree(candidate)) return candidate;
-    }
+    const QString head = withSlash(folder) + ArchiveStoreName(storeName) + QStringLiteral("divuzur") + stamp(now);
+    // A backup by hand and one of the nightly job share the numbers of their minute.
+    const QStringList backupKinds{QStringLiteral("备份文件"), QString::fromUtf8(kNightlySuffix)};
+    const QStringList suffixes = backupKinds.contains(suffix) ? backupKinds : QStringList{suffix};
+    const auto free = [&](const QString& sequence) {
+        for (const QString& s : suffixes)
+            if (!nameFree(head + sequence + s)) return false;
+        return true;
+    };
+    if (free({})) return head + suffix;
+    for (int n = 2;; ++n)
+        if (free(QStringLiteral("-%1").arg(n))) return head + QStringLiteral("-%1").arg(n) + suffix;
 }
 
 }  // namespace
@@ -99,7 +107,7 @@ bool LooksLikeArchiveName(const QString& path) {
 QString EncryptedArchiveName(const QString& plainName) { return plainName + QStringLiteral(".enc"); }
 
 QString BackupTarget(const QString& target, const QString& dataDir, const QString& storeName, const QDateTime& now,
-                     QString* error) {
+                     QString* error, const QString& suffix) {
     QString dir = target;
     if (dir.isEmpty()) {
         dir = ReadSetting(QStringLiteral("DUDivuRove"));
@@ -134,11 +142,11 @@ QString BackupTarget(const QString& target, const QString& dataDir, const QStrin
     }
     QString folder = QFileInfo(dir).absoluteFilePath();
     if (insideDataDir(folder, dataDir)) folder = dataParent(dataDir);
-    return FreeBackupArchiveName(folder, storeName, now);
+    return FreeBackupArchiveName(folder, storeName, now, suffix);
 }
 
-QString FreeBackupArchiveName(const QString& folder, const QString& storeName, const QDateTime& now) {
-    return freeArchiveName(folder, storeName, now, QStringLiteral("备份文件"));
+QString FreeBackupArchiveName(const QString& folder, const QString& storeName, const QDateTime& now, const QString& suffix) {
+    return freeArchiveName(folder, storeName, now, suffix);
 }
 
 QStringList ShopDataFiles(Database& db) {
@@ -265,9 +273,12 @@ QString BackupShopData(Database& db, const BackupRequest& r) {
     QList<std::pair<QString, QString>> others;  // path, stored name
     try {
         if (!MakePrivateDir(snapshotDir)) return failed + QLatin1Char('\n') + QStringLiteral("不能建立文件夹: ") + folder;
+        // A damaged database makes a damaged archive: refused before it could replace good
+        // ones. A file cut short copies as a sound one with pages of zeros: its own header tells.
+        QStringList problems = TUVerifyFileShape(db);
         TUSnapshot(db, snapshot);
-        // A damaged database makes a damaged archive: refused before it could replace good ones.
-        if (const QStringList problems = TUVerifyFile(snapshot); !problems.isEmpty())
+        if (problems.isEmpty()) problems = TUVerifyFile(snapshot);
+        if (!problems.isEmpty())
             return failed + QLatin1Char('\n') + QStringLiteral("数据库文件已损坏,请先修复数据库:") + QLatin1Char('\n') +
                    problems.mid(0, 5).join(QLatin1Char('\n'));
         if (db.sqlite()) {
@@ -470,12 +481,9 @@ namespace {
 
 const QString kUndoSuffix = QStringLiteral("恢复前备份文件");
 
-QFileInfoList undoArchives(const QString& dataDir) {
-    QFileInfoList list;
-    for (const QFileInfo& fi : QDir(UndoFolder(dataDir)).entryInfoList(QDir::Files, QDir::Time))
-        if (fi.fileName().endsWith(kUndoSuffix)) list << fi;
-    return list;
-}
+// Newest first, by the time in their names; of any store (a restore may change the
+// store's name, and the folder holds nothing else).
+QList<StoredArchive> undoArchives(const QString& dataDir) { return ArchivesOfAnyStore(UndoFolder(dataDir), kUndoSuffix); }
 
 // The data a restore is about to replace, kept in an archive of their own. A database
 // that cannot be read as a shop is kept file by file, as it is. Empty, or the reason.
@@ -505,8 +513,8 @@ QString keepUndoArchive(Database& current, const QString& dataDir, QString* made
     }
     if (!error.isEmpty()) return error;
     *made = name;
-    const QFileInfoList kept = undoArchives(dataDir);
-    for (qsizetype i = kKeptUndoArchives; i < kept.size(); ++i) QFile::remove(kept[i].absoluteFilePath());
+    const QList<StoredArchive> kept = undoArchives(dataDir);
+    for (qsizetype i = kKeptUndoArchives; i < kept.size(); ++i) QFile::remove(kept[i].file);
     return {};
 }
 
@@ -590,17 +598,18 @@ QString restoreIntoServer(Database& db, const RestoreRequest& r) {
 }  // namespace
 
 QString NewestUndoArchive(const QString& dataDir) {
-    const QFileInfoList list = undoArchives(dataDir);
-    return list.isEmpty() ? QString() : list.first().absoluteFilePath();
+    const QList<StoredArchive> list = undoArchives(dataDir);
+    return list.isEmpty() ? QString() : QFileInfo(list.first().file).absoluteFilePath();
 }
 
 QString RestoreShopData(Database& db, const RestoreRequest& r) {
     if (IsServerLocation(r.dataDir)) return restoreIntoServer(db, r);
     const QString failed = QStringLiteral("备份的数据库文件恢复失败");
     const QString dataDir = QDir::cleanPath(QDir(r.dataDir).absolutePath());
-    const QString parent = dataParent(dataDir);
+    // The staging folder sits beside the data directory (where a link to it points): the
+    // swap is then one rename.
+    const QString parent = dataParent(RealFolder(dataDir));
     const QString archiveName = QStringLiteral("备份文件: ") + r.archive;
-    // The staging folder sits beside the data directory: the swap is then one rename.
     if (!MakePrivateDir(parent)) return failed + QLatin1Char('\n') + QStringLiteral("不能建立文件夹: ") + parent;
     std::unique_ptr<ShopUse> exclusive;
     try {
@@ -620,7 +629,9 @@ QString RestoreShopData(Database& db, const RestoreRequest& r) {
             if (db.isOpen() && db.shopUse()) db.shopUse()->makeShared();
         }
     } sharedAgain{db};
+    // What killed runs left: beside the data, and in the folder of the data before restores.
     RemoveDeadStaging(parent);
+    RemoveDeadStaging(UndoFolder(dataDir));
     StagingDir staging(parent, QStringLiteral("restore"));
     if (!staging.isValid()) return failed + QLatin1Char('\n') + staging.errorString();
 

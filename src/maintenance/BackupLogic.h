@@ -24,14 +24,17 @@ namespace kv {
 
 class Database;
 
-// directory + store + "divuzur" + "yyyy-mm-dd hh.mm" + "备份文件" (the directory ends in "/").
+// directory + store + "divuzur" + "yyyy-mm-dd hh.mm" + "备份文件" (the directory ends in
+// "/"); the store as ArchiveStoreName makes it one safe part of a file name.
 QString BackupArchiveName(const QString& directory, const QString& storeName, const QDateTime& now);
 // The same with "电子文档备份文件": where the documents folder is copied.
 QString DocumentBackupName(const QString& directory, const QString& storeName, const QDateTime& now);
 
-// BackupArchiveName, or with "-2", "-3" ... before "备份文件" when the name (or a volume
-// of it) exists: an archive is never written over another.
-QString FreeBackupArchiveName(const QString& folder, const QString& storeName, const QDateTime& now);
+// BackupArchiveName (ending in suffix), or with "-2", "-3" ... before the suffix when
+// that name (or a volume of it, or the other kind's name of the same minute) exists: an
+// archive is never written over another, and the archives of one minute are numbered.
+QString FreeBackupArchiveName(const QString& folder, const QString& storeName, const QDateTime& now,
+                              const QString& suffix = QStringLiteral("备份文件"));
 
 // The store name the archive is named after (set at first run).
 QString BackupStoreName();
@@ -42,10 +45,10 @@ QString BackupStoreName();
 // that name is taken; a name that looks like an archive's (LooksLikeArchiveName) is the
 // archive's own name, which must not exist yet (an archive inside the data directory
 // goes to its parent); any other path that does not exist is made a new private folder
-// (its parent must exist) and gets a named archive. Returns the archive, or an empty
-// text with the reason in *error.
+// (its parent must exist) and gets a named archive, ending in suffix. Returns the
+// archive, or an empty text with the reason in *error.
 QString BackupTarget(const QString& target, const QString& dataDir, const QString& storeName, const QDateTime& now,
-                     QString* error);
+                     QString* error, const QString& suffix = QStringLiteral("备份文件"));
 
 // A name ending in "备份文件" (with ".enc" after it for an encrypted one) or in a short
 // extension (".bak", ".kvb"): an archive's name rather than a folder's.

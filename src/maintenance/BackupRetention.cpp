@@ -27,6 +27,22 @@ void keepPerPeriod(const QList<QDateTime>& made, int count, const std::function<
 
 }  // namespace
 
+QString ArchiveStoreName(const QString& storeName) {
+    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
+    QString name;
+    for (const QChar c : storeName) {
+        const ushort u = c.unicode();
+        name += u < 0x20 || u == 0x7f || reserved.contains(c) ? QLatin1Char('_') : c;
+    }
+    while (name.contains(QStringLiteral(".."))) name.replace(QStringLiteral(".."), QStringLiteral("_"));
+    const auto trimmable = [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); };
+    while (!name.isEmpty() && trimmable(name.front())) name.remove(0, 1);
+    // The cut keeps whole characters (never half of a surrogate pair).
+    while (name.toUtf8().size() > kMaxArchiveStoreBytes) name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    while (!name.isEmpty() && trimmable(name.back())) name.chop(1);
+    return name;
+}
+
 QSet<int> RetainedArchives(const QList<QDateTime>& made, const Retention& r) {
     QSet<int> kept;
     for (int i = 0; i < made.size() && i < r.last; ++i) kept.insert(i);
@@ -54,10 +70,16 @@ QStringList ArchiveVolumes(const QString& archive) {
     return out;
 }
 
-QList<StoredArchive> ArchivesInFolder(const QString& folder, const QString& store, const QString& suffix) {
+namespace {
+
+// storePattern: the regular expression of the names' store part.
+QList<StoredArchive> archivesNamed(const QString& folder, const QString& storePattern, const QString& suffix) {
     const QDir dir(folder);
-    const QRegularExpression named(QLatin1Char('^') + QRegularExpression::escape(store + QStringLiteral("divuzur")) +
-                                   QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d)(?:-(\\d+))?") +
+    const QString nightly = QString::fromUtf8(kNightlySuffix);
+    const QString nightlyMark = nightly.endsWith(suffix) ? nightly.chopped(suffix.size()) : QString();
+    const QRegularExpression named(QLatin1Char('^') + storePattern + QStringLiteral("divuzur") +
+                                   QStringLiteral("(\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d)(?:-(\\d+))?(") +
+                                   QRegularExpression::escape(nightlyMark) + QStringLiteral(")?") +
                                    QRegularExpression::escape(suffix) + QStringLiteral("(?:\\.enc)?$"));
     QList<StoredArchive> list;
     for (const QString& name : dir.entryList(QDir::Files)) {
@@ -67,6 +89,7 @@ QList<StoredArchive> ArchivesInFolder(const QString& folder, const QString& stor
         a.file = dir.filePath(name);
         a.made = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd hh.mm"));
         a.sequence = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        a.nightly = !m.captured(3).isEmpty();
         if (a.made.isValid()) list << a;
     }
     std::sort(list.begin(), list.end(), [](const StoredArchive& a, const StoredArchive& b) {
@@ -75,19 +98,36 @@ QList<StoredArchive> ArchivesInFolder(const QString& folder, const QString& stor
     return list;
 }
 
-QStringList PruneArchives(const QString& folder, const QString& store, const Retention& r, const QString& keep,
+}  // namespace
+
+QList<StoredArchive> ArchivesInFolder(const QString& folder, const QString& store, const QString& suffix) {
+    return archivesNamed(folder, QRegularExpression::escape(ArchiveStoreName(store)), suffix);
+}
+
+QList<StoredArchive> ArchivesOfAnyStore(const QString& folder, const QString& suffix) {
+    return archivesNamed(folder, QStringLiteral(".*"), suffix);
+}
+
+QStringList PruneArchives(const QString& folder, const QString& store, const Retention& r, const QString& keep, bool allKinds,
                           QStringList* removed) {
     if (r.keepsAll()) return {};
-    const QList<StoredArchive> all = ArchivesInFolder(folder, store);
+    const QList<StoredArchive> stored = ArchivesInFolder(folder, store);
+    QList<StoredArchive> all;
+    for (const StoredArchive& a : stored)
+        if (allKinds || a.nightly) all << a;
     QList<QDateTime> made;
     for (const StoredArchive& a : all) made << a.made;
-    const QSet<int> kept = RetainedArchives(made, r);
+    QSet<int> kept = RetainedArchives(made, r);
+    kept << 0 << 1;
     const QString keepPath = QFileInfo(keep).absoluteFilePath();
-    // Volumes are named by the hour: one kept archive's volume may share a name with an old one's.
+    // Volumes are named by the hour: one kept archive's volume may share a name with an
+    // old one's; so may an archive of the other kind.
     QStringList keptFiles;
-    for (int i = 0; i < all.size(); ++i)
-        if (kept.contains(i) || QFileInfo(all[i].file).absoluteFilePath() == keepPath)
-            keptFiles << all[i].file << ArchiveVolumes(all[i].file);
+    for (int i = 0; i < stored.size(); ++i) {
+        const qsizetype at = all.indexOf(stored[i]);  // -1: not ours to prune
+        if (at < 0 || kept.contains(int(at)) || QFileInfo(stored[i].file).absoluteFilePath() == keepPath)
+            keptFiles << stored[i].file << ArchiveVolumes(stored[i].file);
+    }
     QStringList failed;
     for (const StoredArchive& a : all) {
         if (keptFiles.contains(a.file)) continue;

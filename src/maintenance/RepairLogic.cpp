@@ -1,6 +1,7 @@
 #include "maintenance/RepairLogic.h"
 
 #include "data/Database.h"
+#include "data/DirectorySwap.h"
 #include "data/Errors.h"
 #include "data/TableUtility.h"
 #include "data/SafeFiles.h"
@@ -72,7 +73,7 @@ RepairResult RepairDatabase(Database& db, const QString& dataDir, const std::fun
     }
 
     // Rebuild beside the data directory, check, swap.
-    const QString parent = QFileInfo(QDir(dataDir).absolutePath()).absolutePath();
+    const QString parent = QFileInfo(RealFolder(dataDir)).absolutePath();
     RemoveDeadStaging(parent);
     StagingDir staging(parent, QStringLiteral("repair"));
     if (!staging.isValid()) {

@@ -67,6 +67,7 @@ TPosSettleForm::TPosSettleForm(Mode mode, PosTicket& ticket, bool moneyRight, bo
         add(split_->remainderCaption(), remainder_ = new QLabel(this));
     }
     add(pay ? QStringLiteral("找零金额") : QStringLiteral("实付金额"), result_ = new QLabel(this));
+    resultCaption_ = qobject_cast<QLabel*>(grid->itemAtPosition(row - 1, 0)->widget());
 
     auto* ok = new QPushButton(QStringLiteral("结帐[F3]"), this);
     auto* close = new QPushButton(QStringLiteral("关闭[F12]"), this);
@@ -122,6 +123,7 @@ TPosSettleForm::TPosSettleForm(Mode mode, PosTicket& ticket, bool moneyRight, bo
 }
 
 QString TPosSettleForm::resultText() const { return result_->text(); }
+QString TPosSettleForm::resultCaption() const { return resultCaption_->text(); }
 QString TPosSettleForm::remainderText() const { return remainder_ ? remainder_->text() : QString(); }
 
 QStringList TPosSettleForm::tenderLines() const {
@@ -154,9 +156,14 @@ void TPosSettleForm::secondChanged() {
     const QString due = due_->text().trimmed();
     if (mode_ == Mode::Credit) return result_->setText(PaidPart(due, second_->text().trimmed(), ticket_.rounding));
     const QString typed = second_->text().trimmed();
-    if (LooksLikePaymentCode(typed)) return result_->clear();
-    const double total = split_->taken() + ParseMoney(typed);
-    result_->setText(total != 0 ? RoundText(ticket_.rounding.decimals, ticket_.rounding.mode, total - ParseMoney(due)) : QString());
+    showChange(LooksLikePaymentCode(typed) ? 0 : ParseMoney(typed), ParseMoney(due));
+}
+
+// While the amounts fall short the box says what is still owed, not a negative change.
+void TPosSettleForm::showChange(double typed, double due) {
+    const ChangeBox box = PaymentChangeBox(split_->taken(), typed, due, ticket_.rounding);
+    resultCaption_->setText(box.caption);
+    result_->setText(box.text);
 }
 
 void TPosSettleForm::refreshTenders() {
@@ -219,48 +226,36 @@ void TPosSettleForm::enteredInSecond() {
 
 void TPosSettleForm::confirm() {
     const QString due = due_->text().trimmed();
-    payment_ = {};
-    payment_.boxes = boxes_;
-    payment_.boxes.due = due;
-    if (pointsFor && !ticket_.memberId.isEmpty()) payment_.points = pointsFor(due);
-    const Rounding& r = ticket_.rounding;
+    const QString points = pointsFor && !ticket_.memberId.isEmpty() ? pointsFor(due) : QString();
+    const Tender cash = CashTender(tenders_);
     if (mode_ == Mode::Pay) {
         const QString typed = second_->text().trimmed();
+        const ConfirmedPayment c = ConfirmPayment(boxes_, due, *split_, typed, cash, ticket_.rounding, points);
+        if (!c.refusal.isEmpty()) {
+            ShowWarningOn(this, c.refusal);
+            second_->setFocus();
+            return;
+        }
+        payment_ = c.payment;
         split_->setDue(ParseMoney(due));
-        const QString refusal = split_->confirmRefusal(typed);
-        if (!refusal.isEmpty()) {
-            ShowWarningOn(this, refusal);
-            second_->setFocus();
-            return;
-        }
-        payment_.tenders = split_->withTyped(CashTender(tenders_), typed);
-        const double total = ParseMoney(RoundText(r.decimals, r.mode, TenderedTotal(payment_.tenders)));
-        payment_.tendered = RoundText(r.decimals, r.mode, total);
-        payment_.change = qMax(0.0, ParseMoney(RoundText(r.decimals, r.mode, total - ParseMoney(due))));
-        // One cash amount reads as it was typed, as before tenders were split.
-        if (split_->lines().isEmpty()) payment_.tendered = typed;
-        result_->setText(total != 0 ? RoundText(r.decimals, r.mode, total - ParseMoney(due)) : QString());
+        showChange(ParseMoney(typed), ParseMoney(due));
     } else {
-        payment_.credit = second_->text().trimmed();
-        const QString refusal = CreditRefusal(due, payment_.credit);
+        const QString credit = second_->text().trimmed();
+        const QString refusal = CreditRefusal(due, credit);
         if (!refusal.isEmpty()) {
             ShowWarningOn(this, refusal);
             second_->setFocus();
             return;
         }
-        if (ParseMoney(payment_.credit) != 0) {
-            TPosCustomerForm customer(this);
-            if (RunModal(customer) != QDialog::Accepted) return;
-            payment_.customer = customer.name();
+        QString customer;
+        if (ParseMoney(credit) != 0) {
+            TPosCustomerForm form(this);
+            if (RunModal(form) != QDialog::Accepted) return;
+            customer = form.name();
         } else if (!AskYesNoOn(this, QStringLiteral("没有赊帐金额，是否结帐"))) {
             return;
         }
-        // The part paid at once is paid in cash.
-        const double paid = ParseMoney(PaidPart(due, payment_.credit, r));
-        if (paid != 0) {
-            const Tender cash = CashTender(tenders_);
-            payment_.tenders = {{cash.id, cash.name, true, paid, QString()}};
-        }
+        payment_ = ConfirmCredit(boxes_, due, credit, customer, cash, ticket_.rounding, points).payment;
     }
     try {
         if (mode_ == Mode::Pay)

@@ -29,7 +29,8 @@ public:
     TKVEdit* secondEdit() const { return second_; }
     // After a confirm: the boxes as saved, and whether the receipt is wanted.
     const PosPayment& payment() const { return payment_; }
-    QString resultText() const;  // "找零金额" or "实付金额"
+    QString resultText() const;  // "找零金额" (or "还差金额") or "实付金额"
+    QString resultCaption() const;
     QString remainderText() const;  // "未付金额" (or "未退金额")
     // The tenders taken so far, one line each: name, amount and the code's last digits.
     QStringList tenderLines() const;
@@ -45,6 +46,7 @@ protected:
 private:
     void dueTyped();
     void secondChanged();
+    void showChange(double typed, double due);
     void takeTender(const Tender& t);
     void enteredInSecond();
     void refreshTenders();
@@ -60,6 +62,7 @@ private:
     QList<Tender> tenders_;
     std::optional<TenderSplit> split_;  // payments only
     QLabel *money_, *rate_, *kickback_, *result_, *dueText_;
+    QLabel* resultCaption_ = nullptr;  // "找零金额", "还差金额" or "实付金额"
     QLabel* taken_ = nullptr;
     QLabel* remainder_ = nullptr;
     QLabel* tenderList_ = nullptr;

@@ -48,6 +48,39 @@ PosTotals LowerAmountDue(const PosTotals& boxes, const QString& due, const Round
     return t;
 }
 
+ConfirmedPayment ConfirmPayment(const PosTotals& boxes, const QString& due, TenderSplit split, const QString& typed,
+                                const Tender& cash, const Rounding& r, const QString& points) {
+    ConfirmedPayment c;
+    c.payment.boxes = boxes;
+    c.payment.boxes.due = due;
+    c.payment.points = points;
+    split.setDue(ParseMoney(due));
+    c.refusal = split.confirmRefusal(typed);
+    if (!c.refusal.isEmpty()) return c;
+    c.payment.tenders = split.withTyped(cash, typed);
+    const double total = ParseMoney(RoundText(r.decimals, r.mode, TenderedTotal(c.payment.tenders)));
+    c.payment.tendered = RoundText(r.decimals, r.mode, total);
+    c.payment.change = qMax(0.0, ParseMoney(RoundText(r.decimals, r.mode, total - ParseMoney(due))));
+    // One cash amount reads as it was typed, as before tenders were split.
+    if (split.lines().isEmpty()) c.payment.tendered = typed;
+    return c;
+}
+
+ConfirmedPayment ConfirmCredit(const PosTotals& boxes, const QString& due, const QString& credit, const QString& customer,
+                               const Tender& cash, const Rounding& r, const QString& points) {
+    ConfirmedPayment c;
+    c.payment.boxes = boxes;
+    c.payment.boxes.due = due;
+    c.payment.points = points;
+    c.payment.credit = credit;
+    c.payment.customer = customer;
+    c.refusal = CreditRefusal(due, credit);
+    if (!c.refusal.isEmpty()) return c;
+    const double paid = ParseMoney(PaidPart(due, credit, r));
+    if (paid != 0) c.payment.tenders = {{cash.id, cash.name, true, paid, QString()}};
+    return c;
+}
+
 QuantityEntry SplitQuantity(const QString& typed) {
     QuantityEntry e;
     e.text = typed.trimmed();
@@ -233,7 +266,7 @@ bool PosTicket::start() {
     } catch (const Abort&) {
         if (Query.editing()) Query.cancel();
         throw;
-    } catch (const ServerLostError&) {
+    } catch (const ShopLostError&) {
         if (Query.editing()) Query.cancel();
         throw;
     } catch (const std::exception&) {
@@ -597,7 +630,7 @@ bool PosTicket::recall(const QString& sellRecordId) {
         load(sellRecordId);
         if (Query.isEmpty()) AbortAction();
         audit(kAuditRecall, QString(), ticketValue(), false);
-    } catch (const ServerLostError&) {
+    } catch (const ShopLostError&) {
         clear();
         throw;
     } catch (...) {
@@ -739,8 +772,9 @@ void PosTicket::saveTicket(const QList<TenderLine>& tenders, double change, cons
         zeroOtherTicketGroup();
         Query.post();
         tx.commit();
-    } catch (const ServerLostError&) {
-        // Whether a COMMIT that broke off was done is read on the next try.
+    } catch (const ShopLostError&) {
+        // Told why the till cannot take the money now. Whether a COMMIT that broke off
+        // was done is read on the next try.
         undo();
         HandleCurrentException(nullptr);
         throw;
@@ -807,6 +841,8 @@ void PosTicket::credit(const PosPayment& p) {
     if (owe != 0) Query.fieldByName(QStringLiteral("CLIENT_NAME")).setValue(p.customer);
     saveTicket(p.tenders, 0, before);
 }
+
+void PosTicket::checkShopInPlace() const { Query.database().checkInPlace(); }
 
 bool PosTicket::mayClose() {
     if (!hasTicket()) return true;

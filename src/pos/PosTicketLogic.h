@@ -77,6 +77,20 @@ struct PosPayment {
     bool cashMoved() const;
 };
 
+// The payment the payment dialog confirms: the boxes with the amount due as confirmed,
+// the tenders taken with the typed amount as cash, the tendered total and the change;
+// or the refusal, in the system's words, when it may not be saved.
+struct ConfirmedPayment {
+    PosPayment payment;
+    QString refusal;
+};
+ConfirmedPayment ConfirmPayment(const PosTotals& boxes, const QString& due, TenderSplit split, const QString& typed,
+                                const Tender& cash, const Rounding& r, const QString& points);
+// The credit the credit dialog confirms (the customer asked for when the credit is not 0):
+// the part paid at once is paid in cash.
+ConfirmedPayment ConfirmCredit(const PosTotals& boxes, const QString& due, const QString& credit, const QString& customer,
+                               const Tender& cash, const Rounding& r, const QString& points);
+
 class PosTicket {
 public:
     PosTicket();
@@ -167,6 +181,10 @@ public:
     // payment may turn out to have gone through. Throws ServerLostError while the server
     // cannot be reached.
     PosCatchUp catchUp();
+
+    // ShopMovedError when the shop was taken from under this till (its lock file or
+    // database file is no longer the one at its path): asked before the money is taken.
+    void checkShopInPlace() const;
 
     // Closing rules of the screen: true when the window may close (an empty saved
     // ticket is deleted on the way).

@@ -25,8 +25,20 @@ struct ReceiptBody {
 // the credit.
 ReceiptBody BuildReceiptBody(const ReceiptTicket& ticket, const PosSettingsData& settings, bool paid, double amountA,
                              double amountB, const QString& cashier);
-// The amounts line of one ticket line, each value starting under its heading word.
+// The amounts line of one ticket line, each value starting under its heading word; a
+// value too wide for its column moves to a line of its own (lines joined by LF).
 QByteArray ReceiptAmountsLine(const QString& price, const QString& number, double kickback, double money, bool wide);
+// Characters a line of the paper holds: 40 on 75 mm, 32 on 58 mm.
+int ReceiptPaperColumns(bool wide);
+// Figures placed at their column starts (bytes from the left edge). One that would run
+// into the next column (a blank stays between two figures) or past the paper's edge
+// moves to a line of its own, at its start when it fits there, else against the right
+// edge: no figure is ever cut or run into another. The lines joined by LF, no LF at
+// the end. When every figure fits, the bytes are those of padding to each start.
+QByteArray PlaceFigures(const QStringList& values, const QList<int>& starts, int columns);
+// A text printed on one line when it fits the paper, else broken at its last blank
+// before the edge (or at the edge, never inside a character); every line ends with LF.
+QByteArray FitLine(const QString& text, int columns);
 // Two decimals, rounded half away from zero.
 QString F2(double value);
 

@@ -79,10 +79,10 @@ std::optional<ReceiptTicket> LoadReceiptTicket(const QString& sellRecordId, cons
     for (const StoredTender& s : ReadTicketTenders(QStringLiteral("KV_POS_SELL_TENDER_TABLE"), sellRecordId))
         t.Tenders.append({s.name, s.cash, s.tendered, s.net, s.reference});
 
-    // No ORDER BY: line keys begin with a counter that does not sort as text, so the
-    // order they were written in is the table's own.
+    // In the order they were written: line keys begin with their counter (1, 2 ... 10),
+    // so by length first. A server keeps no order of its own (a changed line moves).
     auto lines = OpenSqlQuery(kDb, QStringLiteral("SELECT * FROM KV_POS_SELL_DETAIL_TABLE WHERE SELL_RECORD_ID = ") +
-                                       Quoted(sellRecordId));
+                                       Quoted(sellRecordId) + QStringLiteral(" ORDER BY LENGTH(DETAIL_RECORD_ID), DETAIL_RECORD_ID"));
     for (; lines && !lines->eof(); lines->next()) {
         ReceiptLine l;
         l.DetailRecordId = Str(*lines, QStringLiteral("DETAIL_RECORD_ID"));

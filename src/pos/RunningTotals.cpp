@@ -17,11 +17,10 @@ const QByteArray kLF("\n");
 QByteArray Line(const QString& text) { return ToGbk(text) + kLF; }
 QString W(bool wide, const char* w75, const char* w58) { return QString::fromUtf8(wide ? w75 : w58); }
 
-// Values placed after padding to each column start; one that runs on is cut there.
-QByteArray Columns(const QStringList& values, const QList<int>& starts) {
-    QString line;
-    for (int i = 0; i < values.size(); ++i) line = PadSpaces(line, starts[i]) + values[i];
-    return Line(line);
+// Values after each heading word; one too wide for its column (or the paper) moves to
+// a line of its own rather than being cut or running off the paper.
+QByteArray Columns(const QStringList& values, const QList<int>& starts, bool wide) {
+    return PlaceFigures(values, starts, ReceiptPaperColumns(wide)) + kLF;
 }
 
 struct Blocks {
@@ -39,16 +38,16 @@ Blocks Build(const RunningTotals& t, const TotalsHeading& h, const PosSettingsDa
     Blocks b;
     // Centred by its byte length; a name as wide as the paper starts at the edge.
     const int blanks = qMax(0, (width - GbkLength(h.storeName)) / 2);
-    b.heading = kLF + Line(QString(blanks, u' ') + h.storeName) + kLF;
+    b.heading = kLF + FitLine(QString(blanks, u' ') + h.storeName, ReceiptPaperColumns(wide)) + kLF;
     b.people = Line(W(wide, " 姓名          编号        统计日期", " 姓名       编号     统计日期")) +
-               Columns({h.cashierName, h.cashierId, h.date}, wide ? QList<int>{6, 20, 36} : QList<int>{6, 17, 30});
+               Columns({h.cashierName, h.cashierId, h.date}, wide ? QList<int>{6, 20, 36} : QList<int>{6, 17, 30}, wide);
     const QList<int> amounts = wide ? QList<int>{6, 16, 26, 36} : QList<int>{6, 14, 22, 30};
     b.sellTitle = Line(W(wide, "---------------商品销售----------------", "-----------商品销售------------"));
     b.sellBody = Line(W(wide, " 折扣      销售      收款      赊帐", " 折扣    销售    收款    赊帐")) +
-                 Columns({F2(t.sellKickback), F2(t.sellReal), F2(t.sellCash), F2(t.sellOwe)}, amounts);
+                 Columns({F2(t.sellKickback), F2(t.sellReal), F2(t.sellCash), F2(t.sellOwe)}, amounts, wide);
     b.returnTitle = Line(W(wide, "---------------客户退货----------------", "-----------客户退货------------"));
     b.returnBody = Line(W(wide, " 折扣      退货      退款      赊帐", " 折扣    退货    退款    赊帐")) +
-                   Columns({F2(t.returnKickback), F2(t.returnReal), F2(t.returnCash), F2(t.returnOwe)}, amounts);
+                   Columns({F2(t.returnKickback), F2(t.returnReal), F2(t.returnCash), F2(t.returnOwe)}, amounts, wide);
     // Each tender on a line of its own: taken, paid back and what is left.
     if (AnyNonCash(t.tenders)) {
         b.tenderTitle = Line(W(wide, "---------------付款方式----------------", "-----------付款方式------------"));
@@ -56,10 +55,10 @@ Blocks Build(const RunningTotals& t, const TotalsHeading& h, const PosSettingsDa
         const QList<int> starts = wide ? QList<int>{1, 16, 26, 36} : QList<int>{1, 14, 22, 30};
         for (const TenderTotal& tender : t.tenders)
             if (tender.cash || tender.sell != 0 || tender.ret != 0)
-                b.tenderBody += Columns({tender.name, F2(tender.sell), F2(tender.ret), F2(tender.net())}, starts);
+                b.tenderBody += Columns({tender.name, F2(tender.sell), F2(tender.ret), F2(tender.net())}, starts, wide);
     }
     b.rule = QByteArray(width, '-') + kLF;
-    b.cash = Line(QStringLiteral("现金合计：") + F2(t.cashTotal()));
+    b.cash = FitLine(QStringLiteral("现金合计：") + F2(t.cashTotal()), ReceiptPaperColumns(wide));
     b.tail = kLF + QByteArray(qMax(0, s.ExtraFeedLines), '\n') + s.CutCommand;
     return b;
 }

@@ -615,6 +615,7 @@ void TSellPosForm::settle(bool credit) {
         ShowWarningOn(this, QStringLiteral("您没有金额权限,不能赊账销售商品"));
         return;
     }
+    Ticket.checkShopInPlace();
     TPosSettleForm dialog(credit ? TPosSettleForm::Mode::Credit : TPosSettleForm::Mode::Pay, Ticket, moneyRight(),
                           !credit && Devices.printMode == QStringLiteral("选择打印"), this);
     if (PointsFor) dialog.pointsFor = [this](const QString& due) { return PointsFor(Ticket.sellType, ParseMoney(due)); };

@@ -98,6 +98,14 @@ QString PaymentCodeTail(const QString& code) {
     return code.trimmed().isEmpty() ? QString() : QStringLiteral(" 尾号") + code.trimmed().right(4);
 }
 
+ChangeBox PaymentChangeBox(double taken, double typed, double due, const Rounding& r) {
+    const double total = ParseMoney(RoundText(r.decimals, r.mode, taken + typed));
+    const double change = ParseMoney(RoundText(r.decimals, r.mode, total - due));
+    if (total == 0) return {QStringLiteral("找零金额"), QString()};
+    if (change < 0) return {QStringLiteral("还差金额"), RoundText(r.decimals, r.mode, -change)};
+    return {QStringLiteral("找零金额"), RoundText(r.decimals, r.mode, change)};
+}
+
 double TenderedTotal(const QList<TenderLine>& lines) {
     double sum = 0;
     for (const TenderLine& l : lines) sum += l.amount;

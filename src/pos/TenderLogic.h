@@ -92,6 +92,14 @@ private:
     QList<TenderLine> lines_;
 };
 
+// The payment dialog's change box while amounts are taken and typed: "找零金额" and the
+// change once they cover the amount due; while they fall short, "还差金额" and what is
+// still owed, never a negative change. Empty before anything is taken or typed.
+struct ChangeBox {
+    QString caption, text;
+};
+ChangeBox PaymentChangeBox(double taken, double typed, double due, const Rounding& r);
+
 // The taken total of some lines and the change they give on an amount due.
 double TenderedTotal(const QList<TenderLine>& lines);
 

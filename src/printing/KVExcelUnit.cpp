@@ -297,7 +297,7 @@ TExcelExport ExcelExportFor(const TReportDefinition& report, TDataSet& data) {
     for (const TReportColumn& c : report.columns) {
         if (c.field.isEmpty()) continue;
         if (c.total) {
-            e.Footer.push_back({FormatMoney(report.totalDecimals, true, totals[i]), {}});
+            e.Footer.push_back({c.quantity ? QuantityText(totals[i]) : FormatMoney(report.totalDecimals, true, totals[i]), {}});
         } else if (!captionPlaced) {
             e.Footer.push_back({report.totalCaption, {}});
             captionPlaced = true;

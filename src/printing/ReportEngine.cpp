@@ -4,8 +4,8 @@
 #include "data/DataSet.h"
 #include "data/GbkText.h"
 #include "platform/Settings.h"
+#include "printing/PdfTextLayer.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringView>
 #include <algorithm>
 #include <array>
@@ -46,6 +47,9 @@ QFont ReportFont(double pt, bool bold) {
     f.setPixelSize(std::max(1, int(std::lround(pt * kMmPerPoint * 10))));
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Latin runs unshaped: a digit beside a letter ("5kg", "330ml") keeps the glyph the
+    // font maps it to; a shaped variant has no character in the PDF's text layer.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 
@@ -597,7 +601,7 @@ private:
     void totalsRow(const QString& caption, const std::vector<double>& sums, Row::Kind kind) {
         QStringList cells;
         for (size_t i = 0; i < r_.columns.size(); ++i)
-            cells << (r_.columns[i].total ? FormatMoney(r_.totalDecimals, r_.totalSign, sums[i]) : QString());
+            cells << (r_.columns[i].total ? ColumnTotalText(r_, r_.columns[i], sums[i]) : QString());
         if (at_ >= 0) cells[at_] = caption;
         table_.add(cells, kind, at_);
     }
@@ -1081,6 +1085,10 @@ double ColumnWidthMm(int bytes, double pointSize) {
     return std::max(1, bytes) * pointSize * kMmPerPoint / 2.0 + 2 * kCellPadMm;
 }
 
+QString ColumnTotalText(const TReportDefinition& report, const TReportColumn& column, double sum) {
+    return column.quantity ? QuantityText(sum) : FormatMoney(report.totalDecimals, report.totalSign, sum);
+}
+
 QString PageFooterText(int page, int pageCount) {
     return QStringLiteral("共%1页  第%2页").arg(pageCount).arg(page);
 }
@@ -1177,24 +1185,33 @@ bool PrintReportPages(const TReportPages& pages, QPrinter& printer, const std::f
 bool SaveReportPdf(const TReportLayout& layout, const QString& fileName) { return SaveReportPdf(TReportPages(layout), fileName); }
 
 bool SaveReportPdf(const TReportPages& pages, const QString& fileName, const std::function<bool(int)>& progress) {
-    QPdfWriter pdf(fileName);
-    if (!pdf.setPageLayout(QPageLayout(QPageSize(pages.pageMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                       QPageLayout::Portrait, QMarginsF())))
-        return false;
-    pdf.setResolution(300);
-    pdf.setCreator(QStringLiteral("kvshop"));
-    QPainter painter;
-    if (!painter.begin(&pdf)) return false;
-    for (int p = 0; p < pages.pageCount(); ++p) {
-        if (progress && !progress(p)) {
-            painter.end();
-            QFile::remove(fileName);
-            return false;
+    const auto setUp = [&pages](QPdfWriter& pdf) {
+        pdf.setPageLayout(QPageLayout(QPageSize(pages.pageMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                      QPageLayout::Portrait, QMarginsF()));
+        pdf.setResolution(300);
+        pdf.setCreator(QStringLiteral("kvshop"));
+    };
+    // Each character printed, once: the pages are made one at a time and not kept.
+    QString printed;
+    QSet<char16_t> seen;
+    const auto paint = [&](QPainter& painter, QPdfWriter& pdf) {
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            if (progress && !progress(p)) return false;
+            if (p > 0) pdf.newPage();
+            const TReportPage page = pages.page(p);
+            for (const TReportItem& item : page.items)
+                for (QChar c : item.text)
+                    if (!seen.contains(c.unicode())) {
+                        seen.insert(c.unicode());
+                        printed += c;
+                    }
+            PaintReportPage(painter, page, 300 / 25.4);
         }
-        if (p > 0) pdf.newPage();
-        PaintReportPage(painter, pages.page(p), 300 / 25.4);
-    }
-    return painter.end();
+        return true;
+    };
+    // The page's text reads as printed: 月 and 米, not the radicals that share their glyphs.
+    return WritePdfFile(fileName, [&printed] { return PrintedCharacters(printed, {ReportFont(10, false), ReportFont(10, true)}); },
+                        setUp, paint);
 }
 
 TReportPaper PaperFromOption(const QString& optionText) {

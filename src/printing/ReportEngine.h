@@ -56,6 +56,7 @@ struct TReportColumn {
     int decimals = -1;      // numbers shown with this many decimals; -1: as stored
     bool wrap = false;      // text broken every `width` bytes (codes and numbers never); any text wraps when it must
     double wrappedPointSize = 0;  // a cell that fills its width or wraps prints at this size; 0: the report's
+    bool quantity = false;  // its total is a quantity: the number alone, never money
 };
 
 struct TReportDefinition {
@@ -143,6 +144,9 @@ TReportLayout LayoutReport(const TReportDefinition& report, TDataSet& data);
 // Lays out pages from explicit rows of cell texts (no data set).
 TReportLayout LayoutReportRows(const TReportDefinition& report, const std::vector<QStringList>& rows);
 
+// A column's total as printed: a quantity as a plain number, money through FormatMoney
+// with the report's decimals and sign.
+QString ColumnTotalText(const TReportDefinition& report, const TReportColumn& column, double sum);
 // The page count footer text: "共" n "页  第" p "页".
 QString PageFooterText(int page, int pageCount);
 // Width in millimetres of a column of `bytes` GBK bytes at the point size.

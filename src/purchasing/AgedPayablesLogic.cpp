@@ -10,12 +10,25 @@ namespace kv {
 
 namespace {
 
-// What a document still owes: the stored owed amount, or due less paid when it has none.
-const QString kOwed = QStringLiteral("COALESCE(STOCK_OWE_MONEY, COALESCE(STOCK_SHOULD_MONEY,0) - COALESCE(STOCK_ALREADY_MONEY,0))");
+// What the shop still owes on a verified account: a payable's owed amount (or due less
+// paid when it has none), less what the provider still owes back on a receivable (a
+// verified stock-return the provider has not refunded), so both move the balance.
+QString amount(const char* group, const char* part) {
+    return QStringLiteral("COALESCE(%1_%2_MONEY,0)").arg(QLatin1String(group), QLatin1String(part));
+}
+QString owed(const char* group) {
+    return QStringLiteral("COALESCE(%1_OWE_MONEY, %2 - %3)").arg(QLatin1String(group), amount(group, "SHOULD"), amount(group, "ALREADY"));
+}
+QString signedBy(const QString& payable, const QString& receivable) {
+    return QStringLiteral("(CASE WHEN PLAN_TYPE = ") + Quoted(QString::fromUtf8(kReceivable)) + QStringLiteral(" THEN -(") + receivable +
+           QStringLiteral(") ELSE ") + payable + QStringLiteral(" END)");
+}
+const QString kOwed = signedBy(owed("STOCK"), owed("RETURN"));
 
 QString owingDocuments(const QDate& day) {
-    return QStringLiteral("PLAN_TYPE = ") + Quoted(QString::fromUtf8(kPayable)) + QStringLiteral(" AND STATUS = '已审核' AND BILL_DATE <= ") +
-           DateLiteral(day) + QStringLiteral(" AND ") + kOwed + QStringLiteral(" <> 0");
+    return QStringLiteral("PLAN_TYPE IN (") + Quoted(QString::fromUtf8(kPayable)) + QStringLiteral(", ") +
+           Quoted(QString::fromUtf8(kReceivable)) + QStringLiteral(") AND STATUS = '已审核' AND BILL_DATE <= ") + DateLiteral(day) +
+           QStringLiteral(" AND ") + kOwed + QStringLiteral(" <> 0");
 }
 
 // The first day of each older bucket: a document of that day or before is that old.
@@ -51,7 +64,10 @@ QString AgedPayablesSql(const QDate& day) {
 }
 
 QString ProviderStatementSql(const QString& providerId, const QString& providerName, const QDate& day) {
-    return QStringLiteral("SELECT BILL_DATE, BILL_ID, BILL_TYPE, INVOICE_TYPE, INVOICE_ID, STOCK_SHOULD_MONEY, STOCK_ALREADY_MONEY, ") + kOwed +
+    // A return's amounts count against the payables: due, refunded and still owed back, negative.
+    return QStringLiteral("SELECT BILL_DATE, BILL_ID, BILL_TYPE, INVOICE_TYPE, INVOICE_ID, ") +
+           signedBy(QStringLiteral("STOCK_SHOULD_MONEY"), amount("RETURN", "SHOULD")) + QStringLiteral(" AS STOCK_SHOULD_MONEY, ") +
+           signedBy(QStringLiteral("STOCK_ALREADY_MONEY"), amount("RETURN", "ALREADY")) + QStringLiteral(" AS STOCK_ALREADY_MONEY, ") + kOwed +
            QStringLiteral(" AS STOCK_OWE_MONEY, BILL_RECORD_ID FROM KV_STOCK_MASTER_TABLE WHERE PROVIDER_ID = ") + Quoted(providerId) +
            QStringLiteral(" AND PROVIDER_NAME = ") + Quoted(providerName) + QStringLiteral(" AND ") + owingDocuments(day) +
            QStringLiteral(" ORDER BY BILL_DATE, BILL_ID");

@@ -1,8 +1,9 @@
 #pragma once
 // Aged payables without widgets: what is still owed to each provider on verified
-// payables, by the age of the document on a day (0-30, 31-60, 61-90 and over 90 days),
+// accounts, by the age of the document on a day (0-30, 31-60, 61-90 and over 90 days),
 // and a provider's statement of the documents behind it, to reconcile with the
-// provider's invoices.
+// provider's invoices. A verified receivable (a stock-return the provider has not yet
+// refunded) counts against what is owed, in its own document's age.
 
 #include <QDate>
 #include <QString>

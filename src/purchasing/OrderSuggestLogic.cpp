@@ -102,7 +102,9 @@ QString MakeDraftStockIn(const QString& providerId, const QString& providerName,
                          const QDate& date) {
     const StockColumns& c = StockColumnsOf(StockBillKind::Into);
     Transaction tx(db());
-    const QString record = TimeStampId(c.prefix, QDateTime::currentDateTime(), QStringLiteral("KV_STOCK_MASTER_TABLE.BILL_RECORD_ID"));
+    // The scope the document window's generator keeps: a draft and a document typed in the
+    // same second never share a record id (and so their lines and payments).
+    const QString record = TimeStampId(c.prefix, QDateTime::currentDateTime(), QStringLiteral("KV_STOCK_MASTER_TABLE.BILL_RECORD_ID."));
     SerialRequest serial;
     serial.kind = QStringLiteral("Y");
     serial.field = QStringLiteral("BILL_ID");

@@ -57,57 +57,15 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
     const QString alreadyLabel = ret ? S("已收金额") : S("已付金额");
     const QString oweLabel = ret ? S("未收金额") : S("未付金额");
 
-    QyMaster.setTableName(S("KV_STOCK_MASTER_TABLE"));
-    QyMaster.useTableStatements();
-    QyMaster.KeyValue = S("BILL_RECORD_ID");
-    QyMaster.DetailTable = S("KV_STOCK_DETAIL_TABLE");
-    QyMaster.DetailDError = LineName;
-    QyMaster.FieldsData = {
-        {.FieldName = "BILL_ID", .DisplayLabel = "单据编号", .DisplayWidth = 14, .Footer = "@Count", .FindKind = "T", .Required = true},
-        {.FieldName = "BILL_DATE", .DisplayLabel = dateLabel, .DisplayWidth = 11, .Kind = "D", .FindKind = "D"},
-        {.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 10, .FindKind = "T"},
-        {.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 20, .FindKind = "DT", .Required = true},
-        {.FieldName = "PROVIDER_REGION_ID", .DisplayLabel = "厂商区域", .DisplayWidth = -2, .FindKind = "BS"},
-        {.FieldName = c.headMoney, .DisplayLabel = ret ? "采购金额" : "商品金额", .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
-        {.FieldName = c.headTax, .DisplayLabel = "税金折扣", .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
-        {.FieldName = c.headShould, .DisplayLabel = shouldLabel, .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
-        {.FieldName = c.headAlready, .DisplayLabel = alreadyLabel, .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
-        {.FieldName = c.headOwe, .DisplayLabel = oweLabel, .Footer = "@Sum", .Kind = "N", .FindKind = "T"},
-        {.FieldName = "EMPLOYEE_NAME", .DisplayLabel = "经办人员", .DisplayWidth = 8, .FindKind = "DT"},
-        {.FieldName = "INVOICE_TYPE", .DisplayLabel = "发票类别", .DisplayWidth = 8, .FindKind = "DT"},
-        {.FieldName = "INVOICE_ID", .DisplayLabel = "发票编号", .DisplayWidth = 10, .FindKind = "T"},
-        {.FieldName = "STATUS", .DisplayLabel = "状态", .DisplayWidth = 8, .Extra = "未审核;已审核", .FindKind = "B"},
-        {.FieldName = "VERIFY_NAME", .DisplayLabel = "审核人员", .DisplayWidth = 8, .FindKind = "T"},
-        {.FieldName = "VERIFY_DATE", .DisplayLabel = "审核日期", .Kind = "D", .FindKind = "D"},
-        {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 20, .FindKind = "T"}};
-    if (ret) QyMaster.FieldsData.push_back({.FieldName = "RETURN_CAUSE", .DisplayLabel = "退货原因", .DisplayWidth = 12, .FindKind = "T"});
-
-    // Each kind counts its own yearly series: stock-in and return numbers never mix.
-    QyMaster.InsertData = {
-        {.FieldName = "BILL_RECORD_ID", .Kind = "T", .Prefix = c.prefix},
-        {.FieldName = "BILL_TYPE", .Label = "单据类别", .Value = c.billType, .Kind = "A"},
-        {.FieldName = "PLAN_TYPE", .Label = "帐款类别", .Value = c.planType, .Kind = "A"},
-        {.FieldName = "STATUS", .Label = "状态", .Value = "未审核", .Kind = "A"},
-        {.FieldName = "CREATE_NAME", .Label = "建档人员", .Value = AppUserName, .Kind = "A"},
-        {.FieldName = "CREATE_DATE", .Label = "建档日期", .Value = QDate::currentDate().toString(Qt::ISODate), .Kind = "A"}};
-    QyMaster.EditData = {{.FieldName = "EDIT_NAME", .Label = "修改人员", .Value = AppUserName},
-                         {.FieldName = "EDIT_DATE", .Label = "修改日期", .Value = QDate::currentDate().toString(Qt::ISODate)}};
-    TCheckData provider;
-    provider.Fields = {{.FieldName = "PROVIDER_ID", .ColumnName = "PROVIDER_ID"},
-                       {.FieldName = "PROVIDER_NAME", .ColumnName = "PROVIDER_NAME"}};
-    provider.Message = S("供货厂商资料数据库中找不到该名称的供货厂商");
-    provider.SqlHead = S("SELECT PROVIDER_REGION_ID FROM KV_PROVIDER_TABLE WHERE ");
-    provider.CopyFields = S("PROVIDER_REGION_ID");
-    provider.KeyField = S("PROVIDER_NAME");
-    QyMaster.CheckData = {provider};
+    SetUpStockBillHead(QyMaster, kind, AppUserName, QDate::currentDate());
     // A new document keeps the employee of the one shown before it.
     QyMaster.BeforeInsert = [this](TDataSet& head) {
         previousEmployee_ = head.active() && !head.isEmpty() ? head.fieldByName(S("EMPLOYEE_NAME")).asString() : QString();
     };
-    QyMaster.OnNewRecord = [this](TDataSet& head) {
-        head.fieldByName(S("BILL_DATE")).setValue(QDate::currentDate().toString(Qt::ISODate));
+    const auto fillNew = QyMaster.OnNewRecord;
+    QyMaster.OnNewRecord = [this, fillNew](TDataSet& head) {
+        fillNew(head);
         if (!previousEmployee_.isEmpty()) head.fieldByName(S("EMPLOYEE_NAME")).setValue(previousEmployee_);
-        if (!IsAutoNumbered(columns().autoSwitch)) head.fieldByName(S("BILL_ID")).setValue(S("  "));
     };
     QyMaster.BeforeDelete = [this](TDataSet& head) {
         if (StockBillHasMoneyRows(head.fieldByName(S("BILL_RECORD_ID")).asString())) {
@@ -116,37 +74,7 @@ TStockBillForm::TStockBillForm(StockBillKind kind, QWidget* owner) : TKVBillForm
         }
     };
 
-    QyDetail.setTableName(S("KV_STOCK_DETAIL_TABLE"));
-    QyDetail.useTableStatements();
-    QyDetail.setSql(S("SELECT * FROM KV_STOCK_DETAIL_TABLE WHERE BILL_RECORD_ID = :BILL_RECORD_ID ORDER BY DETAIL_RECORD_ID"));
-    QyDetail.FieldsData = {
-        {.FieldName = "DETAIL_RECORD_ID", .DisplayLabel = "序号", .DisplayWidth = 4},
-        {.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 14, .Footer = "@Count", .Required = true},
-        {.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 20, .Required = true},
-        {.FieldName = "ENDPRODUCT_UNIT", .DisplayLabel = "单位", .DisplayWidth = 6},
-        {.FieldName = c.price, .DisplayLabel = "商品单价", .Kind = "N"},
-        {.FieldName = c.number, .DisplayLabel = "商品数量", .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.money, .DisplayLabel = "商品金额", .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.tax, .DisplayLabel = "税金折扣", .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.detail, .DisplayLabel = shouldLabel, .Footer = "@Sum", .Kind = "N"},
-        {.FieldName = c.costPrice, .DisplayLabel = "成本价", .Kind = "N"},
-        {.FieldName = "NOTE", .DisplayLabel = "备注", .DisplayWidth = 16}};
-    TCheckData known;
-    known.Fields = {{.FieldName = "ENDPRODUCT_ID", .ColumnName = "ENDPRODUCT_ID"},
-                    {.FieldName = "ENDPRODUCT_NAME", .ColumnName = "ENDPRODUCT_NAME"}};
-    known.Message = S("商品资料数据库中没有此商品记录");
-    known.SqlHead = S("SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE WHERE ");
-    QyDetail.CheckData = {known};
-    QyDetail.InsertData = {
-        {.FieldName = "BILL_RECORD_ID", .Value = "BILL_RECORD_ID", .SourceDataSet = &QyMaster, .Kind = "B"},
-        {.FieldName = "CREATE_NAME", .Label = "建档人员", .Value = AppUserName, .Kind = "A"},
-        {.FieldName = "CREATE_DATE", .Label = "建档日期", .Value = QDate::currentDate().toString(Qt::ISODate), .Kind = "A"}};
-    QyDetail.AfterInsert = [this](TDataSet& lines) {
-        const QString head = QyMaster.fieldByName(S("BILL_RECORD_ID")).asString();
-        const double last = QueryNumber(
-            kDb, S("SELECT MAX(DETAIL_RECORD_ID) FROM KV_STOCK_DETAIL_TABLE WHERE BILL_RECORD_ID = ") + Quoted(head));
-        lines.fieldByName(S("DETAIL_RECORD_ID")).setValue(int(last) + 1);
-    };
+    SetUpStockBillLines(QyDetail, QyMaster, kind, AppUserName, QDate::currentDate());
 
     auto* head = new FieldPanel(DSMaster, SheetDetail, 4);
     // The provider first: a provider looked up moves the focus on to the date.
@@ -342,12 +270,7 @@ void TStockBillForm::firstShow() {
     TKVBillForm::firstShow();
     keepCostPrice_ = PurchaseKeepsCostPrice();
     rounding_ = PurchaseRounding();
-    if (IsAutoNumbered(columns().autoSwitch)) {
-        TInsertData number{.FieldName = "BILL_ID", .Label = "单据编号", .Width = 11, .Kind = "Y"};
-        number.ExtraCondition = S("BILL_TYPE = ") + Quoted(columns().billType);
-        QyMaster.InsertData.push_back(number);
-        setNumberField(EditBillId, EditProviderName);
-    }
+    if (IsAutoNumbered(columns().autoSwitch)) setNumberField(EditBillId, EditProviderName);
     // The find dialog at once; closed, the list opens empty.
     FindFormDialog->AllRowsSql = S("SELECT * FROM KV_STOCK_MASTER_TABLE WHERE  BILL_TYPE = ") + Quoted(columns().billType) + ListSqlOrder;
     FindFormDialog->PopupWindow = [this](const TFieldsData& f, const QString&) { return findPick(f); };

@@ -5,6 +5,7 @@
 #include "data/GoodsStock.h"
 #include "purchasing/StockVerifyLogic.h"
 
+#include <QDate>
 #include <QString>
 
 namespace kv {
@@ -18,6 +19,17 @@ struct StockColumns {
     QString moneyType, moneyAmount;      // payment ("付款单据", PAY_MONEY) or receipt
 };
 const StockColumns& StockColumnsOf(StockBillKind kind);
+
+class TKVQuery;
+class TDataSet;
+
+// The rules a document's head and lines are saved by, the same in the document window
+// and wherever a document is entered: the fields and their checks (a number of blanks
+// is no number), the provider and goods on file, the values of a new row and of an
+// edit. A new head is dated today; a number typed by hand starts as two blanks for the
+// user to type over, one numbered automatically is drawn at the save.
+void SetUpStockBillHead(TKVQuery& head, StockBillKind kind, const QString& user, const QDate& today);
+void SetUpStockBillLines(TKVQuery& lines, TKVQuery& head, StockBillKind kind, const QString& user, const QDate& today);
 
 // The purchase money rounding: KV_DECIMAL_TABLE's "商品采购单据" entry.
 Rounding PurchaseRounding();

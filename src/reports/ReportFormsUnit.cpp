@@ -236,68 +236,6 @@ KindNames namesOf(ReportKind k) {
     return {};
 }
 
-TFieldsData amount(const char* field, const char* label, bool visible = true) {
-    return {.FieldName = field, .DisplayLabel = label, .DisplayWidth = 20, .Footer = "@Sum", .FooterFormat = "#,##0.00", .Kind = "N",
-            .Visible = visible};
-}
-TFieldsData number(const char* field, const char* label) {
-    return {.FieldName = field, .DisplayLabel = label, .DisplayWidth = 12, .Footer = "@Sum", .Kind = "N"};
-}
-
-std::vector<TFieldsData> fieldsOf(ReportKind k) {
-    using F = TFieldsData;
-    switch (k) {
-    case ReportKind::PayReturn:
-        return {F{.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 12, .Footer = "合计:"},
-                F{.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 24, .Footer = "@Count"},
-                amount("SUM_PAY_MONEY_STOCK", "付款金额"), amount("SUM_RETURN_MONEY_STOCK", "收款金额"),
-                amount("SUM_PAY_RETURN_MONEY_STOC", "合计")};
-    case ReportKind::PlanReturn:
-        return {F{.FieldName = "PROVIDER_ID", .DisplayLabel = "厂商编号", .DisplayWidth = 12, .Footer = "合计:"},
-                F{.FieldName = "PROVIDER_NAME", .DisplayLabel = "厂商名称", .DisplayWidth = 24, .Footer = "@Count"},
-                amount("SUM_STOCK_SHOULD_MONEY", "应付金额"), amount("SUM_STOCK_ALREADY_MONEY", "已付金额"),
-                amount("SUM_STOCK_OWE_MONEY", "未付金额"), amount("SUM_RETURN_SHOULD_MONEY", "应收金额"),
-                amount("SUM_RETURN_ALREADY_MONEY", "已收金额"), amount("SUM_RETURN_OWE_MONEY", "未收金额")};
-    case ReportKind::StockEndproduct:
-        return {F{.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 14, .Footer = "合计:"},
-                F{.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 24, .Footer = "@Count"},
-                F{.FieldName = "ENDPRODUCT_UNIT", .DisplayLabel = "单位", .DisplayWidth = 6},
-                number("SUM_STOCK_NUMBER", "采购数量"), amount("SUM_STOCK_MONEY", "采购金额"),
-                amount("SUM_STOCK_TAX_MONEY", "税金及折扣"), amount("SUM_STOCK_DETAIL_MONEY", "实购金额"),
-                number("SUM_RETURN_NUMBER", "退货数量"), amount("SUM_RETURN_MONEY", "退货金额"),
-                amount("SUM_RETURN_TAX_MONEY", "退货折扣"), amount("SUM_RETURN_DETAIL_MONEY", "实退金额"),
-                amount("SUM_STOCK_GAIN_MONEY", "采购利润", false), amount("SUM_RETURN_GAIN_MONEY", "退货利润", false)};
-    case ReportKind::SellEndproduct:
-        return {F{.FieldName = "ENDPRODUCT_ID", .DisplayLabel = "商品编码", .DisplayWidth = 14, .Footer = "合计:"},
-                F{.FieldName = "ENDPRODUCT_NAME", .DisplayLabel = "商品名称", .DisplayWidth = 24, .Footer = "@Count"},
-                F{.FieldName = "ENDPRODUCT_UNIT", .DisplayLabel = "单位", .DisplayWidth = 6},
-                number("SELL_NUMBER", "销售数量"), amount("SELL_MONEY", "销售金额"),
-                amount("SELL_KICKBACK_MONEY", "销售折扣金额"), amount("SELL_REAL_MONEY", "实收金额"),
-                amount("SELL_COST_MONEY", "成本金额"), amount("SELL_GAIN_MONEY", "销售利润"),
-                number("RETURN_NUMBER", "退货数量"), amount("RETURN_MONEY", "退货金额"),
-                amount("RETURN_KICKBACK_MONEY", "退货折扣金额"), amount("RETURN_REAL_MONEY", "实退金额"),
-                amount("RETURN_COST_MONEY", "退货成本金额"), amount("RETURN_GAIN_MONEY", "退货利润")};
-    }
-    return {};
-}
-
-std::vector<TFieldsData> detailFieldsOf(ReportKind k) {
-    using F = TFieldsData;
-    const auto text = [](const char* f, const char* l, int w = 12) { return F{.FieldName = f, .DisplayLabel = l, .DisplayWidth = w}; };
-    const auto date = [](const char* f, const char* l) { return F{.FieldName = f, .DisplayLabel = l, .DisplayWidth = 11, .Kind = "D"}; };
-    if (k == ReportKind::PayReturn)
-        return {text("STATUS", "状态", 8), text("MONEY_TYPE", "单据类别"), date("MONEY_DATE", "单据日期"), text("PROVIDER_NAME", "厂商名称", 20),
-                text("MONEY_NAME", "帐款名称", 16), text("PAY_MODE", "付款方式"), amount("PAY_MONEY", "付款金额"),
-                amount("RETURN_MONEY", "收款金额"), text("MONEY_ID", "单据编号", 16), text("EMPLOYEE_NAME", "经办人员"),
-                text("NOTE", "备注", 20), text("EDIT_NAME", "修改人员"), date("EDIT_DATE", "修改日期"), text("CREATE_NAME", "建档人员"),
-                date("CREATE_DATE", "建档日期"), text("VERIFY_NAME", "审核人员"), date("VERIFY_DATE", "审核日期")};
-    return {text("STATUS", "状态", 8), date("BILL_DATE", "帐款日期"), text("PLAN_TYPE", "帐款类别"), text("BILL_TYPE", "帐款名称", 16),
-            amount("STOCK_SHOULD_MONEY", "应付金额"), amount("STOCK_ALREADY_MONEY", "已付金额"), amount("STOCK_OWE_MONEY", "未付金额"),
-            amount("RETURN_SHOULD_MONEY", "应收金额"), amount("RETURN_ALREADY_MONEY", "已收金额"), amount("RETURN_OWE_MONEY", "未收金额"),
-            text("INVOICE_TYPE", "发票类别"), text("INVOICE_ID", "发票编号", 16), text("BILL_ID", "单据编号", 16), text("NOTE", "备注", 20),
-            text("CREATE_NAME", "建档人员"), date("CREATE_DATE", "建档日期"), text("EDIT_NAME", "修改人员"), date("EDIT_DATE", "修改日期"),
-            text("VERIFY_NAME", "审核人员"), date("VERIFY_DATE", "审核日期")};
-}
 
 // Shows a grid's columns in the order of its field descriptions.
 void arrangeColumns(TKVNDBGrid* grid, const std::vector<TFieldsData>& fields) {
@@ -329,7 +267,7 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
     RightGroupName = QStringLiteral("数据统计报表");
     RightProgramName = QString::fromUtf8(n.statistic);
     HelpContext = n.help;
-    Query.FieldsData = fieldsOf(k);
+    Query.FieldsData = ReportListFields(k);
     DBGrid1->LayoutTable = QString::fromLatin1(n.layoutTable);
     DBGrid1->LayoutFormName = QString::fromLatin1(n.layout1);
     button_find->hide();
@@ -341,7 +279,7 @@ TSumReportForm::TSumReportForm(ReportKind k, QWidget* owner) : TKVAnalyzeForm(ow
 
     // Two pages: the statistic "[Ctrl+A]" and the provider's rows "[B]".
     QyMoney.name = QStringLiteral("QyMoney");
-    QyMoney.FieldsData = detailFieldsOf(k);
+    QyMoney.FieldsData = ReportDetailFields(k);
     DSMoney = new TKVDataSource(&QyMoney, this);
     addDataSet(&QyMoney);
     pages = new QTabWidget(body());
@@ -584,96 +522,11 @@ bool TSumReportForm::formKeyDown(QKeyEvent* key) {
     return TKVAnalyzeForm::formKeyDown(key);
 }
 
-namespace {
-struct PrintColumn {
-    const char* caption;
-    const char* field;
-    bool total;
-};
-}  // namespace
-
 void TSumReportForm::printClick() {
     const bool detail = pages && pages->currentWidget() == detailPage;
     TDataSet& data = detail ? static_cast<TDataSet&>(QyMoney) : static_cast<TDataSet&>(Query);
     if (!HasRowsToPrint(data)) return;
-    TReportDefinition r;
-    std::vector<PrintColumn> cols;
-    QString heading = heading_;
-    switch (kind) {
-    case ReportKind::PayReturn:
-        if (detail) {
-            r.title = QStringLiteral("商品采购收付款金额明细报表");
-            heading = detailHeading->text();
-            cols = {{"帐款日期", "MONEY_DATE", false}, {"帐款名称", "MONEY_NAME", false}, {"单据编号", "MONEY_ID", false},
-                    {"付款金额", "PAY_MONEY", true},   {"收款金额", "RETURN_MONEY", true}};
-        } else {
-            r.title = QStringLiteral("商品采购收付款金额统计报表");
-            cols = {{"厂商编号", "PROVIDER_ID", false},
-                    {"厂商名称", "PROVIDER_NAME", false},
-                    {"付款金额", "SUM_PAY_MONEY_STOCK", true},
-                    {"收款金额", "SUM_RETURN_MONEY_STOCK", true},
-                    {"合计", "SUM_PAY_RETURN_MONEY_STOC", true}};
-        }
-        r.rowsPerPage = 34;
-        break;
-    case ReportKind::PlanReturn:
-        if (detail) {
-            r.title = QStringLiteral("商品采购应收应付帐款明细报表");
-            heading = detailHeading->text();
-            cols = {{"帐款日期", "BILL_DATE", false}, {"帐款名称", "BILL_TYPE", false}, {" 单据编号", "BILL_ID", false}};
-        } else {
-            r.title = QStringLiteral("商品采购应收应付帐款统计报表");
-            cols = {{"厂商编号", "PROVIDER_ID", false}, {"厂商名称", "PROVIDER_NAME", false}};
-        }
-        for (const PrintColumn& c : std::vector<PrintColumn>{{"应付金额", detail ? "STOCK_SHOULD_MONEY" : "SUM_STOCK_SHOULD_MONEY", true},
-                                                             {"已付金额", detail ? "STOCK_ALREADY_MONEY" : "SUM_STOCK_ALREADY_MONEY", true},
-                                                             {"未付金额", detail ? "STOCK_OWE_MONEY" : "SUM_STOCK_OWE_MONEY", true},
-                                                             {"应收金额", detail ? "RETURN_SHOULD_MONEY" : "SUM_RETURN_SHOULD_MONEY", true},
-                                                             {"已收金额", detail ? "RETURN_ALREADY_MONEY" : "SUM_RETURN_ALREADY_MONEY", true},
-                                                             {"未收金额", detail ? "RETURN_OWE_MONEY" : "SUM_RETURN_OWE_MONEY", true}})
-            cols.push_back(c);
-        r.rowsPerPage = 21;
-        break;
-    case ReportKind::StockEndproduct:
-        r.title = QStringLiteral("商品采购数据统计报表");
-        cols = {{"商品编码", "ENDPRODUCT_ID", false},           {"商品名称", "ENDPRODUCT_NAME", false},
-                {"商品单位", "ENDPRODUCT_UNIT", false},         {"退货数量", "SUM_RETURN_NUMBER", false},
-                {"退货金额", "SUM_RETURN_DETAIL_MONEY", true}, {"采购数量", "SUM_STOCK_NUMBER", false},
-                {"采购金额", "SUM_STOCK_DETAIL_MONEY", true}};
-        r.totalCaption = QStringLiteral("金额合计：");
-        r.rowsPerPage = 34;
-        break;
-    case ReportKind::SellEndproduct:
-        r.title = QStringLiteral("商品销售数据统计报表");
-        cols = {{"商品编码", "ENDPRODUCT_ID", false},      {"商品名称", "ENDPRODUCT_NAME", false},
-                {"销售数量", "SELL_NUMBER", true},         {"折扣金额", "SELL_KICKBACK_MONEY", true},
-                {"实售金额", "SELL_REAL_MONEY", true},     {"销售利润", "SELL_GAIN_MONEY", true},
-                {"退货数量", "RETURN_NUMBER", true},       {"折扣金额", "RETURN_KICKBACK_MONEY", true},
-                {"实退金额", "RETURN_REAL_MONEY", true},   {"退货利润", "RETURN_GAIN_MONEY", true}};
-        r.rowsPerPage = 21;
-        break;
-    }
-    if (r.totalCaption == QStringLiteral("合计")) r.totalCaption = QStringLiteral("合计:");
-    r.headerLines = {AppStoreName, heading};
-    // Totals carry the currency sign; the sales report drops trailing zeros.
-    r.totalSign = true;
-    r.totalDecimals = kind == ReportKind::SellEndproduct ? 10 : 2;
-    // The purchase list prints at 9 points; a goods name longer than 37 bytes is broken
-    // every 38 bytes into two lines at 8 points.
-    const bool purchase = kind == ReportKind::StockEndproduct;
-    if (purchase) r.fontPt = 9;
-    r.columns.push_back({QStringLiteral("序号"), {}, 6, Qt::AlignRight});
-    for (const PrintColumn& c : cols) {
-        const QString field = QString::fromLatin1(c.field);
-        const bool name = field.endsWith(QLatin1String("_NAME")) && field != QLatin1String("MONEY_NAME");
-        const TField* f = data.findField(field);
-        const bool numeric = f && f->isNumeric();
-        TReportColumn col{QString::fromUtf8(c.caption), field, name ? (purchase ? 38 : 30) : numeric ? 14 : 12,
-                          numeric ? Qt::AlignRight : Qt::AlignLeft, c.total, numeric ? 2 : -1, name};
-        if (name && purchase) col.wrappedPointSize = 8;
-        r.columns.push_back(col);
-    }
-    r.footerText = QStringLiteral("打印日期:") + (AppToday.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : AppToday);
+    SumReportPrint p = SumReportPrintOf(kind, detail, detail ? detailHeading->text() : heading_, data, Query.FieldsData);
     TPreviewOptions options;
     options.Export = false;
     if (kind == ReportKind::SellEndproduct) {
@@ -682,33 +535,13 @@ void TSumReportForm::printClick() {
         options.PrintOptionMode = true;
         options.PrintOptions = QStringLiteral("A4;A4横向打印");
         options.PrintSettingName = QStringLiteral("RepSumSellList");
-        r.paper = PaperFromOption(OptionItem(options.PrintOptions, ReadPrintOption(options.PrintSettingName, 0)));
+        p.report.paper = PaperFromOption(OptionItem(options.PrintOptions, ReadPrintOption(options.PrintSettingName, 0)));
     }
-    TPrevForm* p = PreviewReport(r, data, options, this);
-    if (kind == ReportKind::StockEndproduct || kind == ReportKind::SellEndproduct) {
-        // The goods reports export every list column with the totals under the money columns.
-        TExcelExport e;
-        e.ReportName = r.title;
-        e.Serial = true;  // the layout's "序号"; the footer stands under its columns only with it
-        e.Titles = {{r.title, QString()}, {heading, QString()}};
-        const int decimals = kind == ReportKind::SellEndproduct ? 10 : 2;
-        for (const TFieldsData& f : Query.FieldsData) {
-            if (!f.Visible) continue;
-            e.Fields.push_back({f.FieldName, f.DisplayLabel});
-            const bool money = f.Footer == QLatin1String("@Sum") &&
-                               (kind == ReportKind::SellEndproduct || f.FieldName.contains(QLatin1String("MONEY")));
-            if (!money) {
-                e.Footer.push_back({e.Footer.empty() ? QStringLiteral("合计:") : QString(), QString()});
-                continue;
-            }
-            double sum = 0;
-            const TField* fld = Query.findField(f.FieldName);
-            for (int row = 0; fld && row < Query.recordCount(); ++row) sum += Query.valueAt(row, fld->index()).toDouble();
-            e.Footer.push_back({FormatMoney(decimals, true, sum), QString()});
-        }
-        p->Excel = e;
-        p->setExcelDataSet(&Query);
-        p->setPages(p->pages());
+    TPrevForm* preview = PreviewReport(p.report, data, options, this);
+    if (p.excel.enabled()) {
+        preview->Excel = p.excel;
+        preview->setExcelDataSet(&Query);
+        preview->setPages(preview->pages());
     }
 }
 

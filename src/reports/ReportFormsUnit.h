@@ -32,8 +32,6 @@ public:
     QString employeeName() const;
 };
 
-enum class ReportKind { PayReturn, PlanReturn, StockEndproduct, SellEndproduct };
-
 // "统计报表选择窗口" of every report: dates, sort, and the provider/status or goods scope.
 class TSumReportSelectForm : public TKVAnalyzeSelectForm {
     Q_OBJECT

@@ -7,7 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/KVQuery.h"
 #include "goods/GoodsSales.h"
+#include "printing/KVExcelUnit.h"
+#include "printing/ReportEngine.h"
+
+#include <vector>
 
 namespace kv {
 
@@ -20,6 +25,8 @@ struct SelectionCheck {
 };
 // goodsWindow: the two goods reports also need a scope and a sort choice (-1: none).
 SelectionCheck CheckSelection(const QString& fromText, const QString& toText, bool goodsWindow, int scopeChoice, int sortChoice);
+
+enum class ReportKind { PayReturn, PlanReturn, StockEndproduct, SellEndproduct };
 
 // A caption shown in the heading and the SQL condition it stands for.
 struct ScopePart {
@@ -62,5 +69,19 @@ QString StockEndproductSql(const QDate& from, const QDate& to, const ScopePart& 
 // Sales goods report (settled KV_POS_DETAIL_TABLE by goods).
 QString SellEndproductSql(const QDate& from, const QDate& to, const ScopePart& category, int sortChoice);
 QString SellEndproductHeading(const QDate& from, const QDate& to, const ScopePart& category);
+
+// The report's list columns (labels, footers) and those of its page "[B]".
+std::vector<TFieldsData> ReportListFields(ReportKind kind);
+std::vector<TFieldsData> ReportDetailFields(ReportKind kind);
+
+// What "打印F11" prints of the list (or of the page "[B]" with `detail`), and for the two
+// goods reports what "导到Excel" writes: each list column with the totals under it,
+// money as money, quantities as quantities.
+struct SumReportPrint {
+    TReportDefinition report;
+    TExcelExport excel;  // empty for the provider reports
+};
+SumReportPrint SumReportPrintOf(ReportKind kind, bool detail, const QString& heading, TDataSet& data,
+                                const std::vector<TFieldsData>& listFields);
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include "data/AppValues.h"
 #include "data/MessageService.h"
+#include "printing/PdfTextLayer.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -212,19 +213,21 @@ QString TShopChartsForm::saveCharts(const QString& fileName) {
     QCoreApplication::sendPostedEvents();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("pdf")) {
-        QPdfWriter pdf(fileName);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageOrientation(QPageLayout::Landscape);
-        pdf.setResolution(150);
-        pdf.setTitle(windowTitle());
-        QPainter painter;
-        if (!painter.begin(&pdf)) return QStringLiteral("不能写入文件：") + fileName;
-        const QRect page = painter.viewport();
-        const QSize size = charts_->size();
-        const double scale = std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
-        painter.scale(scale, scale);
-        charts_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        if (!painter.end()) return QStringLiteral("不能写入文件：") + fileName;
+        const auto setUp = [this](QPdfWriter& pdf) {
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            pdf.setPageOrientation(QPageLayout::Landscape);
+            pdf.setResolution(150);
+            pdf.setTitle(windowTitle());
+        };
+        const auto paint = [this](QPainter& painter, QPdfWriter&) {
+            const QRect page = painter.viewport();
+            const QSize size = charts_->size();
+            const double scale = std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
+            painter.scale(scale, scale);
+            charts_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            return true;
+        };
+        if (!WritePdfFile(fileName, RadicalIdeographs({charts_->font()}), setUp, paint)) return QStringLiteral("不能写入文件：") + fileName;
         return {};
     }
     if (suffix != QLatin1String("png")) return QStringLiteral("只能保存为PNG图片或PDF文件");

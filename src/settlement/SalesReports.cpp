@@ -1,9 +1,11 @@
 #include "settlement/SalesReports.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "data/Amounts.h"
 #include "data/AppValues.h"
+#include "data/Database.h"
 #include "data/DataSet.h"
 #include "platform/Settings.h"
 #include "settlement/SettlementLogic.h"
@@ -13,7 +15,8 @@ namespace kv {
 namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
-QString Money(double v) { return FormatMoney(10, true, v); }
+// Every amount of a page in one format: two decimals, the currency sign.
+QString Money(double v) { return FormatMoney(2, true, v); }
 
 TReportDefinition ListReport(const QString& title, bool landscape) {
     TReportDefinition r;
@@ -49,6 +52,61 @@ void ExportColumns(TListPrint& p) {
 
 }  // namespace
 
+namespace {
+// "付款方式:" and what each tender took less what it paid back.
+QString TenderReportLine(const QList<TenderTotal>& tenders) {
+    QString line = S("付款方式:");
+    for (const TenderTotal& t : tenders) line += S("  ") + t.name + S(" ") + Money(t.net());
+    return line;
+}
+}  // namespace
+
+QList<TenderTotal> KeptTicketTenders(TDataSet& tickets) {
+    const TField* idField = tickets.findField(S("SELL_RECORD_ID"));
+    if (!idField) return {};
+    QSet<QString> ids;
+    double sellIn = 0, returnOut = 0;
+    const auto num = [&tickets](int row, const char* f) {
+        const TField* field = tickets.findField(S(f));
+        return field ? ParseMoney(ValueText(tickets.valueAt(row, field->index()))) : 0.0;
+    };
+    for (int row = 0; row < tickets.recordCount(); ++row) {
+        ids.insert(ValueText(tickets.valueAt(row, idField->index())));
+        sellIn += num(row, "SELL_TOTAL_REAL_MONEY") - num(row, "SELL_TOTAL_OWE_MONEY");
+        returnOut += num(row, "RETURN_TOTAL_REAL_MONEY") - num(row, "RETURN_TOTAL_OWE_MONEY");
+    }
+    // What the other tenders took of these tickets; the rest was cash.
+    QList<TenderTotal> list;
+    const QList<Tender> active = LoadTenders();
+    const Tender cashTender = CashTender(active);
+    TenderTotal cash{cashTender.id, cashTender.name, true, 0, 0};
+    for (const Tender& t : active)
+        if (!t.cash) list.append({t.id, t.name, false, 0, 0});
+    Statement st = Database::main().prepare(S(
+        "SELECT t.SELL_RECORD_ID, t.TENDER_ID, MAX(t.TENDER_NAME), MAX(m.SELL_TYPE), SUM(t.TENDER_MONEY) FROM KV_POS_TENDER_TABLE t "
+        "JOIN KV_POS_MASTER_TABLE m ON m.SELL_RECORD_ID = t.SELL_RECORD_ID WHERE t.CASH_TENDER IS NULL OR t.CASH_TENDER <> '是' "
+        "GROUP BY t.SELL_RECORD_ID, t.TENDER_ID"));
+    while (st.next()) {
+        if (!ids.contains(st.value(0).toString())) continue;
+        const QString id = st.value(1).toString();
+        auto it = std::find_if(list.begin(), list.end(), [&id](const TenderTotal& t) { return t.id == id; });
+        if (it == list.end()) it = list.insert(list.end(), {id, st.value(2).toString(), false, 0, 0});
+        const double money = st.value(4).toDouble();
+        if (st.value(3).toString() == S("客户退货")) it->ret += money;
+        else it->sell += money;
+    }
+    cash.sell = sellIn;
+    cash.ret = returnOut;
+    for (const TenderTotal& t : std::as_const(list)) {
+        cash.sell -= t.sell;
+        cash.ret -= t.ret;
+    }
+    cash.sell = ParseMoney(RoundText(2, S("四舍五入"), cash.sell));
+    cash.ret = ParseMoney(RoundText(2, S("四舍五入"), cash.ret));
+    list.prepend(cash);
+    return list;
+}
+
 QStringList SettlementTenderReportLines(const QStringList& ids) {
     QList<TenderTotal> sums;
     double expected = 0, counted = 0;
@@ -70,11 +128,7 @@ QStringList SettlementTenderReportLines(const QStringList& ids) {
         }
     }
     QStringList lines;
-    if (AnyNonCash(sums)) {
-        QString line = S("付款方式:");
-        for (const TenderTotal& t : sums) line += S("  ") + t.name + S(" ") + Money(t.net());
-        lines << line;
-    }
+    if (AnyNonCash(sums)) lines << TenderReportLine(sums);
     if (anyCount)
         lines << S("现金清点:  应有现金 ") + Money(expected) + S("  实点现金 ") + Money(counted) + S("  差额 ") +
                      Money(counted - expected);
@@ -118,12 +172,12 @@ TListPrint SettledTicketsPrint(TDataSet& tickets, bool secondDesign) {
                      Amount("利润", "BILL_GAIN_MONEY", 10)};
         std::vector<TReportColumn> groups(r.columns.begin() + 3, r.columns.begin() + 11);
         const auto sum = [&tickets](const char* f) { return ColumnSum(tickets, S(f)); };
-        const double cash = (sum("SELL_TOTAL_REAL_MONEY") - sum("SELL_TOTAL_OWE_MONEY")) -
-                            (sum("RETURN_TOTAL_REAL_MONEY") - sum("RETURN_TOTAL_OWE_MONEY"));
+        const QList<TenderTotal> tenders = KeptTicketTenders(tickets);
         const double gain = sum("SELL_TOTAL_REAL_MONEY") - sum("SELL_COST_MONEY") +
                             (sum("RETURN_COST_MONEY") - sum("RETURN_TOTAL_REAL_MONEY"));
         r.summaryLines << TotalsLine(tickets, groups);
-        r.summaryLines << S("现金合计:") + Money(cash) + S("    利润:") + Money(gain);
+        r.summaryLines << S("现金合计:") + Money(CashNet(tenders)) + S("    利润:") + Money(gain);
+        if (AnyNonCash(tenders)) r.summaryLines << TenderReportLine(tenders);
     }
     Signatures(r);
     ExportColumns(p);

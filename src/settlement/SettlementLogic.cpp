@@ -68,10 +68,30 @@ void Step(const char* message, F&& f) {
 
 }  // namespace
 
-QString SettlementQuestion(const QString& date) {
+TicketsToSettle CountTicketsToSettle() {
+    Database& db = Database::main();
+    const auto count = [&db](const QString& where) {
+        Statement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE ") + where);
+        return st.next() ? st.value(0).toInt() : 0;
+    };
+    TicketsToSettle t;
+    t.paid = count(QStringLiteral("STATUS = '已结帐'"));
+    t.credit = count(QStringLiteral("STATUS = '赊帐'"));
+    t.unpaid = count(QStringLiteral("STATUS = '未结帐'"));
+    // An open till's unpaid tickets are left to it.
+    QStringList open;
+    for (const QString& till : db.shopUse() ? db.shopUse()->openTills() : QStringList()) open << Quoted(till);
+    if (!open.isEmpty()) t.kept = count(QStringLiteral("STATUS = '未结帐' AND TILL_ID IN (%1)").arg(open.join(QLatin1Char(','))));
+    t.unpaid -= t.kept;
+    return t;
+}
+
+QString SettlementQuestion(const QString& date, const TicketsToSettle& t) {
     const QDate d = QDate::fromString(date, Qt::ISODate);
-    return QString::fromUtf8("日结日期:") + d.toString(QStringLiteral("yyyy'年'MM'月'dd'日'")) +
-           QString::fromUtf8(",状态不是:\"已结帐\"的单据将被删除,是否开始日结");
+    QString text = QString::fromUtf8("日结日期:") + d.toString(QStringLiteral("yyyy'年'MM'月'dd'日'")) +
+                   QStringLiteral(",已结帐的单据%1张和赊帐的单据%2张将日结,未结帐的单据%3张将被删除").arg(t.paid).arg(t.credit).arg(t.unpaid);
+    if (t.kept > 0) text += QStringLiteral(",正在收银的收银机的未结帐单据%1张留到下次日结").arg(t.kept);
+    return text + QStringLiteral(",是否开始日结");
 }
 
 QString SettlementDoneText(const QString& s) { return QString::fromUtf8("销售单据日结完成,日结编号:") + s; }
@@ -308,16 +328,16 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
             t.next();
             QStringList sets;
             QVariantHash p = sParam;
-            QHash<QString, double> v;
             for (int i = 0; i < t.columnCount(); ++i) {
                 const QString c = t.columnName(i);
                 sets << c + QStringLiteral(" = :") + c;
                 p.insert(c, t.value(i));
-                v.insert(c, Num(t.value(i)));
             }
-            const double cash = (v.value(QStringLiteral("SELL_SUM_REAL_MONEY")) - v.value(QStringLiteral("SELL_SUM_OWE_MONEY"))) -
-                                (v.value(QStringLiteral("RETURN_SUM_REAL_MONEY")) - v.value(QStringLiteral("RETURN_SUM_OWE_MONEY")));
-            p.insert(QStringLiteral("CASH"), Money2(cash));
+            // "现金合计" is the cash tender's: what the other tenders took never reaches the
+            // drawer. With cash alone it is paid less credit, sales less returns.
+            result.tenders = TenderTotals(QStringLiteral("KV_POS_MASTER_TABLE"), QStringLiteral("KV_POS_TENDER_TABLE"),
+                                          QStringLiteral("m.SUM_RECORD_ID = :S"), sParam);
+            p.insert(QStringLiteral("CASH"), Money2(CashNet(result.tenders)));
             db.execute(QStringLiteral("UPDATE KV_SUM_POS_MASTER_TABLE SET %1, SELL_TOTAL_CASH_MONEY = :CASH WHERE "
                                       "SUM_RECORD_ID = :S")
                            .arg(sets.join(QStringLiteral(", "))),
@@ -327,8 +347,6 @@ SettlementResult RunSettlement(const SettlementRequest& req, ProgressSink& progr
         // What each tender brought in and paid out; the cash counted against it. Counts
         // made at cashier changes since the last settlement belong to this one.
         Step(buildError, [&] {
-            result.tenders = TenderTotals(QStringLiteral("KV_POS_MASTER_TABLE"), QStringLiteral("KV_POS_TENDER_TABLE"),
-                                          QStringLiteral("m.SUM_RECORD_ID = :S"), sParam);
             Statement ins = db.prepare(QStringLiteral("INSERT INTO KV_SUM_POS_TENDER_TABLE (SUM_RECORD_ID,TENDER_ID,TENDER_NAME,"
                                                       "CASH_TENDER,SELL_MONEY,RETURN_MONEY,TOTAL_MONEY) VALUES (:S,:I,:N,:C,:M,:R,:T)"));
             for (const TenderTotal& t : result.tenders) {

@@ -55,8 +55,16 @@ std::optional<CashCount> SettlementCashCount(const QString& sumRecordId);
 // "收银机 N 正在收银,它的 K 张未结帐单据没有删除,留到下次日结"
 QString LeftTicketsText(const QString& till, int count);
 
-// "日结日期:YYYY年MM月DD日,状态不是:"已结帐"的单据将被删除,是否开始日结"
-QString SettlementQuestion(const QString& date);
+// What a settlement started now does with the working tickets: the paid and the credit
+// ones are settled, the unpaid ones deleted, except those of tills whose sales screen
+// is open, which stay for the next settlement.
+struct TicketsToSettle {
+    int paid = 0, credit = 0, unpaid = 0, kept = 0;
+};
+TicketsToSettle CountTicketsToSettle();
+// "日结日期:YYYY年MM月DD日,已结帐的单据N张和赊帐的单据N张将日结,未结帐的单据N张将被删除
+// ,是否开始日结", with the unpaid tickets that stay when there are such.
+QString SettlementQuestion(const QString& date, const TicketsToSettle& tickets);
 // "销售单据日结完成,日结编号:" + S
 QString SettlementDoneText(const QString& sumRecordId);
 

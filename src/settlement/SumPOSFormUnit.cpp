@@ -298,7 +298,7 @@ void TSumPOSForm::settle() {
     }
     const QString date = AskDate ? AskDate() : QDate::currentDate().toString(Qt::ISODate);
     if (date.isEmpty()) return;
-    if (!AskYesNo(SettlementQuestion(date))) return;
+    if (!AskYesNo(SettlementQuestion(date, CountTicketsToSettle()))) return;
     // The note is asked before the work: no transaction waits on the user.
     const QString note = AskNote ? AskNote() : QString();
     // The cash is counted before the work too; the difference is stored with the settlement.

@@ -100,6 +100,12 @@ QString cell(const Statement& st, int i) {
     return ValueText(v, def ? def->type : ColumnType::Text);
 }
 
+// A date exactly as YYYY-MM-DD: nothing before it, nothing after it.
+bool isIsoDate(const QString& text) {
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("\\d{4}-\\d\\d-\\d\\d")));
+    return shape.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
+}
+
 // ---- handlers ----
 
 int createDatabase(const Call& c) {
@@ -435,7 +441,7 @@ int upgrade(const Call&) {
 int audit(const Call& c) {
     const QString from = c.parser.value(QStringLiteral("from")), to = c.parser.value(QStringLiteral("to"));
     for (const QString& d : {from, to})
-        if (!QDate::fromString(d, Qt::ISODate).isValid()) {
+        if (!isIsoDate(d)) {
             err(QStringLiteral("日期必须是 YYYY-MM-DD: ") + d);
             return 2;
         }
@@ -449,7 +455,7 @@ int audit(const Call& c) {
 int settle(const Call& c) {
     const QString date = c.parser.isSet(QStringLiteral("date")) ? c.parser.value(QStringLiteral("date"))
                                                                 : QDate::currentDate().toString(Qt::ISODate);
-    if (!QDate::fromString(date, Qt::ISODate).isValid() || date.size() != 10) {
+    if (!isIsoDate(date)) {
         err(QStringLiteral("--date: a date as YYYY-MM-DD"));
         return 2;
     }
@@ -590,13 +596,17 @@ const std::vector<Subcommand>& Subcommands() {
          {QCommandLineOption(QStringLiteral("volume-size"), QStringLiteral("Split the archive into volumes of BYTES."),
                              QStringLiteral("BYTES")),
           QCommandLineOption(QStringLiteral("keep"),
-                             QStringLiteral("Afterwards keep only the newest N archives of this store in that folder; 0 keeps all."),
+                             QStringLiteral("Afterwards keep only the newest N archives of this store in that folder "
+                                            "(those made by hand too; with --nightly only the nightly job's own), but "
+                                            "always the newest and the one before it, whatever N; 0 keeps all."),
                              QStringLiteral("N")),
           QCommandLineOption(QStringLiteral("nightly"),
                              QStringLiteral("The unattended job: into DIR, the setting DUDivuRove or else "
-                                            "~/.local/share/kvshop/backups; copies to the second destination; keeps the "
-                                            "archives of the retention settings (7 daily, 4 weekly, 12 monthly) unless --keep "
-                                            "is given; a failure is shown at the program's next start.")),
+                                            "~/.local/share/kvshop/backups (created private); names its archives as the "
+                                            "nightly job's; copies to the second destination; of its own archives keeps those of "
+                                            "the retention settings (7 daily, 4 weekly, 12 monthly) unless --keep is given, "
+                                            "and always the newest two; archives made by hand are never removed; a failure is "
+                                            "shown at the program's next start.")),
           passphraseOption(), keyFileOption()},
          backup},
         {"restore", "Restore an archive over the shop's database; a damaged archive changes nothing, and the data it "
@@ -624,8 +634,11 @@ const std::vector<Subcommand>& Subcommands() {
          {{"FILE", "The new key file."}}, {}, newKey},
         {"verify", "Check the database's integrity and schema; the problems are listed, exit 1 when any.", {}, {}, verify},
         {"pack", "Pack every table of the database.", {}, {}, pack},
-        {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing.",
-         {{"FILE.csv", "The catalogue: a header line of column names or captions, then one goods row a line."}}, {}, importGoods},
+        {"import-goods", "Import a goods catalogue from CSV (UTF-8 or GBK) in one transaction; any bad row imports nothing, "
+                         "nor a goods code that another goods has (in the shop or on another line).",
+         {{"FILE.csv", "The catalogue (a regular file of at most 32 MB): a header line of column names or captions, then one "
+                       "goods row a line."}},
+         {}, importGoods},
         {"audit", "Print the till's audit trail (drawer, deletions, price changes, cashier changes, passwords set "
                   "anew) tab-separated.", {},
          {QCommandLineOption(QStringLiteral("from"), QStringLiteral("The first day, YYYY-MM-DD."), QStringLiteral("DATE"),

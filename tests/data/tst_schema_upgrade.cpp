@@ -122,6 +122,30 @@ private Q_SLOTS:
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_TENDER_TABLE")), 4);
     }
 
+    // Settlements made before their 现金合计 was the cash tender's stored what every tender
+    // took: the upgrade puts the cash tender's figure there; a day of cash alone keeps its own.
+    void settlementCashIsTheCashTenders() {
+        TestDatabase t;
+        Database& db = t.db();
+        db.execute(QStringLiteral("INSERT INTO KV_SUM_POS_MASTER_TABLE (SUM_RECORD_ID, SUM_DATE, SELL_SUM_REAL_MONEY, "
+                                  "SELL_TOTAL_CASH_MONEY) VALUES ('2026000001', '2026-12-11', 100.5, 100.5), "
+                                  "('2026000002', '2026-12-12', 50, 50)"));
+        db.execute(QStringLiteral("INSERT INTO KV_SUM_POS_TENDER_TABLE (SUM_RECORD_ID, TENDER_ID, TENDER_NAME, CASH_TENDER, "
+                                  "SELL_MONEY, RETURN_MONEY, TOTAL_MONEY) VALUES ('2026000001', '01', '现金', '是', 80.5, 0, 80.5), "
+                                  "('2026000001', '02', '微信', '否', 20, 0, 20), ('2026000002', '01', '现金', '是', 50, 0, 50)"));
+        SetStoredSchemaVersion(db, 17);
+        db.close();
+        db.open(t.location());
+        QCOMPARE(db.lastUpgrade().from, 17);
+        const auto cash = [&](const char* id) {
+            Statement st = db.prepare(QStringLiteral("SELECT SELL_TOTAL_CASH_MONEY FROM KV_SUM_POS_MASTER_TABLE WHERE SUM_RECORD_ID = '%1'")
+                                          .arg(QLatin1String(id)));
+            return st.next() ? st.value(0).toDouble() : -1;
+        };
+        QCOMPARE(cash("2026000001"), 80.5);
+        QCOMPARE(cash("2026000002"), 50.0);
+    }
+
     // An older shop keeps passwords in clear in a ten-byte column: the upgrade widens the
     // column, hashes each password once, and its users log on with the same passwords.
     void plainPasswordsAreHashedOnce() {

@@ -1,7 +1,8 @@
 // Processes sharing one shop: exclusive use is refused at once while another process
 // holds the shop, naming it; a killed holder leaves no lock behind; a process that holds
 // the shop exclusively keeps everyone out; an old schema waits for exclusive use, and a
-// read-only open changes nothing. The other processes are real child processes.
+// read-only open changes nothing; a shop taken from under an open database takes no more
+// writes. The other processes are real child processes.
 #include "OtherProcess.h"
 #include "TestDatabase.h"
 
@@ -9,10 +10,12 @@
 #include "data/SafeFiles.h"
 #include "data/SchemaUpgrade.h"
 #include "data/ShopUse.h"
+#include "data/TableUtility.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtTest>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,12 +204,92 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dataDir).isDir());
     }
 
+    // A run killed after it made its working folder, before it owned it: what it left (an
+    // empty folder, an owner file it had not locked) goes with the next run; a folder
+    // whose maker is still making it is not taken from it for long.
+    void unownedStagingIsRemoved() {
+        QTemporaryDir root;
+        const QString empty = root.filePath(QStringLiteral(".kvshop-restore-abc123"));
+        const QString unlocked = root.filePath(QStringLiteral(".kvshop-backup-def456"));
+        const QString swapped = root.filePath(QStringLiteral(".kvshop-old-1765000000000"));
+        for (const QString& d : {empty, unlocked, swapped}) QVERIFY(QDir().mkpath(d));
+        QVERIFY(WriteFileAtomically(unlocked + QStringLiteral("/.kvshop-owner.new"), {}));
+        QVERIFY(WriteFileAtomically(swapped + QStringLiteral("/kvshop.sqlite"), "old data"));
+        QStringList removed = RemoveDeadStaging(root.path());
+        removed.sort();
+        QCOMPARE(removed, (QStringList{unlocked, empty}));
+        QVERIFY(QFileInfo(swapped).isDir());  // a swap's old folder is its journal's business
+        StagingDir live(root.path(), QStringLiteral("backup"));
+        QVERIFY(live.isValid());
+        QCOMPARE(RemoveDeadStaging(root.path()), QStringList());
+    }
+
+    // The shop taken from under an open database: its lock file deleted or made anew,
+    // its database file or its whole folder replaced. Every write is refused before it
+    // commits, in the shop's words, and nothing reaches a file nobody reads again.
+    void writesRefusedOnceTheShopIsTakenAway_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("lock file deleted") << "delete lock" << "数据库的锁定文件已被删除或替换: ";
+        QTest::newRow("lock file made anew") << "new lock" << "数据库的锁定文件已被删除或替换: ";
+        QTest::newRow("database file replaced") << "new database" << "数据库文件已被替换或删除: ";
+        QTest::newRow("data folder swapped") << "new folder" << "数据库文件已被替换或删除: ";
+    }
+    void writesRefusedOnceTheShopIsTakenAway() {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        kvtest::TestDatabase t;
+        t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', '苹果')"));
+        const QString dir = t.dataDir(), lock = dir + QStringLiteral("/kvshop.lock");
+        if (how.endsWith(QLatin1String("lock"))) QVERIFY(QFile::remove(lock));
+        if (how == QLatin1String("new lock")) QVERIFY(WriteFileAtomically(lock, {}));
+        if (how == QLatin1String("new database")) {
+            TUSnapshot(t.db(), dir + QStringLiteral("/restored.sqlite"));
+            QVERIFY(::rename(QFile::encodeName(dir + QStringLiteral("/restored.sqlite")).constData(),
+                             QFile::encodeName(dir + QStringLiteral("/kvshop.sqlite")).constData()) == 0);
+        }
+        if (how == QLatin1String("new folder")) {
+            QVERIFY(QDir().mkdir(dir + QStringLiteral(".new")));
+            TUSnapshot(t.db(), dir + QStringLiteral(".new/kvshop.sqlite"));
+            QVERIFY(QDir().rename(dir, dir + QStringLiteral(".old")));
+            QVERIFY(QDir().rename(dir + QStringLiteral(".new"), dir));
+        }
+        // What the write was refused with; empty when it was written.
+        const auto refusal = [&](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const DatabaseError& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        // A payment's transaction, and a statement on its own.
+        const QString inTransaction = refusal([&] {
+            Transaction tx(t.db());
+            t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = '香蕉'"));
+            tx.commit();
+        });
+        const QString onItsOwn = refusal([&] { t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = '梨'")); });
+        for (const QString& refused : {inTransaction, onItsOwn})
+            QVERIFY2(refused.startsWith(said) && refused.contains(QStringLiteral("这次的数据没有保存")), qPrintable(refused));
+        // Reading goes on; the shop at its path has none of it.
+        Statement st = t.db().prepare(QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE"), false);
+        QVERIFY(st.next());
+        QCOMPARE(st.value(0).toString(), QStringLiteral("苹果"));
+        Database now(QStringLiteral("KVNow"));
+        now.open(dir, Database::OpenMode::ReadOnly);
+        Statement there = now.prepare(QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE"), false);
+        QVERIFY(there.next());
+        QCOMPARE(there.value(0).toString(), QStringLiteral("苹果"));
+    }
+
     void deadStagingIsRemoved() {
         QTemporaryDir root;
         QString kept;
         {
             StagingDir dead(root.path(), QStringLiteral("backup"));
             QVERIFY(dead.isValid());
+            QVERIFY(WriteFileAtomically(dead.filePath(QStringLiteral("kvshop.sqlite")), "shop"));
             dead.keep();  // as if its process died: the folder stays, nobody owns it
             kept = dead.path();
         }

@@ -1,5 +1,6 @@
 // The catalogue import: either header style, RFC 4180 quoting, UTF-8 or GBK, updates
-// of the same code and name, and all-or-nothing with every bad row reported.
+// of the same code and name, a code never given to a second goods, only regular files
+// of a catalogue's size read, and all-or-nothing with every bad row reported.
 #include "data/SqliteEngine.h"
 #include "TestDatabase.h"
 #include "data/GbkText.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace kv;
 using kvtest::TestDatabase;
@@ -68,7 +70,7 @@ private Q_SLOTS:
         // Same code and name: updated in place, with the table's column names this time.
         r = ImportGoodsCsvData(QStringLiteral("ENDPRODUCT_ID,ENDPRODUCT_NAME,SELL_PRICE,商品类别\n"
                                               "6901234567892,可口可乐 500ml,3.50,食品/饮料/碳酸饮料\n"
-                                              "6901234567892,可口可乐 1L,5,食品/饮料/碳酸饮料\n")
+                                              "6901234567908,可口可乐 1L,5,食品/饮料/碳酸饮料\n")
                                    .toUtf8());
         QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
         QCOMPARE(r.added, 1);
@@ -268,6 +270,76 @@ private Q_SLOTS:
         QCOMPARE(QueryString(DB, "SELECT group_concat(ENDPRODUCT_ID, ',') FROM (SELECT ENDPRODUCT_ID FROM BOM_ENDPRODUCT_TABLE "
                                  "ORDER BY ENDPRODUCT_ID)"),
                  year + "00000001," + year + "00000002");
+    }
+
+    // A goods code names one goods: the import does not give a code that another goods
+    // has, in the shop or on another line of the file, and names both; the same goods
+    // twice is one goods updated.
+    void codeOfAnotherGoods_data() {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("a goods of the shop has it")
+            << "6901,雪碧,食品\n7001,橙汁,食品\n"
+            << QStringList{QStringLiteral("line 2: 商品编码 6901 已是商品 \"可乐\" 的编码, 不能再用于商品 \"雪碧\"")};
+        QTest::newRow("two lines give it to two goods")
+            << "7001,橙汁,食品\n7002,梨汁,食品\n7001,苹果汁,食品\n"
+            << QStringList{QStringLiteral("line 4: 商品编码 7001 在第2行已用于商品 \"橙汁\", 不能再用于商品 \"苹果汁\"")};
+        QTest::newRow("the shop's goods again, and a new one") << "6901,可乐,食品\n7001,橙汁,食品\n6901,可乐,食品\n" << QStringList{};
+    }
+    void codeOfAnotherGoods() {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, errors);
+        TestDatabase t;
+        const QString header = QStringLiteral("商品编码,商品名称,商品类别\n");
+        QVERIFY(ImportGoodsCsvData((header + QStringLiteral("6901,可乐,食品\n")).toUtf8()).errors.isEmpty());
+        const GoodsImportResult r = ImportGoodsCsvData((header + rows).toUtf8());
+        QCOMPARE(r.errors.size(), errors.size());
+        for (int i = 0; i < errors.size(); ++i) QVERIFY2(r.errors[i].startsWith(errors[i]), qPrintable(r.errors[i]));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = '6901'"), 1);
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), errors.isEmpty() ? 2 : 1);
+    }
+
+    // Only a catalogue is read: a device, a pipe or a folder is refused before a byte of
+    // it is read, and a file larger than any catalogue is refused by its size.
+    void onlyACatalogueIsRead_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a device that never ends") << "/dev/zero" << "不是商品资料文件(只能导入普通的 CSV 文件): /dev/zero";
+        QTest::newRow("a pipe nobody writes") << "pipe" << "不是商品资料文件";
+        QTest::newRow("a folder") << "folder" << "不是商品资料文件";
+        QTest::newRow("larger than any catalogue") << "big" << "文件太大: 商品资料文件最多 32 MB";
+        QTest::newRow("a link to a catalogue") << "link" << "";
+    }
+    void onlyACatalogueIsRead() {
+        QFETCH(QString, what);
+        QFETCH(QString, error);
+        TestDatabase t;
+        QTemporaryDir dir;
+        QString path = what.startsWith(QLatin1Char('/')) ? what : dir.filePath(what);
+        if (what == QLatin1String("pipe")) QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (what == QLatin1String("folder")) QVERIFY(QDir().mkdir(path));
+        if (what == QLatin1String("big")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("商品名称,商品类别\n好,食品\n");
+            QVERIFY(f.resize(qint64(32) * 1024 * 1024 + 1));  // sparse: no disk used
+        }
+        if (what == QLatin1String("link")) {
+            QFile f(dir.filePath(QStringLiteral("goods.csv")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("商品名称,商品类别\n好,食品\n");
+            f.close();
+            QVERIFY(QFile::link(f.fileName(), path));
+        }
+        const GoodsImportResult r = ImportGoodsCsv(path);
+        if (error.isEmpty()) {
+            QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join('\n')));
+            QCOMPARE(r.added, 1);
+            return;
+        }
+        QCOMPARE(r.errors.size(), 1);
+        QVERIFY2(r.errors.first().startsWith(error), qPrintable(r.errors.first()));
+        QCOMPARE(t.count("SELECT COUNT(*) FROM BOM_ENDPRODUCT_TABLE"), 0);
     }
 
     void missingFileAndUnknownColumn() {

@@ -157,6 +157,36 @@ private Q_SLOTS:
         QCOMPARE(history(), QStringList());
     }
 
+    // With one row under the cursor F5 changes that goods alone, and the question names
+    // it; Shift+Down picks two, and the question says two.
+    void oneGoodsChangesOneGoods() {
+        TestDatabase t;
+        shelves();
+        QVERIFY(kvtest::GrantProgram(AppUserId, QStringLiteral("商品库房管理"), QStringLiteral("商品售价调整管理")));
+        RecordMessages rec;
+        TPriceChangeForm w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.Goods.recordCount(), 4);
+        w.GoodsGrid->setFocus();  // on 冰红茶, the first in code order
+        w.EditValue->setFocus();
+        kvtest::TypeText(w.EditValue, QStringLiteral("10"));
+        rec->answers = {true};
+        key(Qt::Key_F5);
+        QCOMPARE(rec->texts(), (QStringList{"将商品\"冰红茶\"(6901234567809)的售价按百分比+10%,是否调价 ?",
+                                            "已调整1种商品的售价,按F11打印调价商品的价签"}));
+        QCOMPARE(prices(), (QStringList{"冰红茶 3.66", "试饮装 0.00", "薯片 5.00", "可乐 10.00"}));
+        rec->clear();
+        w.GoodsGrid->setFocus();
+        QTest::keyClick(w.GoodsGrid, Qt::Key_Down, Qt::ShiftModifier);
+        w.EditValue->setFocus();
+        rec->answers = {false};
+        key(Qt::Key_F5);
+        QCOMPARE(rec->texts(), (QStringList{"将选中的2种商品的售价按百分比+10%,是否调价 ?"}));
+        QCOMPARE(prices(), (QStringList{"冰红茶 3.66", "试饮装 0.00", "薯片 5.00", "可乐 10.00"}));
+    }
+
     // The window: F10 the drinks, "按金额调价" chosen with the arrow key, 0.5 typed, F5
     // and yes; the history shows the change and F11 its labels.
     void windowByKeys() {
@@ -182,6 +212,9 @@ private Q_SLOTS:
             key(Qt::Key_F10);
         }
         QCOMPARE(w->Goods.recordCount(), 3);
+        // The whole list is chosen on purpose: Ctrl+A in the goods.
+        w->GoodsGrid->setFocus();
+        QTest::keyClick(w->GoodsGrid, Qt::Key_A, Qt::ControlModifier);
         w->ComboMode->setFocus();
         key(Qt::Key_End);  // the last way: by amount (the arrows move between the fields)
         QCOMPARE(w->ComboMode->currentIndex(), 1);
@@ -189,7 +222,7 @@ private Q_SLOTS:
         kvtest::TypeText(w->EditValue, QStringLiteral("0.5"));
         rec->answers = {true};
         key(Qt::Key_F5);
-        QCOMPARE(rec->texts(), (QStringList{"将3种商品的售价按金额+0.50,是否调价 ?", "已调整3种商品的售价,按F11打印调价商品的价签"}));
+        QCOMPARE(rec->texts(), (QStringList{"将饮料的全部3种商品的售价按金额+0.50,是否调价 ?", "已调整3种商品的售价,按F11打印调价商品的价签"}));
         QCOMPARE(prices(), (QStringList{"冰红茶 3.83", "试饮装 0.50", "薯片 5.00", "可乐 10.50"}));
         QCOMPARE(w->History.recordCount(), 3);
         QCOMPARE(w->History.fieldByName(QStringLiteral("CHANGE_RECORD_ID")).asString(), w->lastChange());

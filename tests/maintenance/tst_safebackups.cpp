@@ -3,8 +3,7 @@
 // wrong or a byte changed, archives checked against their manifest, a second destination
 // that reports its own failure, retention by age, an undone restore, hourly snapshots,
 // and where a backup goes when the folder does not exist yet.
-#include "OtherProcess.h"
-#include "TestDatabase.h"
+#include "AdminShop.h"
 
 #include "data/TillAudit.h"
 #include "data/TableUtility.h"
@@ -50,33 +49,9 @@ unsigned modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-// The shop of the test (a file or a server database) and kvshop-admin beside it.
-class Shop {
+// The shop of the test and the backups kvshop-admin makes of it.
+class Shop : public kvtest::AdminShop {
 public:
-    Shop() {
-        t.db().execute(QStringLiteral("INSERT INTO BOM_ENDPRODUCT_TABLE (ENDPRODUCT_ID, ENDPRODUCT_NAME) VALUES ('G1', '苹果')"));
-    }
-    kvtest::TestDatabase t;
-    QTemporaryDir dir;
-
-    QString path(const QString& rel) const { return dir.filePath(rel); }
-    AdminRun run(const QStringList& args, const QProcessEnvironment& extra = {}) const {
-        return kvtest::RunAdmin(t.home(), args, extra);
-    }
-    // Whatever replaces the whole shop needs it to itself: the test lets go meanwhile.
-    AdminRun runAlone(const QStringList& args) {
-        t.db().close();
-        const AdminRun r = run(args);
-        t.db().open(t.location());
-        return r;
-    }
-    QString name() {
-        Statement st = t.db().prepare(QStringLiteral("SELECT ENDPRODUCT_NAME FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID = 'G1'"), false);
-        return st.next() ? st.value(0).toString() : QString();
-    }
-    void setName(const QString& name) {
-        t.db().execute(QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET ENDPRODUCT_NAME = :N"), {{QStringLiteral("N"), name}});
-    }
     // The archive a successful backup names on its first line.
     static QString archiveOf(const AdminRun& r) {
         const QString first = r.out.section(QLatin1Char('\n'), 0, 0);
@@ -339,14 +314,16 @@ private Q_SLOTS:
         QCOMPARE(got, kept);
     }
 
-    // The nightly job prunes by its settings: only this store's archives (with their
-    // volumes), never the archive it just made and checked, whatever the rules say.
+    // The nightly job prunes by its settings: only this store's archives that the job
+    // made (with their volumes), never the archive it just made and checked nor the one
+    // before it, whatever the rules say, and never one made by hand.
     void nightlyPrunesByAge() {
         Shop s;
         QDir().mkpath(s.path(QStringLiteral("bk")));
-        const QStringList files{QStringLiteral("divuzur2099-01-01 02.30备份文件"), QStringLiteral("divuzur2020-01-01 02.30备份文件"),
-                                QStringLiteral("divuzur2020-01-01 02.30备份文件.002"), QStringLiteral("divuzur2020-01-02 02.30备份文件.enc"),
-                                QStringLiteral("别的店divuzur2020-01-01 02.30备份文件"), QStringLiteral("notes.txt")};
+        const QStringList files{QStringLiteral("divuzur2099-01-01 02.30备份文件"), QStringLiteral("divuzur2020-01-01 02.30自动备份文件"),
+                                QStringLiteral("divuzur2020-01-01 02.30自动备份文件.002"), QStringLiteral("divuzur2020-01-02 02.30自动备份文件.enc"),
+                                QStringLiteral("别的店divuzur2020-01-01 02.30自动备份文件"), QStringLiteral("notes.txt"),
+                                QStringLiteral("divuzur2020-01-03 02.30自动备份文件"), QStringLiteral("divuzur2020-01-01 12.00备份文件")};
         for (const QString& f : files) writeFile(s.path(QStringLiteral("bk/") + f), "x");
         WriteSetting(QStringLiteral("BackupKeepDaily"), QStringLiteral("1"));
         WriteSetting(QStringLiteral("BackupKeepWeekly"), QStringLiteral("0"));
@@ -354,7 +331,7 @@ private Q_SLOTS:
         const QString made = s.backup({QStringLiteral("--nightly")});
         QVERIFY(!made.isEmpty());
         QStringList left = QDir(s.path(QStringLiteral("bk"))).entryList(QDir::Files, QDir::Name);
-        QStringList expected{QFileInfo(made).fileName(), files[0], files[4], files[5]};
+        QStringList expected{QFileInfo(made).fileName(), files[0], files[4], files[5], files[6], files[7]};
         expected.sort();
         QCOMPARE(left, expected);
     }
@@ -373,13 +350,16 @@ private Q_SLOTS:
         const QString undo = UndoFolder(s.t.location()) + QLatin1Char('/') + s.undoArchives().first();
         QVERIFY2(r.out.contains(QStringLiteral("恢复前的数据保存在: ") + undo), qPrintable(r.out));
         QVERIFY(!QFileInfo(undo).absolutePath().startsWith(s.path(QStringLiteral("bk"))));
-        Statement audit = s.t.db().prepare(
-            QStringLiteral("SELECT USE_NAME, OLD_VALUE, NEW_VALUE FROM SYS_TILL_AUDIT_TABLE WHERE AUDIT_KIND = '恢复数据'"), false);
-        QVERIFY(audit.next());
-        QCOMPARE(audit.value(0).toString(), LoginName());
-        QCOMPARE(audit.value(1).toString(), QFileInfo(undo).fileName().right(audit.value(1).toString().size()));
-        QVERIFY(QFileInfo(archive).fileName().endsWith(audit.value(2).toString()));
-        QVERIFY(!audit.next());
+        {
+            // Finished before the next restore: an open statement keeps the database file open.
+            Statement audit = s.t.db().prepare(
+                QStringLiteral("SELECT USE_NAME, OLD_VALUE, NEW_VALUE FROM SYS_TILL_AUDIT_TABLE WHERE AUDIT_KIND = '恢复数据'"), false);
+            QVERIFY(audit.next());
+            QCOMPARE(audit.value(0).toString(), LoginName());
+            QCOMPARE(audit.value(1).toString(), QFileInfo(undo).fileName().right(audit.value(1).toString().size()));
+            QVERIFY(QFileInfo(archive).fileName().endsWith(audit.value(2).toString()));
+            QVERIFY(!audit.next());
+        }
 
         const AdminRun back = s.runAlone({QStringLiteral("restore"), QStringLiteral("--undo")});
         QVERIFY2(back.code == 0, qPrintable(back.err));

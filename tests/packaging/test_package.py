@@ -211,9 +211,10 @@ class InstalledAdmin(unittest.TestCase):
         store = "丰和'sdivuzur"
         folder = os.path.join(self.tmp, "backups")
         os.makedirs(folder)
-        old = [f"{store}2026-01-0{d} 02.30备份文件" for d in (1, 2, 3)]
+        old = [f"{store}2026-01-0{d} 02.30自动备份文件" for d in (1, 2, 3)]  # the job's own
         volume = f"{store}2026-01-01 02.002"          # the second volume of the oldest
         others = ["其他店divuzur2026-01-01 02.30备份文件",  # another store's archive
+                  f"{store}2026-01-02 12.00备份文件",  # one made by hand: the owner's to remove
                   f"{store}2026-01-01 02.30电子文档备份文件", "notes.txt"]
         for name in old + [volume] + others:
             write(os.path.join(folder, name), "x")

@@ -284,12 +284,14 @@ private Q_SLOTS:
         PosSettingsData s = Parallel();
         s.ExtraFeedLines = 2;
         const QByteArray plain = TotalsPrintoutPlain(t, h, s).join();
+        // Values after their heading words; one that would run past the paper (40 columns
+        // on 75 mm, 32 on 58 mm) moves to a line of its own against the right edge.
         const QByteArray expected75 =
             "\n" + QByteArray(15, ' ') + G("丰和超市\n") + "\n" + G(" 姓名          编号        统计日期\n") +
-            QByteArray(6, ' ') + "O'Brien" + QByteArray(7, ' ') + "A1" + QByteArray(14, ' ') + G("2026年12月12日\n") +
+            QByteArray(6, ' ') + "O'Brien" + QByteArray(7, ' ') + "A1\n" + QByteArray(26, ' ') + G("2026年12月12日\n") +
             G("---------------商品销售----------------\n") + G(" 折扣      销售      收款      赊帐\n") +
-            QByteArray(6, ' ') + "10.00" + QByteArray(5, ' ') + "140.00" + QByteArray(4, ' ') + "120.00" +
-            QByteArray(4, ' ') + "20.00\n" + G("---------------客户退货----------------\n") +
+            QByteArray(6, ' ') + "10.00" + QByteArray(5, ' ') + "140.00" + QByteArray(4, ' ') + "120.00\n" +
+            QByteArray(35, ' ') + "20.00\n" + G("---------------客户退货----------------\n") +
             G(" 折扣      退货      退款      赊帐\n") + QByteArray(6, ' ') + "5.00" + QByteArray(6, ' ') + "25.00" +
             QByteArray(5, ' ') + "25.00" + QByteArray(5, ' ') + "0.00\n" + QByteArray(39, '-') + "\n" +
             G("现金合计：95.00\n") + "\n\n\n" + "\x1bi";
@@ -297,8 +299,10 @@ private Q_SLOTS:
         s.PaperWidth = "58";
         const QByteArray narrow = TotalsPrintoutPlain(t, h, s).join();
         QVERIFY(narrow.contains(QByteArray(6, ' ') + "10.00" + QByteArray(3, ' ') + "140.00" + QByteArray(2, ' ') +
-                                "120.00" + QByteArray(2, ' ') + "20.00\n"));
+                                "120.00\n" + QByteArray(27, ' ') + "20.00\n"));
         QVERIFY(narrow.contains(G(" 姓名       编号     统计日期\n")));
+        for (const QByteArray& line : narrow.split('\n')) QVERIFY2(line.size() <= 32, qPrintable(FromGbk(line)));
+        for (const QByteArray& line : plain.split('\n')) QVERIFY2(line.size() <= 40, qPrintable(FromGbk(line)));
         // The serial printout carries the same lines with alignment commands around them.
         QByteArray stripped = TotalsPrintoutSerial(t, h, s).join();
         stripped.replace(QByteArray("\x1b" "a\x01\x1b!\x00", 6), "").replace(QByteArray("\x1b" "a\x00\x1b!\x00", 6), "");
@@ -318,6 +322,34 @@ private Q_SLOTS:
         PosSettings.PrinterKind = QStringLiteral("普通打印机");
         QVERIFY(!PrintRunningTotals(t, h));
         QCOMPARE(rec->texts(), (QStringList{"必须先设置打印机端口号,才能开启打印机", "必须先设置打印机端口类别,才能开启打印机"}));
+    }
+
+    // A busy day's totals on either paper: no line wider than the paper, every figure
+    // whole as a word of its own, the date whole.
+    void runningTotalsFitThePaper_data() {
+        QTest::addColumn<QString>("width");
+        QTest::newRow("58 mm") << "58";
+        QTest::newRow("75 mm") << "75";
+    }
+    void runningTotalsFitThePaper() {
+        QFETCH(QString, width);
+        RunningTotals t;
+        t.sellKickback = 1234.5, t.sellReal = 100378.69, t.sellCash = 99378.69, t.sellOwe = 1000;
+        t.returnKickback = 12.3, t.returnReal = 5432.1, t.returnCash = 5432.1, t.returnOwe = 0;
+        t.tenders = {{"01", "现金", true, 99053.69, 5432.1}, {"02", "微信", false, 325, 0}};
+        const TotalsHeading h{QStringLiteral("丰和超市"), QStringLiteral("欧阳晓明"), QStringLiteral("0001"),
+                              QStringLiteral("2026年12月12日")};
+        PosSettingsData s = Parallel();
+        s.PaperWidth = width;
+        const QByteArray printout = TotalsPrintoutPlain(t, h, s).join();
+        QStringList words;
+        for (const QByteArray& line : printout.split('\n')) {
+            QVERIFY2(line.size() <= (width == QLatin1String("75") ? 40 : 32), qPrintable(FromGbk(line)));
+            words << FromGbk(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        for (const char* f : {"欧阳晓明", "0001", "2026年12月12日", "1234.50", "100378.69", "99378.69", "1000.00", "12.30", "5432.10",
+                              "0.00", "99053.69", "325.00", "现金合计：93621.59"})
+            QVERIFY2(words.contains(QString::fromUtf8(f)), f);
     }
 
     void spooler() {

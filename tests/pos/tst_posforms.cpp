@@ -450,11 +450,12 @@ private Q_SLOTS:
         QFile f(lp);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray printed = f.readAll();
-        const QByteArray sp5(5, ' '), sp6(6, ' '), sp11(11, ' ');
+        // A net too wide for the last column of 40 moves to a line of its own.
+        const QByteArray sp5(5, ' '), sp11(11, ' '), sp35(35, ' ');
         QVERIFY2(printed.contains(ToGbk(QStringLiteral("---------------付款方式----------------\n")) +
                                   ToGbk(QStringLiteral(" 方式      收款      退款      合计\n")) + ToGbk(QStringLiteral(" 现金")) + sp11 +
-                                  "30.00" + sp5 + "20.00" + sp5 + "10.00\n" + ToGbk(QStringLiteral(" 微信")) + sp11 + "40.00" + sp5 +
-                                  "0.00" + sp6 + "40.00\n"),
+                                  "30.00" + sp5 + "20.00\n" + sp35 + "10.00\n" + ToGbk(QStringLiteral(" 微信")) + sp11 + "40.00" + sp5 +
+                                  "0.00\n" + sp35 + "40.00\n"),
                  printed.constData());
         QVERIFY(printed.contains(ToGbk(QStringLiteral("现金合计：10.00\n"))));
         QVERIFY(!printed.contains(ToGbk(QStringLiteral("支付宝"))));

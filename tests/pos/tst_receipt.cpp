@@ -46,9 +46,19 @@ private Q_SLOTS:
                                                   << " 3.5" + Sp(4) + "2" + Sp(5) + "0.00" + Sp(7) + "7.00";
         QTest::newRow("rounded half away from zero") << "1.005" << "0.5" << 0.125 << 0.505 << true
                                                      << " 1.005" + Sp(4) + "0.5" + Sp(5) + "0.13" + Sp(9) + "0.51";
-        QTest::newRow("long values cut at the next column")
+        // A value too wide for its column (a blank stays before the next) or the paper
+        // (32 columns on 58 mm, 40 on 75 mm) moves to a line of its own, never cut.
+        QTest::newRow("58: 9 x 99,999.99, price and money on lines of their own")
+            << "99999.99" << "9" << 0.0 << 899999.91 << false
+            << " 99999.99\n" + Sp(8) + "9" + Sp(5) + "0.00\n" + Sp(23) + "899999.91";
+        QTest::newRow("75: 9 x 99,999.99 fits its columns")
+            << "99999.99" << "9" << 0.0 << 899999.91 << true
+            << " 99999.99 9" + Sp(7) + "0.00" + Sp(9) + "899999.91";
+        QTest::newRow("58: every value too wide, each at its column or against the edge")
             << "1234567890.5" << "123456789" << 12345678.0 << 1234567.0 << false
-            << QByteArray(" 1234567") + "123456" + "12345678.00" + "1234567.00";
+            << " 1234567890.5\n" + Sp(8) + "123456789\n" + Sp(14) + "12345678.00\n" + Sp(22) + "1234567.00";
+        QTest::newRow("58: a price touching the quantity moves") << "1234.50" << "2" << 0.0 << 2469.0 << false
+                                                                 << " 1234.50\n" + Sp(8) + "2" + Sp(5) + "0.00" + Sp(7) + "2469.00";
     }
     void amountsLine() {
         QFETCH(QString, price);
@@ -117,6 +127,85 @@ private Q_SLOTS:
         QCOMPARE(body.all(), expected);
     }
 
+    // Big amounts on both papers: no line wider than the paper, every figure whole on a
+    // line of its own or in its column, the stored values read back from the bytes.
+    void bigAmounts_data() {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<double>("tendered");
+        QTest::addColumn<QStringList>("figures");  // words each line must hold whole, in order
+        QTest::newRow("58, 1 x 99,999.99") << "58" << "1" << 100000.0
+                                           << QStringList{"99999.99", "1", "0.00", "99999.99", "合计金额：99999.99", "合计折扣：0.00",
+                                                          "应付: 99999.99", "预收金额：100000.00", "找零: 0.01"};
+        QTest::newRow("58, 9 x 99,999.99") << "58" << "9" << 900000.0
+                                           << QStringList{"99999.99", "9", "0.00", "899999.91", "合计金额：899999.91", "合计折扣：0.00",
+                                                          "应付: 899999.91", "预收金额：900000.00", "找零: 0.09"};
+        QTest::newRow("75, 9 x 99,999.99") << "75" << "9" << 900000.0
+                                           << QStringList{"99999.99", "9", "0.00", "899999.91", "合计金额：899999.91", "合计折扣：0.00",
+                                                          "应付金额: 899999.91", "预收金额：900000.00", "找零金额: 0.09"};
+    }
+    void bigAmounts() {
+        QFETCH(QString, width);
+        QFETCH(QString, number);
+        QFETCH(double, tendered);
+        QFETCH(QStringList, figures);
+        TestDatabase db;
+        TicketRow t;
+        const double money = number.toDouble() * 99999.99;
+        t.total = t.real = QString::number(money, 'f', 2);
+        QVERIFY(InsertTicket(t));
+        QVERIFY(InsertLine(t.recordId, "1", "飞天茅台整箱装", t.kind, number, "99999.99", "0", t.total));
+        const ReceiptBody body = BuildReceiptBody(Load(t.recordId), Settings(width, false), true, tendered,
+                                                  tendered - money, QStringLiteral("张三丰"));
+        const int columns = width == QLatin1String("75") ? 40 : 32;
+        QStringList words;
+        for (const QByteArray& line : body.all().split('\n')) {
+            QVERIFY2(line.size() <= columns, qPrintable(FromGbk(line)));
+            words << FromGbk(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        // Each figure stands as a word of its own, in the order printed.
+        qsizetype at = 0;
+        for (const QString& f : figures) {
+            const QStringList wanted = f.split(QLatin1Char(' '));
+            while (at < words.size() && words.mid(at, wanted.size()) != wanted) ++at;
+            QVERIFY2(at < words.size(), qPrintable(f + QStringLiteral(" not found in: ") + words.join(QLatin1Char('|'))));
+            at += wanted.size();
+        }
+    }
+
+    // 打印会员积分 on while the shop keeps no points: the ticket has none, and its receipt
+    // names the card alone instead of an empty "本次积分: ".
+    void memberWithoutPoints() {
+        TestDatabase db;
+        TicketRow t;
+        t.member = QStringLiteral("M01");
+        t.points = QStringLiteral("NULL");
+        QVERIFY(InsertTicket(t));
+        QVERIFY(InsertLine(t.recordId, "1", "牛奶", t.kind, "2", "3.5", "0", "7"));
+        const ReceiptBody b = BuildReceiptBody(Load(t.recordId), Settings("58", true), true, 7, 0, QStringLiteral("张三"));
+        QCOMPARE(b.B1, G("记录编号：202612120001\n会员卡号：M01\n"));
+    }
+
+    // Lines print in the order they were rung up, also after the first one was written
+    // again elsewhere, as a server may move a changed row: it keeps rows in no order.
+    void linesInTheOrderRungUp() {
+        TestDatabase db;
+        PosTicket t;
+        ReadyTicket(t);
+        QVERIFY(t.start());
+        for (const char* code : {"T1", "M1", "B1", "E1"}) QVERIFY(t.addGoods(SaleGoods(QString::fromLatin1(code), 3)));
+        const QStringList keys = t.newestFirst();
+        t.changeQuantity(keys[keys.size() - 2], QStringLiteral("4"));
+        // A change of an indexed column writes the row anew on the server, after the others.
+        for (const char* value : {"'x'", "NULL"})
+            db.db().execute(QStringLiteral("UPDATE KV_POS_SELL_DETAIL_TABLE SET ORIGINAL_DETAIL_ID = %1 WHERE DETAIL_RECORD_ID = :K")
+                                .arg(QLatin1String(value)),
+                            {{QStringLiteral("K"), keys.last()}});
+        QStringList printed;
+        for (const ReceiptLine& l : Load(t.recordId()).Lines) printed << l.EndproductName + QLatin1Char(' ') + l.Number;
+        QCOMPARE(printed, (QStringList{"商品T1 1", "商品M1 4", "商品B1 1", "商品E1 1"}));
+    }
+
     void returnTicket() {
         TestDatabase db;
         TicketRow t;
@@ -133,6 +222,8 @@ private Q_SLOTS:
         QCOMPARE(wide.B6, G("合计折扣：0.00") + Sp(8) + G("应退金额: 6.00\n"));
         const ReceiptBody narrow = BuildReceiptBody(ticket, Settings("58", false), true, 6, 0, "x");
         QCOMPARE(narrow.B6, G("合计折扣：0.00") + Sp(4) + G("应退: 6.00\n"));
+        // What is handed over in a return is paid out, as its dialog says.
+        QCOMPARE(wide.B7, G("预退金额：6.00") + Sp(8) + G("找零金额: 0.00\n"));
         QVERIFY(!LoadReceiptTicket("none", "商品销售"));
     }
 

@@ -11,6 +11,7 @@
 #include "data/AppValues.h"
 #include "data/SqlFunctions.h"
 #include "data/SqlText.h"
+#include "data/TableUtility.h"
 #include "data/TillAudit.h"
 #include "data/UserRights.h"
 #include "platform/Settings.h"
@@ -66,7 +67,11 @@ struct Screen {
         if (!QTest::qWaitForWindowExposed(w)) qFatal("window not shown");
     }
     ~Screen() {
-        if (w->Ticket.lineCount() > 0) w->Ticket.deleteTicket();
+        try {
+            if (w->Ticket.lineCount() > 0) w->Ticket.deleteTicket();
+        } catch (const std::exception&) {
+            // A shop taken from under the screen keeps its ticket: nothing is written any more.
+        }
         w->close();
         delete w;
     }
@@ -133,7 +138,13 @@ private Q_SLOTS:
         {
             ScopedModalScript pay([&](QDialog& d) {
                 auto& f = static_cast<TPosSettleForm&>(d);
+                // Short of the amount due: what is still owed, never a negative change.
+                kvtest::TypeText(f.secondEdit(), "1");
+                QCOMPARE(f.resultCaption(), QStringLiteral("还差金额"));
+                QCOMPARE(f.resultText(), QStringLiteral("11.5"));
+                QTest::keyClick(f.secondEdit(), Qt::Key_Backspace);
                 kvtest::TypeText(f.secondEdit(), "20");
+                QCOMPARE(f.resultCaption(), QStringLiteral("找零金额"));
                 QCOMPARE(f.resultText(), QStringLiteral("7.5"));
                 QTest::keyClick(f.secondEdit(), Qt::Key_Return);
             });
@@ -146,6 +157,79 @@ private Q_SLOTS:
         QCOMPARE(cell(s.w, 1, 1), QString());
         QCOMPARE(s.w->totalText(3), QString());
         QCOMPARE(rec->texts(), QStringList());
+    }
+
+    // The shop taken from under the open screen (its lock file deleted, or its database
+    // replaced by a restore nothing stopped): the payment is refused in the shop's words
+    // before the money is taken (at the payment key, or at 结帐 when it happened while
+    // the payment window was open), the ticket stays on the screen unpaid, and nothing
+    // more is sold.
+    void shopTakenAwayStopsTheSale_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("whilePaying");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("lock file deleted") << "lock" << false << "数据库的锁定文件已被删除或替换: ";
+        QTest::newRow("database replaced") << "database" << false << "数据库文件已被替换或删除: ";
+        QTest::newRow("lock file deleted while paying") << "lock" << true << "数据库的锁定文件已被删除或替换: ";
+        QTest::newRow("database replaced while paying") << "database" << true << "数据库文件已被替换或删除: ";
+    }
+    void shopTakenAwayStopsTheSale() {
+        QFETCH(QString, how);
+        QFETCH(bool, whilePaying);
+        QFETCH(QString, said);
+        KVTEST_FILE_ONLY("a server's shop has no files to take away");
+        TestDatabase t;
+        grant(true);
+        addGoods("6901", "矿泉水", 2);
+        addGoods("6902", "可乐", 3.5);
+        RecordMessages rec;
+        Screen s;
+        scan(s.w, "6901");
+        QCOMPARE(rec->texts(), QStringList());
+        const QString dir = t.dataDir();
+        const auto takeAway = [&] {
+            if (how == QLatin1String("lock")) {
+                QVERIFY(QFile::remove(dir + QStringLiteral("/kvshop.lock")));
+                return;
+            }
+            TUSnapshot(t.db(), dir + QStringLiteral("/restored.sqlite"));
+            QVERIFY(QFile::remove(dir + QStringLiteral("/kvshop.sqlite")));
+            QVERIFY(QFile::rename(dir + QStringLiteral("/restored.sqlite"), dir + QStringLiteral("/kvshop.sqlite")));
+        };
+        if (!whilePaying) takeAway();
+        bool stayed = false;
+        {
+            ScopedModalScript pay([&](QDialog& d) {
+                if (whilePaying) takeAway();
+                auto& f = static_cast<TPosSettleForm&>(d);
+                kvtest::TypeText(f.secondEdit(), "20");
+                QTest::keyClick(f.secondEdit(), Qt::Key_Return);
+                stayed = d.isVisible();
+                d.reject();
+            });
+            key(Qt::Key_F3);
+            QCOMPARE(pay.runs(), whilePaying ? 1 : 0);
+        }
+        QCOMPARE(stayed, whilePaying);
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().startsWith(said) && rec->texts().first().contains(QStringLiteral("这次的数据没有保存")),
+                 qPrintable(rec->texts().first()));
+        QCOMPARE(rec->messages.first().kind, MessageKind::Error);
+        // Not paid: the screen keeps the ticket, and the shop at its path has no paid one.
+        QCOMPARE(cell(s.w, 1, 1), QStringLiteral("6901"));
+        QCOMPARE(s.w->lastSettled(0), QString());
+        {
+            Database there(QStringLiteral("KVThere"));
+            there.open(dir, Database::OpenMode::ReadOnly);
+            Statement st = there.prepare(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE WHERE STATUS <> '未结帐'"), false);
+            QVERIFY(st.next());
+            QCOMPARE(st.value(0).toInt(), 0);
+        }
+        // Nothing more is sold on this screen.
+        rec->clear();
+        scan(s.w, "6902");
+        QVERIFY2(!rec->texts().isEmpty() && rec->texts().first().startsWith(said), qPrintable(rec->texts().join('\n')));
+        QCOMPARE(cell(s.w, 1, 1), QStringLiteral("6901"));
     }
 
     void refusalsKeepTheTicket() {

@@ -440,6 +440,9 @@ private Q_SLOTS:
         for (int p = 0; p < pages.size(); ++p) {
             const QStringList outside = kvtest::WordsOutsideTheirCells(layout.pages[size_t(p)], pages[p]);
             QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+            // The text of the saved page is what it printed: 大米, not ⼤⽶.
+            const QString text = kvtest::TextLayerDifference(layout.pages[size_t(p)], pages[p]);
+            QVERIFY2(text.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(p + 1) + text));
             cells << kvtest::CellTexts(layout.pages[size_t(p)], pages[p]);
         }
         for (const QString& v : c.whole)

@@ -122,6 +122,35 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("127.00")), qPrintable(texts.join('|')));
     }
 
+    // Stock-in 400 with 150 paid, a return of 20 verified: the provider is owed 230, in
+    // the aged payables and on its statement, where the return stands as -20. Once the
+    // provider refunds it, 250 again.
+    void verifiedReturnsNetThePayable() {
+        TestDatabase t;
+        const QString sql = QStringLiteral(
+            "INSERT INTO KV_STOCK_MASTER_TABLE(BILL_ID,BILL_RECORD_ID,BILL_TYPE,PLAN_TYPE,BILL_DATE,PROVIDER_ID,PROVIDER_NAME,STATUS,"
+            "%1_SHOULD_MONEY,%1_ALREADY_MONEY,%1_OWE_MONEY) VALUES(%2,%2,%3,%4,%5,'P1','果园','已审核',%6,%7,%8)");
+        QVERIFY(ExecSql(DB, sql.arg("STOCK", "'B1'", "'商品采购入库单'", "'应付帐款'", DateLiteral(Day.addDays(-40)))
+                                .arg(400).arg(150).arg(250)));
+        QVERIFY(ExecSql(DB, sql.arg("RETURN", "'C1'", "'商品采购退货单'", "'应收帐款'", DateLiteral(Day.addDays(-3)))
+                                .arg(20).arg(0).arg(20)));
+        const QStringList cols{"OWE_0_30", "OWE_31_60", "OWE_61_90", "OWE_OVER_90", "OWE_TOTAL"};
+        QCOMPARE(rows(AgedPayablesSql(Day), cols), (QStringList{"P1:-20,250,0,0,230"}));
+        TKVQuery q;
+        q.setSql(ProviderStatementSql(QStringLiteral("P1"), QStringLiteral("果园"), Day));
+        q.open();
+        QCOMPARE(q.recordCount(), 2);
+        q.last();
+        QCOMPARE(q.fieldByName(QStringLiteral("BILL_ID")).asString(), QStringLiteral("C1"));
+        QCOMPARE(q.fieldByName(QStringLiteral("STOCK_SHOULD_MONEY")).asFloat(), -20.0);
+        QCOMPARE(q.fieldByName(QStringLiteral("STOCK_OWE_MONEY")).asFloat(), -20.0);
+        const QStringList texts = pageTexts(LayoutReport(ProviderStatementReport(QStringLiteral("P1"), QStringLiteral("果园"), Day), q));
+        QVERIFY2(texts.contains(QStringLiteral("230.00")), qPrintable(texts.join('|')));
+        QVERIFY(ExecSql(DB, QStringLiteral("UPDATE KV_STOCK_MASTER_TABLE SET RETURN_ALREADY_MONEY = 20, RETURN_OWE_MONEY = 0 WHERE "
+                                           "BILL_RECORD_ID = 'C1'")));
+        QCOMPARE(rows(AgedPayablesSql(Day), cols), (QStringList{"P1:0,250,0,0,250"}));
+    }
+
     // The window: the day typed and Enter, F11 the statement of the provider under the cursor.
     void windowPrintsTheStatement() {
         TestDatabase t;

@@ -11,6 +11,7 @@
 #include "data/SqlText.h"
 #include "purchasing/OrderSuggestFormUnit.h"
 #include "purchasing/OrderSuggestLogic.h"
+#include "purchasing/StockBillLogic.h"
 
 #include <QLabel>
 #include <QTableWidget>
@@ -116,6 +117,22 @@ private Q_SLOTS:
     }
 
     // F5 on the milk line: P1's two lines become one draft stock-in at the latest prices.
+    // A draft made and a document typed within one second: two record ids, so the draft's
+    // lines never join the typed document's.
+    void draftAndTypedDocumentHaveTheirOwnRecords() {
+        TestDatabase t;
+        shop();
+        const QString draft = MakeDraftStockIn(QStringLiteral("P1"), QStringLiteral("王'记批发"), SuggestOrders(Day, 7).mid(0, 1),
+                                               AppUserName, Day);
+        TKVQuery head;
+        SetUpStockBillHead(head, StockBillKind::Into, AppUserName, Day);
+        head.setSql(QStringLiteral("SELECT * FROM KV_STOCK_MASTER_TABLE WHERE BILL_RECORD_ID = '0'"));
+        head.open();
+        head.append();
+        QVERIFY(head.fieldByName(QStringLiteral("BILL_RECORD_ID")).asString() != draft);
+        head.cancel();
+    }
+
     void windowMakesADraftStockIn() {
         TestDatabase t;
         shop();

@@ -512,6 +512,35 @@ private Q_SLOTS:
 
     // A return picks goods the same way, values the line at the goods' cost, and
     // verifying takes it out of stock at that cost, whatever the refund price.
+    // A shop that types its document numbers starts each as two blanks: saved as they
+    // are, they are refused as no number and the document stays in editing; typed after
+    // them, the number is kept without the blanks.
+    void blankNumberIsNoNumber() {
+        TestDatabase t;
+        grant(QStringLiteral("商品采购入库单管理"));
+        setUp();
+        RecordMessages rec;
+        std::unique_ptr<TStockIntoForm> w(newDocument<TStockIntoForm>());
+        QVERIFY(w->QyMaster.fieldByName(QStringLiteral("BILL_ID")).asString().trimmed().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), w->EditProviderName);
+        kvtest::TypeText(w->EditProviderName, QStringLiteral("记批"));
+        key(Qt::Key_Return);
+        enterTo(w->EditGoodsId);
+        kvtest::TypeText(w->EditGoodsId, QStringLiteral("6901"));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        kvtest::TypeText(QApplication::focusWidget(), QStringLiteral("4"));
+        key(Qt::Key_F8);
+        QVERIFY2(rec->texts().contains(QStringLiteral("单据编号必须有一个值")), qPrintable(rec->texts().join('|')));
+        QVERIFY(w->QyMaster.editing());
+        w->EditBillId->setFocus();
+        key(Qt::Key_End);
+        kvtest::TypeText(w->EditBillId, QStringLiteral("JH-9"));
+        key(Qt::Key_F8);
+        QVERIFY2(!w->QyMaster.editing(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(head(QStringLiteral("BILL_ID")), QStringLiteral("JH-9"));
+    }
+
     void stockReturnTakesOutAtCost() {
         TestDatabase t;
         grant(QStringLiteral("商品采购退货单管理"));
@@ -574,6 +603,7 @@ private Q_SLOTS:
         key(Qt::Key_F10);
         w->PageControl1->setCurrentWidget(w->SheetDetail);
         key(Qt::Key_F3);
+        type(w->EditBillId, QStringLiteral("JH-1"));
         type(w->EditProviderId, QStringLiteral("P1"));
         {
             ScopedModalScript s([](QDialog& d) {

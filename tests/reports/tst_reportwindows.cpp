@@ -3,6 +3,7 @@
 // paged to its "[B]" page, which follows the provider under the cursor.
 #include "ProcessMemory.h"
 #include "TestDatabase.h"
+#include "XlsxSheet.h"
 #include "YearShop.h"
 #include "controls/KVComboEdit.h"
 #include "controls/KVNDBGridUnit.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QScrollBar>
@@ -78,6 +80,19 @@ TPrevForm* lastPreview() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<TPrevForm*>(w); p && p->isVisible()) found = p;
     return found;
+}
+
+// The cell texts of the report's totals row: the row of the caption "合计:".
+QStringList totalsRow(TPrevForm* p) {
+    for (const auto& page : p->report().pages)
+        for (const auto& it : page.items)
+            if (it.text == QStringLiteral("合计:")) {
+                QStringList row;
+                for (const auto& other : page.items)
+                    if (other.kind == TReportItem::Text && qAbs(other.rect.center().y() - it.rect.center().y()) < 0.5) row << other.text;
+                return row;
+            }
+    return {};
 }
 
 QStringList pageTexts(TPrevForm* p) {
@@ -256,6 +271,11 @@ private Q_SLOTS:
         QVERIFY2(texts.contains(QStringLiteral("商品销售数据统计报表")) && texts.contains(QStringLiteral("可乐")) &&
                      texts.contains(QStringLiteral("合计:")),
                  qPrintable(texts.join('|')));
+        // The totals row: quantities as quantities (1 + 3 sold, none returned), money as money.
+        const QStringList totals = totalsRow(p);
+        QVERIFY2(totals.contains(QStringLiteral("4")) && totals.contains(QStringLiteral("0")) &&
+                     totals.contains(QStringLiteral("￥15")) && !totals.contains(QStringLiteral("￥4")),
+                 qPrintable(totals.join('|')));
         QVERIFY(p->excelButton->isVisibleTo(p));
         QCOMPARE(p->Excel.Fields.size(), size_t(15));
         p->grab().save(QStringLiteral("/tmp/kvrep-sales-print.png"));
@@ -263,6 +283,7 @@ private Q_SLOTS:
         TKVExcel x;
         x.DataSet = &w->Query;
         x.ReportName = p->Excel.ReportName;
+        x.ID = p->Excel.Serial;  // as the preview's export writes it
         const QString file = QDir::temp().filePath(QStringLiteral("kvrep-sales.xlsx"));
         QCOMPARE(x.WriteWorkbook(file, p->Excel.Fields, p->Excel.Titles, p->Excel.Footer), QString());
         QVERIFY(QFileInfo(file).size() > 0);
@@ -281,6 +302,18 @@ private Q_SLOTS:
         // Sales, actual, cost, profit: numbers the sheet sums, shown in the currency format.
         for (const char* expected : {"商品销售数据统计报表", "可乐", "饼干", "合计:", "<v>16</v>", "<v>15</v>", "<v>9</v>", "<v>6</v>"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        // The quantity total under 销售数量 is the number 4 in the general format.
+        const auto cells = kvtest::ReadXlsxSheet(file);
+        QString heading;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it->value == QStringLiteral("销售数量")) heading = it.key();
+        QVERIFY(!heading.isEmpty());
+        const QString column = heading.left(heading.indexOf(QRegularExpression(QStringLiteral("\\d"))));
+        QString total;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.key().startsWith(column) && it.key() != heading && it->value == QStringLiteral("4")) total = it.key();
+        QVERIFY2(!total.isEmpty(), "no quantity total 4 under 销售数量");
+        QVERIFY2(!cells.value(total).format.contains(QStringLiteral("￥")), qPrintable(cells.value(total).format));
     }
 
     // The purchase goods print: a long goods name on two lines at 8 points, a short one

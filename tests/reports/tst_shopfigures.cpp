@@ -237,6 +237,9 @@ private Q_SLOTS:
             for (const kvtest::PdfPage& page : kvtest::ReadPdfWords(file))
                 for (const kvtest::PdfWord& word : page) words << word.text;
             QVERIFY2(words.join(QString()).contains(QStringLiteral("近30天会员消费占销售额")), qPrintable(words.join(' ')));
+            // Its text reads as printed: no radical stands for an ideograph (⽇ for 日).
+            for (const QChar c : words.join(QString()))
+                QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(words.join(' ')));
         } else {
             qWarning("pdftotext is not installed: the PDF's words were not read back");
         }

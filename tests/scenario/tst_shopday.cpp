@@ -533,7 +533,7 @@ private Q_SLOTS:
         scan(till, kFanta);
         pay(QStringLiteral("3"));
         expectReceipt(9, {"-", "H", "-", "芬达无糖汽水 330ml", " 3        1       0.00         3.00", "-", "合计金额：3.00",
-                          "合计折扣：0.00        应退金额: 3.00", "预收金额：3.00        找零金额: 0.00", "-"});
+                          "合计折扣：0.00        应退金额: 3.00", "预退金额：3.00        找零金额: 0.00", "-"});
         key(Qt::Key_F11);
 
         // 10: two bottles on credit for a named customer.

@@ -75,7 +75,7 @@ private Q_SLOTS:
         const TListPrint one = SettledTicketsPrint(q, false);
         QCOMPARE(one.report.title, QStringLiteral("商品销售单据列表"));
         QCOMPARE(one.report.columns.front().field, QStringLiteral("SELL_ID"));
-        QVERIFY2(one.report.summaryLines.first().endsWith(QStringLiteral("利润 ￥190")), qPrintable(one.report.summaryLines.first()));
+        QVERIFY2(one.report.summaryLines.first().endsWith(QStringLiteral("利润 ￥190.00")), qPrintable(one.report.summaryLines.first()));
         QVERIFY(one.report.summaryLines.last().startsWith(QStringLiteral("制表：")));
         QVERIFY(one.report.summaryLines.last().contains(QStringLiteral("审核：")));
 
@@ -86,10 +86,10 @@ private Q_SLOTS:
             QCOMPARE(two.report.columns.front().caption, QStringLiteral("序号"));
             QCOMPARE(two.report.columns.size(), size_t(12));
             QCOMPARE(two.report.summaryLines.size(), 3);
-            QVERIFY(two.report.summaryLines[0].contains(QStringLiteral("销售赊帐 ￥100")));
-            QVERIFY(two.report.summaryLines[0].contains(QStringLiteral("应退金额 ￥30")));
+            QVERIFY(two.report.summaryLines[0].contains(QStringLiteral("销售赊帐 ￥100.00")));
+            QVERIFY(two.report.summaryLines[0].contains(QStringLiteral("应退金额 ￥30.00")));
             // cash (500 - 100) - (30 - 0); profit 500 - 300 + (20 - 30)
-            QCOMPARE(two.report.summaryLines[1], QStringLiteral("现金合计:￥370    利润:￥190"));
+            QCOMPARE(two.report.summaryLines[1], QStringLiteral("现金合计:￥370.00    利润:￥190.00"));
         }
     }
 
@@ -108,9 +108,9 @@ private Q_SLOTS:
         const TListPrint one = SettlementsPrint(s, false);
         QCOMPARE(one.report.columns.size(), size_t(8));
         const QString totals = one.report.summaryLines.first();
-        QVERIFY2(totals.contains(QStringLiteral("销售利润 ￥70")), qPrintable(totals));
-        QVERIFY(totals.contains(QStringLiteral("退货利润 ￥-10")));
-        QVERIFY(totals.contains(QStringLiteral("现金合计 ￥120")));
+        QVERIFY2(totals.contains(QStringLiteral("销售利润 ￥70.00")), qPrintable(totals));
+        QVERIFY(totals.contains(QStringLiteral("退货利润 ￥-10.00")));
+        QVERIFY(totals.contains(QStringLiteral("现金合计 ￥120.00")));
         QCOMPARE(SettlementsPrint(s, true).report.columns.size(), size_t(13));
 
         TKVQuery g;
@@ -120,7 +120,7 @@ private Q_SLOTS:
         const TListPrint goods = SettlementGoodsPrint(g, QStringLiteral("2026-12-11"));
         QCOMPARE(goods.report.title, QStringLiteral("商品销售数据统计报表"));
         QVERIFY(goods.report.headerLines.contains(QStringLiteral("日结日期:2026-12-11")));
-        QVERIFY(goods.report.summaryLines.first().contains(QStringLiteral("销售利润 ￥3")));
+        QVERIFY(goods.report.summaryLines.first().contains(QStringLiteral("销售利润 ￥3.00")));
     }
 
     // The find on a goods code or name lists the tickets holding such a line.

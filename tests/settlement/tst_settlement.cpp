@@ -293,9 +293,38 @@ private Q_SLOTS:
         QCOMPARE(value(db, "SELECT ENDPRODUCT_NUMBER FROM BOM_ENDPRODUCT_TABLE WHERE ENDPRODUCT_ID='G1'").toDouble(), 7.0);
     }
 
+    // The question says what happens to each kind of ticket: credit tickets are settled
+    // like paid ones, only unpaid ones are deleted, an open till's stay.
+    void question_data() {
+        QTest::addColumn<int>("paid");
+        QTest::addColumn<int>("credit");
+        QTest::addColumn<int>("unpaid");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paid, credit and unpaid")
+            << 12 << 2 << 3 << 0 << "日结日期:2026年03月05日,已结帐的单据12张和赊帐的单据2张将日结,未结帐的单据3张将被删除,是否开始日结";
+        QTest::newRow("an open till's unpaid tickets stay")
+            << 1 << 0 << 0 << 2
+            << "日结日期:2026年03月05日,已结帐的单据1张和赊帐的单据0张将日结,未结帐的单据0张将被删除,正在收银的收银机的未结帐单据2张留到"
+               "下次日结,是否开始日结";
+    }
     void question() {
-        QCOMPARE(SettlementQuestion(QStringLiteral("2026-03-05")),
-                 QString::fromUtf8("日结日期:2026年03月05日,状态不是:\"已结帐\"的单据将被删除,是否开始日结"));
+        QFETCH(int, paid);
+        QFETCH(int, credit);
+        QFETCH(int, unpaid);
+        QFETCH(int, kept);
+        QFETCH(QString, text);
+        QCOMPARE(SettlementQuestion(QStringLiteral("2026-03-05"), {paid, credit, unpaid, kept}), text);
+    }
+
+    void ticketsToSettleAreCounted() {
+        TestDatabase t;
+        for (const auto& [id, status] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"T1", "已结帐"}, {"T2", "已结帐"}, {"T3", "赊帐"}, {"T4", "未结帐"}})
+            t.db().execute(QStringLiteral("INSERT INTO KV_POS_SELL_MASTER_TABLE (SELL_ID, SELL_RECORD_ID, STATUS) VALUES (:I, :I, :S)"),
+                           {{QStringLiteral("I"), QString::fromUtf8(id)}, {QStringLiteral("S"), QString::fromUtf8(status)}});
+        const TicketsToSettle c = CountTicketsToSettle();
+        QCOMPARE(QList<int>({c.paid, c.credit, c.unpaid, c.kept}), QList<int>({2, 1, 1, 0}));
     }
 };
 

@@ -110,7 +110,8 @@ private Q_SLOTS:
         rec->answers = {false};
         win.w->settle();
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_SELL_MASTER_TABLE")), 2);
-        QVERIFY(rec->texts().first().startsWith(QStringLiteral("日结日期:2026年12月12日,状态不是:\"已结帐\"的单据将被删除")));
+        QCOMPARE(rec->texts().first(), QStringLiteral("日结日期:2026年12月12日,已结帐的单据1张和赊帐的单据0张将日结,未结帐的单据1张将被删除,"
+                                                    "是否开始日结 ?"));
         rec->clear();
         rec->answers = {true};
         win.w->settle();
@@ -200,9 +201,12 @@ private Q_SLOTS:
         settlements.open();
         const QStringList lines = SettlementsPrint(settlements, false).report.summaryLines;
         const QStringList tenders = SettlementTenderReportLines({QStringLiteral("2026000001")});
-        QCOMPARE(tenders, (QStringList{QStringLiteral("付款方式:  现金 ￥80  微信 ￥20"),
-                                       QStringLiteral("现金清点:  应有现金 ￥80  实点现金 ￥78.5  差额 ￥-1.5")}));
+        // Every amount of the page in one format, and 现金合计 the cash: 80 of the 100 taken.
+        QCOMPARE(tenders, (QStringList{QStringLiteral("付款方式:  现金 ￥80.00  微信 ￥20.00"),
+                                       QStringLiteral("现金清点:  应有现金 ￥80.00  实点现金 ￥78.50  差额 ￥-1.50")}));
         for (const QString& l : tenders) QVERIFY2(lines.contains(l), qPrintable(lines.join('|')));
+        QCOMPARE(value(db, "SELECT SELL_TOTAL_CASH_MONEY FROM KV_SUM_POS_MASTER_TABLE").toDouble(), 80.0);
+        QVERIFY2(lines.first().contains(QStringLiteral("现金合计 ￥80.00")), qPrintable(lines.first()));
         TKVQuery goods;
         goods.setSql(QStringLiteral("SELECT * FROM KV_SUM_POS_DETAIL_TABLE WHERE SUM_RECORD_ID = '2026000001'"));
         goods.open();

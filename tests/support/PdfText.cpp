@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <iterator>
 
 namespace kvtest {
 
@@ -24,19 +25,9 @@ QString Unescaped(QString t) {
     return t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
-QString Plain(QString t) {
-    return t.normalized(QString::NormalizationForm_KC).remove(u',').remove(QStringLiteral("￥")).remove(QStringLiteral("¥"));
-}
+QString Plain(QString t) { return t.remove(u',').remove(QStringLiteral("￥")).remove(QStringLiteral("¥")); }
 
-// The text layer names some glyphs shared by an ideograph and a radical by the radical
-// (龙 read back as ⻰): a radical matches any character.
-bool SameAt(const QString& text, qsizetype at, const QString& wanted) {
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const char16_t c = text[at + i].unicode();
-        if (c != wanted[i].unicode() && !(c >= 0x2e80 && c <= 0x2fdf)) return false;
-    }
-    return true;
-}
+bool SameAt(const QString& text, qsizetype at, const QString& wanted) { return QStringView(text).mid(at, wanted.size()) == wanted; }
 
 }  // namespace
 
@@ -125,6 +116,22 @@ void ShootPdf(const QString& pdf, QString name) {
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf, base});
     QFile::remove(base + QStringLiteral(".pdf"));
     QFile::copy(pdf, base + QStringLiteral(".pdf"));
+}
+
+QString TextLayerDifference(const kv::TReportPage& page, const PdfPage& words) {
+    QString printed, read;
+    for (const kv::TReportItem& it : page.items)
+        if (it.kind == kv::TReportItem::Text) printed += it.text;
+    for (const PdfWord& w : words) read += w.text;
+    printed.remove(u' ');
+    read.remove(u' ');
+    std::sort(printed.begin(), printed.end());
+    std::sort(read.begin(), read.end());
+    if (printed == read) return {};
+    QString onlyPrinted, onlyRead;
+    std::set_difference(printed.begin(), printed.end(), read.begin(), read.end(), std::back_inserter(onlyPrinted));
+    std::set_difference(read.begin(), read.end(), printed.begin(), printed.end(), std::back_inserter(onlyRead));
+    return QStringLiteral("printed but not read back: \"%1\"; read back but not printed: \"%2\"").arg(onlyPrinted, onlyRead);
 }
 
 }  // namespace kvtest

@@ -33,6 +33,11 @@ QStringList CellTexts(const kv::TReportPage& page, const PdfPage& words);
 // compared ("￥1,234.50" shows "1234.50").
 bool CellShows(const QStringList& cellTexts, const QString& value);
 
+// The page's text layer against what it printed: its characters (blanks left out) as
+// pdftotext reads them and as the page's texts hold them. Empty when they are the same,
+// else what differs.
+QString TextLayerDifference(const kv::TReportPage& page, const PdfPage& words);
+
 // With KVSHOP_SHOTS set to a folder: the PDF's pages as pictures there (pdftoppm),
 // NAME-1.png ..., and the PDF itself as NAME.pdf, to look at. Nothing otherwise.
 void ShootPdf(const QString& pdf, QString name);

@@ -433,6 +433,30 @@ private Q_SLOTS:
         QVERIFY(bad.err.contains(QStringLiteral("YYYY-MM-DD")));
     }
 
+    // A date is the whole of the option's value: junk after it, before it or a time with
+    // it is refused, never read as the date it begins with.
+    void datesAreWholeDates_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        for (const char* value : {"2026-12-01junk", "2026-12-01 ", " 2026-12-01", "2026-12-01T08:00", "2026-12-01\n", "2026-12-1",
+                                  "+2026-12-01", "２０２６-12-01"}) {
+            QTest::addRow("audit --from %s", value) << "audit" << "--from" << QString::fromUtf8(value);
+            QTest::addRow("audit --to %s", value) << "audit" << "--to" << QString::fromUtf8(value);
+        }
+        QTest::newRow("settle --date with junk") << "settle" << "--date" << "2026-12-01junk";
+    }
+    void datesAreWholeDates() {
+        QFETCH(QString, command);
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        Admin a;  // refused before any shop is looked for
+        const Run r = a.run({command, option, value});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("YYYY-MM-DD")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+
     void refusalsAndErrors() {
         Admin a;
         QDir().mkpath(a.path(QStringLiteral("full")));
