@@ -3,6 +3,7 @@
 // paper options, and the preview window with its paper setting.
 #include "PdfText.h"
 #include "TestDatabase.h"
+#include "controls/KVThreadUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "data/GbkText.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -81,6 +83,7 @@ private slots:
     void printingWithoutPrinterSaysSo();
     void longReportsPageByPage_data();
     void longReportsPageByPage();
+    void longPdfStoppedByEsc();
 };
 
 void TestReportEngine::twoPageListWithTotalsOnTheLastPage() {
@@ -500,4 +503,40 @@ void TestReportEngine::longReportsPageByPage() {
     const int middle = pages.pageCount() / 2;
     QCOMPARE(pageTexts(pages.page(middle)), pageTexts(pages.page(middle)));
     QCOMPARE(pages.page(middle).items.size(), pages.all().pages[size_t(middle)].items.size());
+}
+
+// Esc on the progress window of a long PDF stops the writing as "停止" does: no file is
+// left and nothing is said.
+void TestReportEngine::longPdfStoppedByEsc() {
+    TestDatabase db;
+    RecordMessages messages;
+    TReportDefinition r = goodsList();
+    r.rowsPerPage = 20;
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 2000; ++i) rows.push_back({QString::number(i), QStringLiteral("G%1").arg(i), QStringLiteral("商品%1").arg(i), QStringLiteral("1.50")});
+    QPointer<TPrevForm> form = new TPrevForm;
+    form->setPages(TReportPages(r, rows));
+    QVERIFY(form->pageCount() > 50);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QString pdf = db.dataDir() + QStringLiteral("/stopped.pdf");
+    TPrevForm::PdfFileChooser() = [&](const QString&) { return pdf; };
+    int escapes = 0;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TThreadForm*>(w); progress && progress->isVisible() && escapes == 0) {
+                ++escapes;
+                QWidget* focused = progress->focusWidget() ? progress->focusWidget() : progress;
+                QTest::keyClick(focused, Qt::Key_Escape);
+            }
+    });
+    esc.start(0);
+    form->pdfButton->setFocus();
+    QTest::keyClick(form->pdfButton, Qt::Key_Space);
+    esc.stop();
+    QCOMPARE(escapes, 1);
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(messages->texts(), QStringList());
+    delete form;
 }
