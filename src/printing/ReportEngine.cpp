@@ -58,15 +58,20 @@ const QString kBreak = QStringLiteral("\r\n");
 // Pieces a line is broken between: a run of printable ASCII without blanks (a code,
 // an amount, a word; with its currency sign) stays together, anything else is one
 // character (a surrogate pair stays together).
+qsizetype PieceEnd(QStringView line, qsizetype i) {
+    const auto run = [](QChar c) { return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == u'￥' || c == u'¥'; };
+    qsizetype end = i + 1;
+    if (run(line[i]))
+        while (end < line.size() && run(line[end])) ++end;
+    else if (line[i].isHighSurrogate() && end < line.size())
+        ++end;
+    return end;
+}
+
 QStringList Pieces(const QString& line) {
     QStringList out;
-    auto run = [](QChar c) { return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == u'￥' || c == u'¥'; };
     for (qsizetype i = 0; i < line.size();) {
-        qsizetype end = i + 1;
-        if (run(line[i]))
-            while (end < line.size() && run(line[end])) ++end;
-        else if (line[i].isHighSurrogate() && end < line.size())
-            ++end;
+        const qsizetype end = PieceEnd(line, i);
         out << line.mid(i, end - i);
         i = end;
     }
@@ -109,7 +114,6 @@ QStringList BreakLine(const QString& line, double widthMm, double pt) {
 // How many lines BreakLine makes of a line, found the same way without making them.
 int CountBreakLine(QStringView line, double widthMm, double pt) {
     if (TextWidthMm(line, pt) <= widthMm) return 1;
-    const auto run = [](QChar c) { return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == u'￥' || c == u'¥'; };
     int out = 0;
     qsizetype from = 0, to = 0;  // the current line: line[from, to)
     const auto current = [&] { return line.mid(from, to - from); };
@@ -118,11 +122,7 @@ int CountBreakLine(QStringView line, double widthMm, double pt) {
         from = to;
     };
     for (qsizetype i = 0; i < line.size();) {
-        qsizetype end = i + 1;
-        if (run(line[i]))
-            while (end < line.size() && run(line[end])) ++end;
-        else if (line[i].isHighSurrogate() && end < line.size())
-            ++end;
+        const qsizetype end = PieceEnd(line, i);
         const QStringView piece = line.mid(i, end - i);
         const bool blank = piece.size() == 1 && piece[0] == u' ';
         i = end;
