@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -98,6 +99,25 @@ void print(const char* key, const Sample& s) {
     std::fflush(stdout);
 }
 
+// Resident MB of each mapped file (and of the process's own memory, "[own]"), from
+// /proc/self/smaps: what stays after the windows close, and whose it is.
+std::map<QString, double> residentByMapping() {
+    std::map<QString, double> out;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly)) return out;
+    QString mapping;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.isEmpty() || w[0].isEmpty()) continue;
+        if (w[0].contains('-') && w.size() >= 5) {
+            mapping = w.size() >= 6 && w[5].startsWith('/') ? QString::fromUtf8(w[5]) : QStringLiteral("[own]");
+        } else if (w[0] == "Rss:" && w.size() >= 2) {
+            out[mapping] += w[1].toDouble() / 1024.0;
+        }
+    }
+    return out;
+}
+
 int measure(const QString& from, const QString& to) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KVSHOP_SPLASH_MS", "0");
@@ -122,6 +142,7 @@ int measure(const QString& from, const QString& to) {
     if (!QTest::qWaitForWindowExposed(&main)) return 3;
     settle();
     std::printf("FIG main 0 %.1f %.1f\n", kvtest::ResidentMb(), kvtest::ResidentAnonymousMb());
+    const std::map<QString, double> atMain = residentByMapping();
 
     // Each dialog on the way is answered as a user would answer it.
     QElapsedTimer sinceAnswer;
@@ -211,6 +232,16 @@ int measure(const QString& from, const QString& to) {
     }
     settle();
     std::printf("FIG closed 0 %.1f %.1f\n", kvtest::ResidentMb(), kvtest::ResidentAnonymousMb());
+    // What grew since the main window showed, largest first.
+    std::vector<std::pair<double, QString>> grown;
+    for (const auto& [mapping, mb] : residentByMapping()) {
+        const auto was = atMain.find(mapping);
+        const double more = mb - (was == atMain.end() ? 0 : was->second);
+        if (more >= 1) grown.push_back({more, mapping});
+    }
+    std::sort(grown.rbegin(), grown.rend());
+    for (size_t i = 0; i < grown.size() && i < 6; ++i)
+        std::printf("GREW %s +%.0f MB\n", qPrintable(QFileInfo(grown[i].second).fileName().isEmpty() ? grown[i].second : QFileInfo(grown[i].second).fileName()), grown[i].first);
     return 0;
 }
 
@@ -242,7 +273,9 @@ Figures measureIn(const BenchShop& shop, const kvtest::YearShopFigures& built) {
         f.note = QStringLiteral("the measuring process failed (exit %1)").arg(child.exitCode());
         return f;
     }
+    QStringList grew;
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("GREW ")) grew << QString::fromUtf8(line.mid(5));
         const QList<QByteArray> w = line.split(' ');
         if (w.size() < 5 || w[0] != "FIG") continue;
         Sample s{w[2].toDouble(), w[3].toDouble(), w[4].toDouble(), w.size() > 5 ? QString::fromUtf8(w[5]) : QString()};
@@ -255,6 +288,7 @@ Figures measureIn(const BenchShop& shop, const kvtest::YearShopFigures& built) {
         }
         else f.samples[QString::fromLatin1(w[1])].push_back(s);
     }
+    if (!grew.isEmpty()) f.note = QStringLiteral("resident since the main window showed: ") + grew.join(QStringLiteral(", "));
     return f;
 }
 
