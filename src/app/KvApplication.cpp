@@ -9,6 +9,7 @@
 #include "app/MainFormUnit.h"
 #include "app/ShowFormUnit.h"
 #include "controls/QtMessageService.h"
+#include "controls/ReadWaitDisplay.h"
 #include "data/AppValues.h"
 #include "data/ErrorHandler.h"
 #include "maintenance/MaintenanceWindows.h"
@@ -57,6 +58,7 @@ bool KvApplication::notify(QObject* receiver, QEvent* event) {
 int RunProgram(KvApplication& app) {
     InstallMessageService(std::make_unique<QtMessageService>());
     InstallBusyWaitDisplay();
+    InstallReadWaitDisplay();
     if (const QScreen* s = QApplication::primaryScreen()) AppScreenWidth = s->geometry().width();
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"), font.family()});

@@ -3,6 +3,7 @@
 
 #include "controls/Colors.h"
 #include "controls/DataSetModel.h"
+#include "data/Amounts.h"
 #include "data/AppValues.h"
 #include "data/MessageService.h"
 #include "data/SqlFunctions.h"
@@ -89,12 +90,20 @@ int IndexOfName(const QStringList& names, const QString& name) {
 
 bool IsSumOrCount(const QString& footer) { return footer == QLatin1String("@Count") || footer == QLatin1String("@Sum"); }
 
-// A sum as the shortest plain text, without an exponent or float noise.
-QString SumText(double v) {
-    QString s = QString::number(v, 'f', 6);
-    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+// A sum rounded as its column's values are (amounts to the cent, quantities to four
+// decimals), as the shortest plain text without an exponent.
+QString SumText(double v, int decimals) {
+    QString s = Fixed(decimals, v);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+// Amounts and prices are kept to the cent.
+bool IsMoneyField(const TField& f) {
+    return f.fieldName().contains(QLatin1String("MONEY")) || f.fieldName().contains(QLatin1String("PRICE"));
 }
 
 }  // namespace
@@ -391,24 +400,46 @@ bool TKVNDBGrid::hasFooters() const {
     return false;
 }
 
-// One pass over the rows per refresh; painting only reads the texts.
+// One pass over the rows per refresh (the data set sums a long list on the engine);
+// painting only reads the texts.
 void TKVNDBGrid::refreshFooters() {
     if (!sumsOn_ || !dataSet_) return;
     if (footers_.size() != size_t(model_ ? model_->columnCount() : 0)) footers_.assign(size_t(model_ ? model_->columnCount() : 0), Footer{});
     const int rows = dataSet_->active() ? dataSet_->recordCount() : 0;
+    std::vector<int> summed;
+    for (const Footer& f : footers_)
+        if (f.kind == FooterKind::Sum) summed.push_back(f.sumColumn);
+    const std::vector<double> sums =
+        summed.empty() ? std::vector<double>() : rows > 0 ? dataSet_->fieldSums(summed) : std::vector<double>(summed.size(), 0);
+    size_t next = 0;
     for (Footer& f : footers_) {
         if (f.kind == FooterKind::Count) {
             f.text = f.format.isEmpty() ? QString::number(rows) : FormatNumber(f.format, rows);
         } else if (f.kind == FooterKind::Sum) {
-            double sum = 0;
-            if (f.sumColumn >= 0)
-                for (int r = 0; r < rows; ++r) sum += dataSet_->valueAt(r, f.sumColumn).toDouble();
-            f.text = f.format.isEmpty() ? SumText(sum) : FormatNumber(f.format, sum);
+            const double sum = sums[next++];
+            const TField* field = f.sumColumn >= 0 && f.sumColumn < dataSet_->fieldCount() ? dataSet_->field(f.sumColumn) : nullptr;
+            f.text = !f.format.isEmpty() ? FormatNumber(f.format, sum) : SumText(sum, field && IsMoneyField(*field) ? 2 : 4);
         }
     }
     const bool show = hasFooters();
     if (footer_->isVisible() != show || (show && footer_->isHidden())) updateGeometries();
+    widenToFooters();
     footer_->update();
+}
+
+// A total is never cut: its column widens to hold it (the user's saved width stays as it was).
+void TKVNDBGrid::widenToFooters() {
+    const bool tracking = SetColWidthChange;
+    SetColWidthChange = false;
+    const QFontMetrics fm(footer_->font());
+    for (int c = 0; c < int(footers_.size()); ++c) {
+        const Footer& f = footers_[size_t(c)];
+        if ((f.kind != FooterKind::Sum && f.kind != FooterKind::Count) || f.text.isEmpty() || isColumnHidden(c) || columnWidth(c) == 0)
+            continue;
+        const int need = fm.horizontalAdvance(f.text) + kFooterPadding;
+        if (columnWidth(c) < need) setColumnWidth(c, need);
+    }
+    SetColWidthChange = tracking;
 }
 
 QString TKVNDBGrid::footerText(int column) const {

@@ -77,6 +77,8 @@ public:
     void setColumnChars(int column, int chars);
     void refreshFooters();
     bool hasFooters() const;
+    // Room a footer's text needs beyond its own width (the cell's margins).
+    static constexpr int kFooterPadding = 8;
     QString footerText(int column) const;
     Qt::Alignment footerAlignment(int column) const;
 
@@ -104,6 +106,7 @@ private:
     void followShown();
     void widthsChanged();
     void followCursor(int row);
+    void widenToFooters();
     QString gridName() const;
     QString layoutWhere() const;
 

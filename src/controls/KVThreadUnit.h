@@ -21,6 +21,8 @@ public:
     QProgressBar* bar(int n) const { return bars_[n - 1]; }
     void setKind(TOptionKind kind);
     bool stopFlag = false;
+    // Esc asks the job to stop, as "停止" does; the job closes the window.
+    void reject() override { stopFlag = true; }
 
 protected:
     void showEvent(QShowEvent* e) override;

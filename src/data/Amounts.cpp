@@ -129,9 +129,46 @@ QString GroupedMinimal(const QString& plain) {
 
 }  // namespace
 
+namespace {
+
+// Fixed for a value whose k-decimal rounding is plain: clear of a half (the 18-digit
+// text can move it by less than 5e-4 of the last unit kept) and of the long double's
+// limits. False when the decimal text must decide.
+bool PlainFixed(int decimals, long double value, QString& out) {
+    if (decimals > 9) return false;
+    static const long double scale[10] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+    const long double scaled = std::fabs(value) * scale[decimals];
+    if (!(scaled < 1e15L)) return false;
+    const long double whole = std::floor(scaled);
+    const long double rest = scaled - whole;
+    if (std::fabs(rest - 0.5L) < 1e-3L) return false;
+    unsigned long long units = static_cast<unsigned long long>(whole) + (rest > 0.5L ? 1 : 0);
+    // A value that rounds to nothing reads without a sign.
+    const bool minus = value < 0 && units > 0;
+    char reversed[32];
+    int n = 0;
+    do {
+        reversed[n++] = char('0' + units % 10);
+        units /= 10;
+    } while (units > 0);
+    while (n < decimals + 1) reversed[n++] = '0';
+    char16_t text[40];
+    int length = 0;
+    if (minus) text[length++] = u'-';
+    for (int i = n - 1; i >= 0; --i) {
+        text[length++] = char16_t(reversed[i]);
+        if (i == decimals && decimals > 0) text[length++] = u'.';
+    }
+    out = QString(reinterpret_cast<const QChar*>(text), length);
+    return true;
+}
+
+}  // namespace
+
 QString Fixed(int decimals, long double value) {
     if (decimals < 0) decimals = 0;
     if (!std::isfinite(value)) value = 0;  // never let "nan" or "inf" reach SQL text
+    if (QString plain; PlainFixed(decimals, value, plain)) return plain;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.17Le", value);  // 18 significant digits
     const bool negative = buffer[0] == '-';

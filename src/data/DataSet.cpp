@@ -9,6 +9,10 @@
 
 namespace kv {
 
+namespace {
+constexpr int kScratchRow = -2;  // calcRow_ while a record outside the rows is calculated
+}  // namespace
+
 QString NumberText(double v) {
     if (v == 0) return QStringLiteral("0");
     // Fifteen significant digits, as a float's text always was: the binary noise of a
@@ -127,7 +131,9 @@ void TDataSet::setState(DataSetState s) {
 }
 
 void TDataSet::open() {
-    for (int r = 0; r < rows_.size(); ++r) calculate(r);
+    reshaped_ = 0;
+    for (int r = 0; r < rows_.size(); ++r)
+        if (!rows_[r].unread) calculate(r);
     setState(DataSetState::Browse);
     recNo_ = rows_.isEmpty() ? -1 : 0;
     bof_ = true;
@@ -142,6 +148,7 @@ void TDataSet::close() {
     doBeforeClose();
     rows_.clear();
     deleted_.clear();
+    unreadRows_ = 0;
     recNo_ = -1;
     bof_ = eof_ = true;
     setState(DataSetState::Inactive);
@@ -182,6 +189,7 @@ TField& TDataSet::addCalculatedField(const QString& name, ColumnType type) {
     TField& f = addField(name, type, 0);
     f.calculated = true;
     for (DataRecord& r : rows_) {
+        if (r.unread) continue;  // read with every field when its turn comes
         r.values.append(QVariant());
         r.original.append(QVariant());
     }
@@ -284,8 +292,9 @@ bool TDataSet::locate(const QStringList& names, const QVariantList& values) {
     for (const QString& n : names) columns << fieldByName(n).index();
     for (int r = 0; r < rows_.size(); ++r) {
         bool match = true;
+        const DataRecord& row = heldRow(r);
         for (int i = 0; i < columns.size() && match; ++i)
-            match = ValueText(rows_[r].values[columns[i]]) == ValueText(values.value(i));
+            match = ValueText(row.values.value(columns[i])) == ValueText(values.value(i));
         if (match) {
             setRecNo(r);
             return true;
@@ -297,15 +306,37 @@ bool TDataSet::locate(const QStringList& names, const QVariantList& values) {
 QVariant TDataSet::valueAt(int row, int column) const {
     if (editing() && row == recNo_) return buffer_.values.value(column);
     if (row < 0 || row >= rows_.size()) return {};
-    return rows_[row].values.value(column);
+    return heldRow(row).values.value(column);
 }
 
 const DataRecord* TDataSet::recordAt(int row) const {
     if (row < 0 || row >= rows_.size()) return nullptr;
-    return &rows_[row];
+    return &heldRow(row);
+}
+
+DataRecord& TDataSet::heldRow(int row) {
+    if (unreadRows_ > 0 && rows_[row].unread) {
+        fetchRows(row);
+        if (rows_[row].unread) {
+            // Gone from the table since the list was counted: an empty row, read no more.
+            rows_[row].values = rows_[row].original = QVector<QVariant>(fieldCount());
+            rows_[row].unread = false;
+            --unreadRows_;
+        }
+    }
+    return rows_[row];
+}
+
+std::vector<double> TDataSet::fieldSums(const std::vector<int>& fields) {
+    std::vector<double> sums(fields.size(), 0);
+    for (int r = 0; r < rows_.size(); ++r)
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i] >= 0) sums[i] += valueAt(r, fields[i]).toDouble();
+    return sums;
 }
 
 QVariant TDataSet::currentValue(int column) const {
+    if (calcRow_ == kScratchRow) return calcRecord_->values.value(column);
     if (editing()) return buffer_.values.value(column);
     return valueAt(recNo_, column);
 }
@@ -317,6 +348,10 @@ QVariant TDataSet::originalValue(int column) const {
 }
 
 void TDataSet::setCurrentValue(int column, const QVariant& v) {
+    if (calcRow_ == kScratchRow) {
+        if (column >= 0 && column < calcRecord_->values.size()) calcRecord_->values[column] = v;
+        return;
+    }
     if (calcRow_ >= 0) {
         rows_[calcRow_].values[column] = v;
         return;
@@ -342,12 +377,14 @@ void TDataSet::setCurrentValue(int column, const QVariant& v) {
 void TDataSet::append() {
     if (!active()) throw DatabaseError(name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
     if (editing()) post();
+    beforeRowsChange();
     doBeforeInsert();
     buffer_ = DataRecord();
     buffer_.values.resize(fieldCount());
     buffer_.original.resize(fieldCount());
     buffer_.status = UpdateStatus::Inserted;
     insertedAt_ = int(rows_.size());
+    ++reshaped_;
     // The new row shows at the end while it is typed.
     rows_.append(buffer_);
     recNo_ = insertedAt_;
@@ -363,8 +400,9 @@ void TDataSet::edit() {
     if (editing()) return;
     if (!active() || rows_.isEmpty())
         throw DatabaseError(name + QStringLiteral(": Cannot modify an empty dataset"));
+    beforeRowsChange();
     doBeforeEdit();
-    buffer_ = rows_[recNo_];
+    buffer_ = heldRow(recNo_);
     setState(DataSetState::Edit);
     doAfterEdit();
 }
@@ -433,9 +471,12 @@ void TDataSet::deleteRecordWith(const std::function<void()>& write) {
     }
     if (!active() || rows_.isEmpty()) throw DatabaseError(name + QStringLiteral(": Cannot perform this operation on an empty dataset"));
     if (editing()) cancel();
+    beforeRowsChange();
     doBeforeDelete();
     const int at = recNo_;
     const qsizetype deletedBefore = deleted_.size();
+    heldRow(at);
+    ++reshaped_;
     DataRecord removed = rows_.takeAt(at);
     if (removed.status != UpdateStatus::Inserted) deleted_.append(removed);
     if (recNo_ >= rows_.size()) recNo_ = int(rows_.size()) - 1;
@@ -554,6 +595,22 @@ void TDataSet::calculate(int row) {
     // Calculated values are written straight into the row, outside the edit states.
     state_ = DataSetState::Browse;
     calcRow_ = row;
+    OnCalcFields(*this);
+}
+
+void TDataSet::calculateRecord(DataRecord& record) {
+    if (!OnCalcFields) return;
+    const int savedRow = calcRow_;
+    DataRecord* savedRecord = calcRecord_;
+    const DataSetState savedState = state_;
+    const auto restore = qScopeGuard([&] {
+        calcRow_ = savedRow;
+        calcRecord_ = savedRecord;
+        state_ = savedState;
+    });
+    state_ = DataSetState::Browse;
+    calcRow_ = kScratchRow;
+    calcRecord_ = &record;
     OnCalcFields(*this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/Schema.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -105,6 +106,10 @@ struct DataRecord {
     QVector<QVariant> values;
     QVector<QVariant> original;
     UpdateStatus status = UpdateStatus::Unmodified;
+    // A list read as it is shown: the row's place among the statement's rows, and
+    // whether its values are still to be read (then both lists are empty).
+    int source = -1;
+    bool unread = false;
 };
 
 class TDataSet {
@@ -146,7 +151,7 @@ public:
     void moveBy(int distance);
     void setRecNo(int row);
     // First row whose fields equal the values; moves there.
-    bool locate(const QStringList& fieldNames, const QVariantList& values);
+    virtual bool locate(const QStringList& fieldNames, const QVariantList& values);
 
     // Editing.
     virtual void append();
@@ -183,6 +188,14 @@ public:
     // Raw row access for grids.
     QVariant valueAt(int row, int column) const;
     const DataRecord* recordAt(int row) const;
+    // Each field's sum over every row, as a footer shows it.
+    virtual std::vector<double> fieldSums(const std::vector<int>& fields);
+    // The stored fields the summed calculated fields are made from; empty: any of them. A
+    // list that sums rows it has not read reads only these besides the summed ones.
+    QStringList calcSources;
+    // A calculated field's value written as an expression of the stored fields (local
+    // dialect): such a list sums it on the engine instead of calculating every row.
+    QHash<QString, QString> calcSums;
 
 protected:
     friend class TField;
@@ -217,6 +230,18 @@ protected:
     // Posts the edit buffer into the rows without events or statements.
     void postToCache();
     void calculate(int row);
+    // Runs the calculated fields on a record that is no row of the set.
+    void calculateRecord(DataRecord& record);
+    // A row's record, read first when it is still to be read.
+    DataRecord& heldRow(int row);
+    const DataRecord& heldRow(int row) const { return const_cast<TDataSet*>(this)->heldRow(row); }
+    // Reads the rows around `row` that are still to be read (a set that reads as it shows).
+    virtual void fetchRows(int /*row*/) {}
+    // Before a row is edited, appended or deleted (a set that reads as it shows learns
+    // every row's key first, so that rows read later are found whatever changed).
+    virtual void beforeRowsChange() {}
+    int unreadRows_ = 0;     // rows whose values are still to be read
+    int reshaped_ = 0;       // rows appended or deleted since the last open
     void notifyScrolled();
     void notifyData();
     void notifyRecord(int row);
@@ -248,7 +273,8 @@ protected:
 private:
     void moved(int oldRecNo);
     DataSetState state_ = DataSetState::Inactive;
-    int calcRow_ = -1;
+    int calcRow_ = -1;               // the row being calculated; kScratchRow for calcRecord_
+    DataRecord* calcRecord_ = nullptr;
     QList<DataSetObserver*> observers_;
     int disableCount_ = 0;
     bool scrollPending_ = false;

@@ -177,7 +177,17 @@ std::unique_ptr<ShopUse> Database::closeKeepingUse() {
     return use;
 }
 
+Engine& Database::aside() {
+    engine();
+    if (!aside_) {
+        if (engine_->kind() == EngineKind::Postgres) aside_ = std::make_unique<PostgresEngine>(dataDir_);
+        else aside_ = std::make_unique<SqliteEngine>(dataDir_, readOnly_ ? SqliteEngine::Mode::ReadOnly : SqliteEngine::Mode::Existing);
+    }
+    return *aside_;
+}
+
 void Database::close() {
+    aside_.reset();
     if (engine_) {
         registry().remove(name_);
         engine_.reset();

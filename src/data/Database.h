@@ -101,6 +101,9 @@ public:
 
     // The engine, for the whole-database work of src/data and for engine-specific tests.
     Engine& engine() const;
+    // A second connection to the same shop, made when first asked for, for reading
+    // beside the program's own (a long statistic read in another thread, ReadAside.h).
+    Engine& aside();
     // The embedded engine when this database is one, else null.
     SqliteEngine* sqlite() const;
 
@@ -121,6 +124,7 @@ private:
     QString name_;
     QString dataDir_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Engine> aside_;
     int depth_ = 0;
     bool readOnly_ = false;
     int upgradeDueFrom_ = 0;

@@ -73,6 +73,10 @@ public:
     // While on, commits need not each reach the disk (the next synced one carries them).
     virtual void setFastCommits(bool on) { Q_UNUSED(on); }
 
+    // Stops the statement this connection is running; called from another thread. The
+    // statement fails with an engine error.
+    virtual void interrupt() {}
+
     // The shop's sharing protocol as this engine keeps it.
     virtual std::unique_ptr<ShopUse> useShop(ShopUseMode mode) = 0;
 };

@@ -23,6 +23,9 @@ TKVQuery::~TKVQuery() = default;
 void TKVQuery::setTableName(const QString& table) {
     tableName_ = table;
     setSql(QStringLiteral("SELECT  *  FROM  ") + table);
+    // A list read as it is shown orders its pages by the table's key last.
+    const TableDef* def = FindTable(table);
+    orderKey = def && def->uniqueKey ? def->keyColumns() : QStringList();
 }
 
 void TKVQuery::setWorkingDate(const QString& isoDate, const QString& userName) {

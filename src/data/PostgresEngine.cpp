@@ -295,6 +295,15 @@ PostgresEngine::PostgresEngine(const QString& connection)
 void PostgresEngine::setUp() {
     // Results as the embedded engine gives them: text in UTF-8, numbers in full.
     exec(QStringLiteral("SET client_encoding = 'UTF8'; SET extra_float_digits = 3; SET standard_conforming_strings = on"));
+    QMutexLocker lock(&cancelMutex_);
+    if (cancel_) PQfreeCancel(cancel_);
+    cancel_ = PQgetCancel(conn_);
+}
+
+void PostgresEngine::interrupt() {
+    QMutexLocker lock(&cancelMutex_);
+    char why[256];
+    if (cancel_) PQcancel(cancel_, why, int(sizeof why));
 }
 
 // A session the server ended while we were idle (it restarted, or an administrator ended
@@ -342,6 +351,7 @@ void PostgresEngine::lose(const QString& detail) {
 }
 
 PostgresEngine::~PostgresEngine() {
+    if (cancel_) PQfreeCancel(cancel_);
     if (conn_) PQfinish(conn_);
 }
 

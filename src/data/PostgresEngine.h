@@ -8,8 +8,10 @@
 #include "data/Engine.h"
 
 #include <QHash>
+#include <QMutex>
 #include <functional>
 
+struct pg_cancel;
 struct pg_conn;
 struct pg_result;
 
@@ -44,6 +46,7 @@ public:
     QStringList integrityCheck(const QString& table) override;
     void pack() override;
     std::unique_ptr<ShopUse> useShop(ShopUseMode mode) override;
+    void interrupt() override;
 
     // The server-side functions and extensions a shop's schema needs (made once, at creation).
     void prepareServer();
@@ -80,6 +83,8 @@ private:
     QString connection_;
     QString location_;
     pg_conn* conn_ = nullptr;
+    pg_cancel* cancel_ = nullptr;  // what stops the running statement from another thread
+    QMutex cancelMutex_;
     int statements_ = 0;
     QList<QByteArray> forgotten_;
     QHash<unsigned, QString> tableNames_;

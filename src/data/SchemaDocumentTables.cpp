@@ -124,7 +124,9 @@ void addSettledSales(std::vector<TableDef>& t) {
                       lineGoods(), lineMoney(), createEdit(), lineOrigin(),
                       // The ticket's date on each kept line: date-range sums read the lines alone.
                       {date("SELL_DATE", "单据日期")}}),
-                 {{{"SELL_RECORD_ID"}}, {{"ENDPRODUCT_ID"}}}));
+                 // Lines by goods code are found through the goods-ordered covering index of
+                 // the goods reports (SchemaUpgrade.cpp), which begins with the code.
+                 {{{"SELL_RECORD_ID"}}}));
 
     t.push_back(table("KV_POS_TENDER_TABLE", cat({tenderColumns(), {text("SUM_RECORD_ID", 14, "日结编号")}}),
                  {{{"SUM_RECORD_ID"}}}));

@@ -141,6 +141,23 @@ void CreateLineDateColumn(Database& db) {
                             "RETURN_REAL_MONEY,RETURN_COST_PRICE,RETURN_NUMBER)"));
 }
 
+namespace {
+
+void NarrowKeptLineIndexes(Database& db) {
+    // The goods-ordered covering index begins with the goods code: lines by code need no
+    // index of their own. Kept by a shop made before the description left it out.
+    exec(db, QStringLiteral("DROP INDEX IF EXISTS \"IX_KV_POS_DETAIL_TABLE_3\""));
+    // Only a return names the line it takes back: the index keeps those lines alone.
+    for (const char* t : {"KV_POS_SELL_DETAIL_TABLE", "KV_POS_DETAIL_TABLE"}) {
+        exec(db, QStringLiteral("DROP INDEX IF EXISTS %1_ORIGINAL").arg(QLatin1String(t)));
+        exec(db, QStringLiteral("CREATE INDEX %1_ORIGINAL ON \"%1\" (ORIGINAL_RECORD_ID, ORIGINAL_DETAIL_ID) "
+                                "WHERE ORIGINAL_RECORD_ID IS NOT NULL")
+                     .arg(QLatin1String(t)));
+    }
+}
+
+}  // namespace
+
 void AddMissingPrograms(Database& db) {
     // A new database gets its rows after the steps: only groups already stored gain programs.
     Statement has = db.prepare(QStringLiteral("SELECT COUNT(*) FROM SYS_PROGRAM_TABLE WHERE COMPOSE_ID = :C AND PROGRAM_ID = :P"));
@@ -322,6 +339,9 @@ const std::vector<SchemaStep>& SchemaSteps() {
                           "KV_SUM_POS_TENDER_TABLE c WHERE c.SUM_RECORD_ID = KV_SUM_POS_MASTER_TABLE.SUM_RECORD_ID AND "
                           "c.CASH_TENDER = '是')"));
          }},
+        {19, "kept ticket lines drop the goods-code index (the goods reports' index serves it); the index of returned "
+             "lines holds returns only",
+         [](Database& db) { NarrowKeptLineIndexes(db); }},
     };
     return steps;
 }

@@ -212,6 +212,8 @@ SqliteEngine::SqliteEngine(const QString& dataDir, Mode mode) : dataDir_(dataDir
 
 SqliteEngine::~SqliteEngine() { sqlite3_close_v2(db_); }
 
+void SqliteEngine::interrupt() { sqlite3_interrupt(db_); }
+
 QString SqliteEngine::filePath() const { return QDir(dataDir_).filePath(QString::fromLatin1(kFileName)); }
 
 bool SqliteEngine::inPlace() const {

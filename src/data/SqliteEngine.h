@@ -60,6 +60,9 @@ public:
 private:
     QString dataDir_;
     sqlite3* db_ = nullptr;
+public:
+    void interrupt() override;
+private:
     bool readOnly_ = false;
     quint64 fileDev_ = 0, fileIno_ = 0;
     std::function<void()> writeGuard_;

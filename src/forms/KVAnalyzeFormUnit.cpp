@@ -1,6 +1,7 @@
 #include "forms/KVAnalyzeFormUnit.h"
 
 #include "controls/KVNDBGridUnit.h"
+#include "data/Errors.h"
 #include "data/SqlFunctions.h"
 #include "forms/AnalyzeSelectFormUnit.h"
 #include "forms/FormSetup.h"
@@ -38,6 +39,8 @@ TKVAnalyzeForm::TKVAnalyzeForm(QWidget* owner) : TKVBaseForm(owner), NavigationS
 
     Query.name = QStringLiteral("Query");
     Query.cachedUpdates = false;
+    // A statistic over a year of lines takes a while: the window keeps painting, Esc stops it.
+    Query.readAside = true;
     DS = new TKVDataSource(&Query, this);
     const std::pair<ButtonRole, QToolButton*> buttons[] = {
         {ButtonRole::Find, button_find},   {ButtonRole::First, button_First}, {ButtonRole::Prior, button_Prior},
@@ -89,7 +92,13 @@ void TKVAnalyzeForm::analyzeClick() {
 void TKVAnalyzeForm::runStatistic(const QString& sql, const QString& heading) {
     Query.close();
     LabelHeading->setText(heading);
-    ReopenQuery(Query, sql);
+    try {
+        ReopenQuery(Query, sql);
+    } catch (const Abort&) {
+        // Stopped by the user: no heading over an empty list.
+        LabelHeading->clear();
+        throw;
+    }
 }
 
 bool TKVAnalyzeForm::formKeyDown(QKeyEvent* key) { return ToolBar1->pressKey(key); }

@@ -10,6 +10,7 @@
 #include "forms/FormLook.h"
 #include "forms/FormMessages.h"
 #include "forms/FormSetup.h"
+#include "platform/FreeMemory.h"
 
 #include <QCloseEvent>
 
@@ -26,7 +27,11 @@ TKVBaseForm::TKVBaseForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     LoadToday();
 }
 
-TKVBaseForm::~TKVBaseForm() { finish(); }
+TKVBaseForm::~TKVBaseForm() {
+    finish();
+    // What the window held (its lists, a report's rows) is freed after this destructor.
+    ReleaseFreeMemorySoon();
+}
 
 void TKVBaseForm::prepareQuery(TKVQuery& query) {
     PrepareFormQuery(query, hooks_, this);

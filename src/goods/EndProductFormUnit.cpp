@@ -94,6 +94,8 @@ TEndProductForm::TEndProductForm(QWidget* owner) : TKVDForm(owner) {
     RightGroupName = QString::fromUtf8(kGoodsGroup);
     RightProgramName = QString::fromUtf8(kGoodsProgram);
     DescribeGoodsQuery(Query, false);
+    // A catalogue of a hundred thousand goods opens at once: rows are read as they are shown.
+    Query.rowsAsShown = true;
     Query.setSql(GoodsListSql({}, {}));
     DiscountQuery.name = QStringLiteral("DiscountQuery");
     DiscountQuery.cachedUpdates = true;

@@ -23,8 +23,6 @@ namespace {
 const QString Db = QString::fromUtf8(kDatabaseName);
 const QString Root = QString::fromLatin1(kGoodsRoot);
 
-QString num(const QVariant& v) { return v.isNull() ? QString() : NumberText(v.toDouble()); }
-
 // Category names for the goods list's look-up column, shared by the goods queries.
 QHash<QString, QString>& categoryNames() {
     static QHash<QString, QString> names;
@@ -136,6 +134,9 @@ void DescribeGoodsQuery(TKVQuery& q, bool currencyRight) {
         TField *costMoney, *sellMoney, *typeName;
     };
     auto f = std::make_shared<Fields>();
+    // The amounts are rounded row by row as RoundText rounds: summed from the rows, of
+    // these fields only.
+    q.calcSources = {QStringLiteral("ENDPRODUCT_NUMBER"), QStringLiteral("COST_PRICE"), QStringLiteral("SELL_PRICE")};
     q.OnCalcFields = [f](TDataSet& ds) {
         if (f->count != ds.fieldCount()) {
             f->number = ds.fieldByName(QStringLiteral("ENDPRODUCT_NUMBER")).index();

@@ -30,7 +30,7 @@ TKVBaseForm* NewEndprouctTypeForm(QWidget* owner) {
             rows.push_back(row);
         }
         auto* preview = new TPrevForm(form);
-        preview->setReport(LayoutReportRows(r, rows));
+        preview->setPages(TReportPages(r, rows));
         preview->show();
     };
     return form;

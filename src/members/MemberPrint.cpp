@@ -13,7 +13,7 @@ void Preview(const TListPrint& p, TDataSet& data, QWidget* parent) {
     auto* form = new TPrevForm(parent);
     form->Excel = p.excel;
     form->setExcelDataSet(&data);
-    form->setReport(LayoutReport(p.report, data));
+    form->setPages(TReportPages(p.report, data));
     form->show();
 }
 

@@ -289,7 +289,7 @@ void PreviewDeptLines(const std::vector<DeptLine>& lines, bool numbered, QWidget
     p->Excel.Serial = !numbered;
     p->Excel.ReportName = r.reportName;
     p->setExcelDataSet(list);
-    p->setReport(LayoutReport(r, *list));
+    p->setPages(TReportPages(r, *list));
     QObject::connect(p, &QObject::destroyed, [list] { delete list; });
     p->show();
 }

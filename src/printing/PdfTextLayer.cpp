@@ -243,6 +243,11 @@ QByteArray NameGlyphs(const QByteArray& pdf, const QHash<char16_t, char16_t>& id
 
 bool WritePdfFile(const QString& fileName, const QHash<char16_t, char16_t>& names, const std::function<void(QPdfWriter&)>& setUp,
                   const std::function<bool(QPainter&, QPdfWriter&)>& paint) {
+    return WritePdfFile(fileName, [&names] { return names; }, setUp, paint);
+}
+
+bool WritePdfFile(const QString& fileName, const std::function<QHash<char16_t, char16_t>()>& names,
+                  const std::function<void(QPdfWriter&)>& setUp, const std::function<bool(QPainter&, QPdfWriter&)>& paint) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -255,7 +260,7 @@ bool WritePdfFile(const QString& fileName, const QHash<char16_t, char16_t>& name
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(NameGlyphs(buffer.data(), names));
+    file.write(NameGlyphs(buffer.data(), names()));
     return file.commit();
 }
 

@@ -34,5 +34,8 @@ QByteArray NameGlyphs(const QByteArray& pdf, const QHash<char16_t, char16_t>& na
 // named by `names`. False when painting or writing fails.
 bool WritePdfFile(const QString& fileName, const QHash<char16_t, char16_t>& names, const std::function<void(QPdfWriter&)>& setUp,
                   const std::function<bool(QPainter&, QPdfWriter&)>& paint);
+// The same with names known once the pages are painted (asked after `paint`).
+bool WritePdfFile(const QString& fileName, const std::function<QHash<char16_t, char16_t>()>& names,
+                  const std::function<void(QPdfWriter&)>& setUp, const std::function<bool(QPainter&, QPdfWriter&)>& paint);
 
 }  // namespace kv

@@ -1,9 +1,12 @@
 #include "printing/PrevFormUnit.h"
 
+#include "controls/KVThreadUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "data/MessageService.h"
+#include "platform/FreeMemory.h"
 #include "platform/Settings.h"
+#include "printing/ReportPageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +20,6 @@
 #include <QPainter>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -89,10 +91,8 @@ TPrevForm::TPrevForm(QWidget* owner) : QWidget(owner, Qt::Window) {
         bar->addWidget(b);
     bar->addStretch();
 
-    preview = new QPrintPreviewWidget(printer_.get(), this);
-    preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    preview = new TReportPageView(this);
     preview->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(preview, &QPrintPreviewWidget::paintRequested, this, &TPrevForm::paintPages);
     popup = new QMenu(this);
     popup->addAction(QStringLiteral("打印机设定"), this, &TPrevForm::printerSetup);
     popup->addAction(QStringLiteral("放大"), this, &TPrevForm::zoomIn);
@@ -112,6 +112,7 @@ TPrevForm::TPrevForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
 TPrevForm::~TPrevForm() {
     if (excelData_) excelData_->removeObserver(this);
+    ReleaseFreeMemorySoon();
 }
 
 void TPrevForm::setExcelDataSet(TDataSet* data) {
@@ -125,27 +126,26 @@ void TPrevForm::dataSetDestroyed(TDataSet&) {
     excelButton->setEnabled(false);
 }
 
-void TPrevForm::setReport(const TReportLayout& layout) {
-    layout_ = layout;
-    ApplyPaper(*printer_, layout_.paper);
+void TPrevForm::setReport(const TReportLayout& layout) { setPages(TReportPages(layout)); }
+
+void TPrevForm::setPages(const TReportPages& pages) {
+    pages_ = pages;
+    all_.reset();
+    ApplyPaper(*printer_, pages_.paper());
     settingButton->setVisible(PrintOptionMode);
     excelButton->setVisible(Excel.enabled());
     // A table the paper cannot hold is not printed cut: its page tells why instead.
-    printButton->setEnabled(layout_.problem.isEmpty());
-    pdfButton->setEnabled(layout_.problem.isEmpty());
-    preview->updatePreview();
+    printButton->setEnabled(pages_.problem().isEmpty());
+    pdfButton->setEnabled(pages_.problem().isEmpty());
+    preview->setPages(pages_);
     preview->setCurrentPage(1);
     preview->fitInView();
     showStatus(false);
 }
 
-void TPrevForm::paintPages(QPrinter* printer) {
-    QPainter painter(printer);
-    const double unitsPerMm = printer->resolution() / 25.4;
-    for (int p = 0; p < layout_.pageCount(); ++p) {
-        if (p > 0) printer->newPage();
-        PaintReportPage(painter, layout_, p, unitsPerMm);
-    }
+const TReportLayout& TPrevForm::report() const {
+    if (!all_) all_ = std::make_unique<TReportLayout>(pages_.all());
+    return *all_;
 }
 
 int TPrevForm::pageCount() const { return preview->pageCount(); }
@@ -159,10 +159,7 @@ void TPrevForm::showStatus(bool moved) {
                     QStringLiteral("页"));
 }
 
-void TPrevForm::zoomOneToOne() {
-    preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    preview->setZoomFactor(1.0);
-}
+void TPrevForm::zoomOneToOne() { preview->setZoomFactor(1.0); }
 void TPrevForm::zoomWholePage() { preview->fitInView(); }
 void TPrevForm::zoomIn() { preview->setZoomFactor(preview->zoomFactor() + 1); }
 void TPrevForm::zoomOut() {
@@ -183,9 +180,14 @@ void TPrevForm::print() {
     QPrinter printer(QPrinter::HighResolution);
     // The printer chosen in "打印机设定" is offered first.
     if (!printer_->printerName().isEmpty()) printer.setPrinterName(printer_->printerName());
-    ApplyPaper(printer, layout_.paper);
+    ApplyPaper(printer, pages_.paper());
     if (!PrintDialog()(printer, this)) return;
-    if (!PrintReportLayout(layout_, printer)) ShowErrorOn(this, QStringLiteral("打印过程发生错误"));
+    bool failed = false;
+    const bool done = pageByPage(QStringLiteral("正在打印,请稍候..."), [&](const std::function<bool(int)>& progress) {
+        failed = !PrintReportPages(pages_, printer, progress);
+        return !failed;
+    });
+    if (failed && done) ShowErrorOn(this, QStringLiteral("打印过程发生错误"));
 }
 
 void TPrevForm::printerSetup() {
@@ -227,7 +229,36 @@ void TPrevForm::savePdf() {
     QString path = PdfFileChooser()(QDir(dir).filePath(name));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    if (!SaveReportPdf(layout_, path)) ShowErrorOn(this, QStringLiteral("PDF文件保存过程发生错误:") + QDir::toNativeSeparators(path));
+    bool failed = false;
+    const bool done = pageByPage(QStringLiteral("正在保存PDF文件,请稍候..."), [&](const std::function<bool(int)>& progress) {
+        failed = !SaveReportPdf(pages_, path, progress);
+        return !failed;
+    });
+    if (failed && done) ShowErrorOn(this, QStringLiteral("PDF文件保存过程发生错误:") + QDir::toNativeSeparators(path));
+}
+
+bool TPrevForm::pageByPage(const QString& caption, const std::function<bool(const std::function<bool(int)>&)>& job) {
+    // A few pages go without a window; a long report shows its progress and may be stopped.
+    constexpr int kQuietPages = 20;
+    if (pages_.pageCount() <= kQuietPages) {
+        job({});
+        return true;
+    }
+    TKVThread progress;
+    progress.Caption = caption;
+    progress.ProgressBar2 = true;
+    ProgressRun run(progress);
+    progress.setItemCount(pages_.pageCount());
+    bool stopped = false;
+    job([&](int page) {
+        if (page % 10 == 0) {
+            progress.setItem(page);
+            QCoreApplication::processEvents();
+            stopped = progress.stopRequested();
+        }
+        return !stopped;
+    });
+    return !stopped;
 }
 
 void TPrevForm::keyPressEvent(QKeyEvent* e) {
@@ -268,7 +299,7 @@ TPrevForm* PreviewReport(const TReportDefinition& report, TDataSet& data, const 
         form->Excel = ExcelExportFor(report, data);
         form->setExcelDataSet(&data);
     }
-    form->setReport(LayoutReport(report, data));
+    form->setPages(TReportPages(report, data));
     form->show();
     return form;
 }

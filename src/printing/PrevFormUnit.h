@@ -1,7 +1,8 @@
 #pragma once
 // "打印预览窗口": the one preview of every fixed layout. Zoom, page moves, printing
 // through the system's printers, a PDF copy, the report's paper option and the export
-// of its data to a spreadsheet. Modeless; frees itself when closed.
+// of its data to a spreadsheet. Modeless; frees itself when closed. Only the page shown
+// is made: a report of thousands of pages opens at once.
 
 #include "controls/ButtonKeys.h"
 #include "data/DataSet.h"
@@ -15,10 +16,11 @@
 class QLabel;
 class QMenu;
 class QPrinter;
-class QPrintPreviewWidget;
 class QToolButton;
 
 namespace kv {
+
+class TReportPageView;
 
 class TPrevForm : public QWidget, private DataSetObserver {
     Q_OBJECT
@@ -35,9 +37,12 @@ public:
     TExcelExport Excel;
     void setExcelDataSet(TDataSet* data);
 
-    // Hands the laid-out pages to the preview; shows page 1.
+    // Hands the pages to the preview; shows page 1.
     void setReport(const TReportLayout& layout);
-    const TReportLayout& report() const { return layout_; }
+    void setPages(const TReportPages& pages);
+    const TReportPages& pages() const { return pages_; }
+    // Every page made (a test reads the items; a long report makes them all here).
+    const TReportLayout& report() const;
 
     int pageCount() const;
     int currentPage() const;  // 1-based
@@ -67,7 +72,7 @@ public:
     QToolButton* excelButton;
     QToolButton* pdfButton;
     QToolButton* closeButton;
-    QPrintPreviewWidget* preview;
+    TReportPageView* preview;
     QLabel* status;
     QMenu* popup;
 
@@ -85,11 +90,13 @@ protected:
 
 private:
     void dataSetDestroyed(TDataSet&) override;
-    void paintPages(QPrinter* printer);
     void showStatus(bool moved);
+    // Runs a job page by page with the progress window; false when it was stopped.
+    bool pageByPage(const QString& caption, const std::function<bool(const std::function<bool(int)>&)>& job);
     std::unique_ptr<QPrinter> printer_;
     ButtonKeys keys_;  // every button on its key, wherever the focus is in the window
-    TReportLayout layout_;
+    TReportPages pages_;
+    mutable std::unique_ptr<TReportLayout> all_;
     TDataSet* excelData_ = nullptr;
     bool placed_ = false;
 };

@@ -16,8 +16,14 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringView>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <memory>
 
 namespace kv {
 
@@ -52,15 +58,20 @@ const QString kBreak = QStringLiteral("\r\n");
 // Pieces a line is broken between: a run of printable ASCII without blanks (a code,
 // an amount, a word; with its currency sign) stays together, anything else is one
 // character (a surrogate pair stays together).
+qsizetype PieceEnd(QStringView line, qsizetype i) {
+    const auto run = [](QChar c) { return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == u'￥' || c == u'¥'; };
+    qsizetype end = i + 1;
+    if (run(line[i]))
+        while (end < line.size() && run(line[end])) ++end;
+    else if (line[i].isHighSurrogate() && end < line.size())
+        ++end;
+    return end;
+}
+
 QStringList Pieces(const QString& line) {
     QStringList out;
-    auto run = [](QChar c) { return (c.unicode() > 0x20 && c.unicode() < 0x7f) || c == u'￥' || c == u'¥'; };
     for (qsizetype i = 0; i < line.size();) {
-        qsizetype end = i + 1;
-        if (run(line[i]))
-            while (end < line.size() && run(line[end])) ++end;
-        else if (line[i].isHighSurrogate() && end < line.size())
-            ++end;
+        const qsizetype end = PieceEnd(line, i);
         out << line.mid(i, end - i);
         i = end;
     }
@@ -100,6 +111,54 @@ QStringList BreakLine(const QString& line, double widthMm, double pt) {
     return out;
 }
 
+// How many lines BreakLine makes of a line, found the same way without making them.
+int CountBreakLine(QStringView line, double widthMm, double pt) {
+    if (TextWidthMm(line, pt) <= widthMm) return 1;
+    int out = 0;
+    qsizetype from = 0, to = 0;  // the current line: line[from, to)
+    const auto current = [&] { return line.mid(from, to - from); };
+    const auto flush = [&] {
+        ++out;
+        from = to;
+    };
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype end = PieceEnd(line, i);
+        const QStringView piece = line.mid(i, end - i);
+        const bool blank = piece.size() == 1 && piece[0] == u' ';
+        i = end;
+        if (from == to && out > 0 && blank) {  // no blank starts a line
+            from = to = i;
+            continue;
+        }
+        if (TextWidthMm(line.mid(from, end - from), pt) <= widthMm) {
+            to = end;
+            continue;
+        }
+        if (!current().trimmed().isEmpty()) flush();
+        from = to = end - piece.size();
+        if (blank) {
+            from = to = end;
+            continue;
+        }
+        if (TextWidthMm(piece, pt) <= widthMm) {
+            to = end;
+            continue;
+        }
+        for (qsizetype k = end - piece.size(); k < end; ++k) {  // a word wider than the line
+            if (to > from && TextWidthMm(line.mid(from, k + 1 - from), pt) > widthMm) flush();
+            to = k + 1;
+        }
+    }
+    if (to > from || out == 0) flush();
+    return out;
+}
+
+int CountBreakText(QStringView text, double widthMm, double pt) {
+    int lines = 0;
+    for (const QStringView line : text.split(kBreak)) lines += CountBreakLine(line, widthMm, pt);
+    return lines;
+}
+
 QStringList BreakText(const QString& text, double widthMm, double pt) {
     QStringList out;
     for (const QString& line : text.split(kBreak)) out << BreakLine(line, widthMm, pt);
@@ -114,7 +173,7 @@ struct Cell {
 
 // A table row ready to place.
 struct Row {
-    enum Kind { Detail, Group, Total };
+    enum Kind : unsigned char { Detail, Group, Total };
     Kind kind = Detail;
     std::vector<Cell> cells;
     double height = 0;
@@ -128,13 +187,58 @@ struct Plan {
     QString problem;
 };
 
+// Cells of a row are kept in one text, split by this character (a long report keeps
+// one string a row, not one a cell).
+constexpr char16_t kCellSep = 0x1f;
+
 // What the rows hold before layout: the texts of every row and the captions of the
 // totals rows (which widen their column but never decide its kind).
 struct Table {
-    std::vector<QStringList> rows;
+    std::vector<QString> rows;
     std::vector<Row::Kind> kinds;
     std::vector<int> captionAt;  // per row: the column holding a caption, -1 none
+
+    void add(const QStringList& cells, Row::Kind kind, int caption) {
+        qsizetype length = cells.size();
+        for (const QString& cell : cells) length += cell.size();
+        QString joined;
+        joined.reserve(length);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0) joined += QChar(kCellSep);
+            if (!cells[i].contains(QChar(kCellSep))) {
+                joined += cells[i];
+                continue;
+            }
+            QString cell = cells[i];
+            joined += cell.replace(QChar(kCellSep), QLatin1Char(' '));
+        }
+        rows.push_back(std::move(joined));
+        kinds.push_back(kind);
+        captionAt.push_back(caption);
+    }
+    size_t size() const { return rows.size(); }
 };
+
+// The cells of a stored row, `columns` of them (missing ones empty).
+void SplitCells(const QString& row, size_t columns, std::vector<QStringView>& out) {
+    out.assign(columns, QStringView());
+    const QStringView all(row);
+    qsizetype from = 0;
+    for (size_t i = 0; i < columns; ++i) {
+        const qsizetype sep = all.indexOf(QChar(kCellSep), from);
+        out[i] = all.mid(from, (sep < 0 ? all.size() : sep) - from);
+        if (sep < 0) break;
+        from = sep + 1;
+    }
+}
+
+QStringList CellsOf(const QString& row, size_t columns) {
+    std::vector<QStringView> views;
+    SplitCells(row, columns, views);
+    QStringList cells;
+    for (const QStringView v : views) cells << v.toString();
+    return cells;
+}
 
 double SmallerPt(const TReportDefinition& r, size_t column, double pt) {
     return column < r.columns.size() && r.columns[column].wrappedPointSize > 0 ? std::min(pt, r.columns[column].wrappedPointSize) : 0;
@@ -143,7 +247,95 @@ double SmallerPt(const TReportDefinition& r, size_t column, double pt) {
 // A text cell of a wrapping column is first broken every `width` bytes, as declared.
 QString PreWrapped(const TReportColumn& c, const QString& raw) { return c.wrap ? WrapText(raw, c.width) : raw; }
 
-Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, double pt) {
+// How wide each column's values need it, measured at one type size.
+struct ColumnNeeds {
+    bool whole = true;
+    double widestWhole = 0, widestText = 0, captions = 0;
+};
+
+// A cell that may decide its column's width at another type size: one of the widest.
+struct Candidate {
+    QString text;
+    bool bold = false, caption = false;
+    double width = 0;  // at the size first measured
+};
+using Candidates = std::vector<std::vector<Candidate>>;  // per column
+constexpr size_t kCandidates = 24;
+
+// Measures one cell into its column's needs; the width it decides by.
+double MeasureCell(const TReportDefinition& r, size_t i, QStringView v, bool bold, bool caption, double pt, ColumnNeeds& need,
+                   bool decideWhole, double* plainWidth = nullptr) {
+    if (caption) {
+        const double w = TextWidthMm(v, pt, bold);
+        need.captions = std::max(need.captions, w);
+        return w;
+    }
+    // By what it holds: a column declared to wrap still prints its codes whole.
+    const double w = TextWidthMm(v, pt, bold);
+    if (plainWidth) *plainWidth = w;
+    if (decideWhole && need.whole && !IsWholeValue(v)) need.whole = false;
+    need.widestWhole = std::max(need.widestWhole, w);
+    const TReportColumn& c = r.columns[i];
+    const double smaller = SmallerPt(r, i, pt);
+    if (!c.wrap && smaller <= 0 && !v.contains(kBreak)) {
+        need.widestText = std::max(need.widestText, w);
+        return w;
+    }
+    const QString raw = v.toString();
+    const QString wrapped = PreWrapped(c, raw);
+    const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width;
+    const double cellPt = smaller > 0 && filled ? smaller : pt;
+    double widest = w;
+    for (const QString& line : wrapped.split(kBreak)) {
+        const double lw = TextWidthMm(line, cellPt, bold);
+        need.widestText = std::max(need.widestText, lw);
+        widest = std::max(widest, lw);
+    }
+    return widest;
+}
+
+// Every cell measured at one size; the widest cells of each column kept, for measuring
+// again at a smaller size (widths follow the size, so the widest stay among them).
+std::vector<ColumnNeeds> MeasureColumns(const TReportDefinition& r, const Table& t, double pt, Candidates& keep,
+                                        std::vector<double>& cellWidths) {
+    const size_t n = r.columns.size();
+    std::vector<ColumnNeeds> needs(n);
+    keep.assign(n, {});
+    cellWidths.assign(t.size() * n, 0);
+    std::vector<QStringView> cells;
+    const auto byWidth = [](const Candidate& a, const Candidate& b) { return a.width > b.width; };
+    for (size_t row = 0; row < t.size(); ++row) {
+        SplitCells(t.rows[row], n, cells);
+        const bool bold = t.kinds[row] != Row::Detail;
+        for (size_t i = 0; i < n; ++i) {
+            const QStringView v = cells[i];
+            if (v.isEmpty()) continue;
+            const bool caption = t.captionAt[row] == int(i);
+            const double w = MeasureCell(r, i, v, bold, caption, pt, needs[i], true, bold ? nullptr : &cellWidths[row * n + i]);
+            std::vector<Candidate>& kept = keep[i];
+            if (kept.size() == kCandidates && w <= kept.front().width) continue;
+            kept.push_back({v.toString(), bold, caption, w});
+            std::push_heap(kept.begin(), kept.end(), byWidth);
+            if (kept.size() > kCandidates) {
+                std::pop_heap(kept.begin(), kept.end(), byWidth);
+                kept.pop_back();
+            }
+        }
+    }
+    return needs;
+}
+
+std::vector<ColumnNeeds> MeasureCandidates(const TReportDefinition& r, const Candidates& keep, const std::vector<ColumnNeeds>& first,
+                                           double pt) {
+    std::vector<ColumnNeeds> needs(keep.size());
+    for (size_t i = 0; i < keep.size(); ++i) {
+        needs[i].whole = first[i].whole;
+        for (const Candidate& c : keep[i]) MeasureCell(r, i, c.text, c.bold, c.caption, pt, needs[i], false);
+    }
+    return needs;
+}
+
+Plan PlanColumns(const TReportDefinition& r, const std::vector<ColumnNeeds>& needs, double usableMm, double pt) {
     const size_t n = r.columns.size();
     Plan plan;
     plan.pt = pt;
@@ -153,36 +345,12 @@ Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, do
     const double pad = 2 * kCellPadMm + kSlackMm;
     for (size_t i = 0; i < n; ++i) {
         const TReportColumn& c = r.columns[i];
-        // By what it holds: a column declared to wrap still prints its codes whole.
-        bool whole = true;
-        for (size_t row = 0; row < t.rows.size() && whole; ++row) {
-            if (t.captionAt[row] == int(i)) continue;
-            const QString v = t.rows[row].value(int(i));
-            whole = v.isEmpty() || IsWholeValue(v);
-        }
+        const bool whole = needs[i].whole;
         plan.whole[i] = whole;
-        double widest = 0, captions = 0;
-        for (size_t row = 0; row < t.rows.size(); ++row) {
-            const QString v = t.rows[row].value(int(i));
-            if (v.isEmpty()) continue;
-            const bool bold = t.kinds[row] != Row::Detail;
-            if (t.captionAt[row] == int(i)) {
-                captions = std::max(captions, TextWidthMm(v, pt, bold));
-                continue;
-            }
-            if (whole) {
-                widest = std::max(widest, TextWidthMm(v, pt, bold));
-                continue;
-            }
-            const QString wrapped = PreWrapped(c, v);
-            const double smaller = SmallerPt(r, i, pt);
-            const bool filled = wrapped.contains(kBreak) || GbkLength(v) >= c.width;
-            const double cellPt = smaller > 0 && filled ? smaller : pt;
-            for (const QString& line : wrapped.split(kBreak)) widest = std::max(widest, TextWidthMm(line, cellPt, bold));
-        }
+        const double widest = whole ? needs[i].widestWhole : needs[i].widestText;
         const double heading = TextWidthMm(c.caption, pt, true);
         const double declared = ColumnWidthMm(c.width, pt);
-        least[i] = std::max({heading, captions, whole ? widest : 0.0}) + pad;
+        least[i] = std::max({heading, needs[i].captions, whole ? widest : 0.0}) + pad;
         wish[i] = std::max(least[i], declared);
         most[i] = whole ? wish[i] : std::max(wish[i], widest + pad);
     }
@@ -227,7 +395,8 @@ Plan PlanColumns(const TReportDefinition& r, const Table& t, double usableMm, do
 // Where the layout pass stands: the page being filled and its free height.
 class PageBuilder {
 public:
-    PageBuilder(const TReportDefinition& r, const Plan& plan) : r_(r), plan_(plan) {
+    // A measuring builder only moves down the page: it finds where pages break.
+    PageBuilder(const TReportDefinition& r, const Plan& plan, bool measuring = false) : r_(r), plan_(plan), measuring_(measuring) {
         page_ = r.paper.sizeMm();
         lh_ = LineHeightMm(r.fontPt);
         rowLh_ = LineHeightMm(plan.pt);
@@ -288,6 +457,10 @@ public:
 
     // One row of boxed cells; each cell may hold several lines.
     void row(const Row& cells, const std::vector<Qt::Alignment>& align, bool bold) {
+        if (measuring_) {
+            y_ += cells.height;
+            return;
+        }
         double x = left_;
         for (size_t i = 0; i < plan_.widths.size(); ++i) {
             const double w = plan_.widths[i];
@@ -324,26 +497,25 @@ public:
         }
     }
 
-    void footers() {
-        const int count = layout.pageCount();
-        for (int p = 0; p < count; ++p) {
-            const QRectF band(bandLeft_, page_.height() - r_.paper.marginMm - lh_, bandWidth_, lh_);
-            const QRectF upper = band.translated(0, footerLines_ == 2 ? -lh_ : 0);
-            auto& items = layout.pages[size_t(p)].items;
-            if (!r_.footerText.isEmpty())
-                items.push_back({TReportItem::Text, upper, r_.footerText, Qt::AlignLeft | Qt::AlignVCenter, r_.fontPt, false});
-            if (r_.pageNumbers)
-                items.push_back({TReportItem::Text, band, PageFooterText(p + 1, count), Qt::AlignRight | Qt::AlignVCenter,
-                                 r_.fontPt, false});
-        }
+    // The footer of the last page made, page `p` (0-based) of `count`.
+    void footer(int p, int count) {
+        const QRectF band(bandLeft_, page_.height() - r_.paper.marginMm - lh_, bandWidth_, lh_);
+        const QRectF upper = band.translated(0, footerLines_ == 2 ? -lh_ : 0);
+        auto& items = page().items;
+        if (!r_.footerText.isEmpty())
+            items.push_back({TReportItem::Text, upper, r_.footerText, Qt::AlignLeft | Qt::AlignVCenter, r_.fontPt, false});
+        if (r_.pageNumbers)
+            items.push_back({TReportItem::Text, band, PageFooterText(p + 1, count), Qt::AlignRight | Qt::AlignVCenter, r_.fontPt, false});
     }
 
 private:
     void text(const QRectF& rect, const QString& t, Qt::Alignment a, double pt, bool bold) {
+        if (measuring_) return;
         page().items.push_back({TReportItem::Text, rect, t, a, pt, bold});
     }
     const TReportDefinition& r_;
     const Plan& plan_;
+    bool measuring_ = false;
     QSizeF page_;
     QStringList titleLines_, headerLines_, summaryLines_;
     double lh_ = 5;       // lines above and below the table
@@ -359,167 +531,234 @@ private:
     double bottom_ = 0;
 };
 
-// The detail rows and their group keys, gathered before layout.
-struct Gathered {
-    std::vector<QStringList> rows;
-    QStringList groups;
+// "-123.45": digits with at most one point and fifteen digits, read as the nearest double
+// (the integer of the digits divided by a power of ten, both exact, rounds as strtod does).
+bool PlainDecimal(QStringView text, double& value) {
+    static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool minus = !text.isEmpty() && text[0] == u'-';
+    if (minus) ++i;
+    long long digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++count > 15) return false;
+        digits = digits * 10 + (c - u'0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (count == 0) return false;
+    value = double(digits) / tens[decimals < 0 ? 0 : decimals];
+    if (minus) value = -value;
+    return true;
+}
+
+// The rows of the table as they are gathered: details, a subtotal closing each group,
+// the totals last.
+class TableBuilder {
+public:
+    explicit TableBuilder(const TReportDefinition& r) : r_(r), totals_(r.columns.size(), 0), groupTotals_(r.columns.size(), 0) {
+        for (const TReportColumn& c : r.columns) anyTotal_ = anyTotal_ || c.total;
+        // The caption takes the first data column that is no total (a serial column is
+        // too narrow), else the first column that is no total.
+        for (size_t i = 0; i < r.columns.size() && at_ < 0; ++i)
+            if (!r.columns[i].total && !r.columns[i].field.isEmpty()) at_ = int(i);
+        for (size_t i = 0; i < r.columns.size() && at_ < 0; ++i)
+            if (!r.columns[i].total) at_ = int(i);
+    }
+
+    void detail(QStringList cells, const QString& group) {
+        if (!r_.groupField.isEmpty() && details_ > 0 && group != group_) closeGroup();
+        group_ = group;
+        ++details_;
+        while (cells.size() < qsizetype(r_.columns.size())) cells << QString();
+        for (size_t i = 0; i < r_.columns.size(); ++i)
+            if (r_.columns[i].total) {
+                // A plain decimal (the engine's own cells) parses at once; money text as ParseMoney reads it.
+                double v = 0;
+                if (!PlainDecimal(cells[int(i)], v)) v = ParseMoney(cells[int(i)]);
+                totals_[i] += v;
+                groupTotals_[i] += v;
+            }
+        table_.add(cells, Row::Detail, -1);
+    }
+
+    Table finish(bool& anyTotal) {
+        if (!r_.groupField.isEmpty() && details_ > 0) closeGroup();
+        if (anyTotal_) totalsRow(r_.totalCaption, totals_, Row::Total);
+        anyTotal = anyTotal_;
+        return std::move(table_);
+    }
+
+private:
+    void closeGroup() {
+        totalsRow(group_ + QStringLiteral(" 小计"), groupTotals_, Row::Group);
+        std::fill(groupTotals_.begin(), groupTotals_.end(), 0);
+    }
+    void totalsRow(const QString& caption, const std::vector<double>& sums, Row::Kind kind) {
+        QStringList cells;
+        for (size_t i = 0; i < r_.columns.size(); ++i)
+            cells << (r_.columns[i].total ? ColumnTotalText(r_, r_.columns[i], sums[i]) : QString());
+        if (at_ >= 0) cells[at_] = caption;
+        table_.add(cells, kind, at_);
+    }
+    const TReportDefinition& r_;
+    Table table_;
+    std::vector<double> totals_, groupTotals_;
+    bool anyTotal_ = false;
+    int at_ = -1;
+    int details_ = 0;
+    QString group_;
 };
 
-// The rows of the table: details, a subtotal closing each group, the totals last.
-Table Rows(const TReportDefinition& r, const Gathered& data, bool& anyTotal) {
-    Table t;
-    std::vector<double> totals(r.columns.size(), 0), groupTotals(r.columns.size(), 0);
-    anyTotal = false;
-    for (const TReportColumn& c : r.columns) anyTotal = anyTotal || c.total;
-    // The caption takes the first data column that is no total (a serial column is
-    // too narrow), else the first column that is no total.
-    int at = -1;
-    for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
-        if (!r.columns[i].total && !r.columns[i].field.isEmpty()) at = int(i);
-    for (size_t i = 0; i < r.columns.size() && at < 0; ++i)
-        if (!r.columns[i].total) at = int(i);
-    auto totalsRow = [&](const QString& caption, const std::vector<double>& sums, Row::Kind kind) {
-        QStringList cells;
-        for (size_t i = 0; i < r.columns.size(); ++i)
-            cells << (r.columns[i].total ? ColumnTotalText(r, r.columns[i], sums[i]) : QString());
-        if (at >= 0) cells[at] = caption;
-        t.rows.push_back(cells);
-        t.kinds.push_back(kind);
-        t.captionAt.push_back(at);
-    };
-    const bool grouped = !r.groupField.isEmpty();
-    for (size_t n = 0; n < data.rows.size(); ++n) {
-        QStringList cells = data.rows[n];
-        while (cells.size() < qsizetype(r.columns.size())) cells << QString();
-        t.rows.push_back(cells);
-        t.kinds.push_back(Row::Detail);
-        t.captionAt.push_back(-1);
-        for (size_t i = 0; i < r.columns.size(); ++i)
-            if (r.columns[i].total) {
-                const double v = ParseMoney(cells[int(i)]);
-                totals[i] += v;
-                groupTotals[i] += v;
-            }
-        if (grouped && (n + 1 == data.rows.size() || data.groups[int(n + 1)] != data.groups[int(n)])) {
-            totalsRow(data.groups[int(n)] + QStringLiteral(" 小计"), groupTotals, Row::Group);
-            std::fill(groupTotals.begin(), groupTotals.end(), 0);
-        }
+double InnerWidth(const Plan& plan, size_t i) { return std::max(1.0, plan.widths[i] - 2 * kCellPadMm - kSlackMm / 2); }
+
+// A cell broken into lines that fit its column.
+Cell MakeCell(const TReportDefinition& r, const Plan& plan, size_t i, const QString& raw, Row::Kind kind) {
+    const double inner = InnerWidth(plan, i);
+    Cell cell;
+    cell.pt = plan.pt;
+    if (raw.isEmpty()) {
+        cell.lines = QStringList{QString()};
+    } else if (plan.whole[i] || kind != Row::Detail) {
+        cell.lines = BreakText(raw, inner, plan.pt);
+    } else {
+        const TReportColumn& c = r.columns[i];
+        QString wrapped = PreWrapped(c, raw);
+        const double smaller = SmallerPt(r, i, plan.pt);
+        const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width ||
+                            TextWidthMm(wrapped.section(kBreak, 0, 0), plan.pt) > inner;
+        if (smaller > 0 && filled) cell.pt = smaller;
+        // The declared breaks hold only while their lines fit; a narrower column breaks afresh.
+        for (const QString& line : wrapped.split(kBreak))
+            if (TextWidthMm(line, cell.pt) > inner) wrapped = raw;
+        cell.lines = BreakText(wrapped, inner, cell.pt);
     }
-    if (anyTotal) totalsRow(r.totalCaption, totals, Row::Total);
-    return t;
+    return cell;
+}
+
+// How many lines a cell takes, as MakeCell breaks it, without making the lines.
+int CellLineCount(const TReportDefinition& r, const Plan& plan, size_t i, QStringView raw, Row::Kind kind) {
+    if (raw.isEmpty()) return 1;
+    const double inner = InnerWidth(plan, i);
+    if (plan.whole[i] || kind != Row::Detail) return CountBreakText(raw, inner, plan.pt);
+    const TReportColumn& c = r.columns[i];
+    const double smaller = SmallerPt(r, i, plan.pt);
+    // Broken every `width` bytes only when longer (a character takes two bytes at most).
+    QString declared;
+    QStringView wrapped = raw;
+    if (c.wrap && 2 * raw.size() > c.width) {
+        declared = WrapText(raw.toString(), c.width);
+        wrapped = declared;
+    }
+    double cellPt = plan.pt;
+    if (smaller > 0) {
+        const qsizetype cut = wrapped.indexOf(kBreak);
+        const QStringView firstLine = cut < 0 ? wrapped : wrapped.left(cut);
+        const bool filled = cut >= 0 || GbkLength(raw.toString()) >= c.width || TextWidthMm(firstLine, plan.pt) > inner;
+        if (filled) cellPt = smaller;
+    }
+    // The declared breaks hold only while their lines fit; a narrower column breaks afresh.
+    for (const QStringView line : wrapped.split(kBreak))
+        if (TextWidthMm(line, cellPt) > inner) {
+            wrapped = raw;
+            break;
+        }
+    return CountBreakText(wrapped, inner, cellPt);
 }
 
 // A row's cells broken into lines that fit their columns.
-Row Prepare(const TReportDefinition& r, const Plan& plan, const QStringList& texts, Row::Kind kind, double lineHeight) {
+Row Prepare(const TReportDefinition& r, const Plan& plan, const QString& stored, Row::Kind kind, double lineHeight) {
     Row row;
     row.kind = kind;
     qsizetype most = 1;
+    const QStringList texts = CellsOf(stored, r.columns.size());
     for (size_t i = 0; i < r.columns.size(); ++i) {
-        const QString raw = texts.value(int(i));
-        const double inner = std::max(1.0, plan.widths[i] - 2 * kCellPadMm - kSlackMm / 2);
-        Cell cell;
-        cell.pt = plan.pt;
-        if (raw.isEmpty()) {
-            cell.lines = QStringList{QString()};
-        } else if (plan.whole[i] || kind != Row::Detail) {
-            cell.lines = BreakText(raw, inner, plan.pt);
-        } else {
-            const TReportColumn& c = r.columns[i];
-            QString wrapped = PreWrapped(c, raw);
-            const double smaller = SmallerPt(r, i, plan.pt);
-            const bool filled = wrapped.contains(kBreak) || GbkLength(raw) >= c.width ||
-                                TextWidthMm(wrapped.section(kBreak, 0, 0), plan.pt) > inner;
-            if (smaller > 0 && filled) cell.pt = smaller;
-            // The declared breaks hold only while their lines fit; a narrower column breaks afresh.
-            for (const QString& line : wrapped.split(kBreak))
-                if (TextWidthMm(line, cell.pt) > inner) wrapped = raw;
-            cell.lines = BreakText(wrapped, inner, cell.pt);
-        }
-        most = std::max(most, cell.lines.size());
-        row.cells.push_back(cell);
+        row.cells.push_back(MakeCell(r, plan, i, texts.value(int(i)), kind));
+        most = std::max(most, row.cells.back().lines.size());
     }
     row.height = lineHeight * double(most);
     return row;
 }
 
-void Lay(PageBuilder& b, const TReportDefinition& r, const Plan& plan, const Table& t, bool anyTotal) {
-    std::vector<Qt::Alignment> align;
-    for (const TReportColumn& c : r.columns) align.push_back(c.alignment);
-    std::vector<Row> rows;
-    for (size_t n = 0; n < t.rows.size(); ++n) rows.push_back(Prepare(r, plan, t.rows[n], t.kinds[n], b.lineHeight()));
-    Row totals;
-    if (anyTotal) {
-        totals = rows.back();
-        rows.pop_back();
-    }
-    // What must not stand alone on the last page: the totals and the summary lines.
-    const double tail = (anyTotal ? totals.height : 0) + b.summaryHeight();
-    // ... kept with the last detail row and the subtotal rows after it.
-    size_t lastDetail = rows.size();
-    for (size_t n = 0; n < rows.size(); ++n)
-        if (rows[n].kind == Row::Detail) lastDetail = n;
-    double afterLast = 0;
-    for (size_t n = lastDetail + 1; n < rows.size(); ++n) afterLast += rows[n].height;
+// What one page holds: table rows [first, end), then filler rows, the totals row and
+// the summary lines when they fall on it.
+struct Span {
+    size_t first = 0, end = 0;
+    int fillers = 0;
+    bool totals = false, summary = false;
+};
 
+// The pages' spans, found with the rows' heights alone (a measuring builder).
+std::vector<Span> Paginate(PageBuilder& b, const TReportDefinition& r, const Table& t, const std::vector<std::uint16_t>& lines,
+                           bool anyTotal) {
+    const double lh = b.lineHeight();
+    const size_t count = anyTotal ? t.size() - 1 : t.size();
+    const auto height = [&](size_t n) { return lh * double(lines[n]); };
+    // What must not stand alone on the last page: the totals and the summary lines.
+    const double tail = (anyTotal ? height(count) : 0) + b.summaryHeight();
+    // ... kept with the last detail row and the subtotal rows after it.
+    size_t lastDetail = count;
+    for (size_t n = 0; n < count; ++n)
+        if (t.kinds[n] == Row::Detail) lastDetail = n;
+    double afterLast = 0;
+    for (size_t n = lastDetail + 1; n < count; ++n) afterLast += height(n);
+
+    std::vector<Span> spans(1);
+    Row step;
+    const std::vector<Qt::Alignment> align;
     b.newPage();
-    for (size_t n = 0; n < rows.size(); ++n) {
-        const Row& row = rows[n];
+    for (size_t n = 0; n < count; ++n) {
+        step.height = height(n);
         TReportPage& p = b.page();
         const int used = p.detailRows + p.groupRows;
-        bool fresh = (r.rowsPerPage > 0 && used >= r.rowsPerPage) || (!b.fits(row.height) && used > 0);
+        bool fresh = (r.rowsPerPage > 0 && used >= r.rowsPerPage) || (!b.fits(step.height) && used > 0);
         if (!fresh && n == lastDetail && tail > 0 && used > 0) {
-            const double together = row.height + afterLast + tail;
+            const double together = step.height + afterLast + tail;
             fresh = !b.fits(together) && b.pageHolds(together);
         }
-        if (fresh) b.newPage();
-        b.row(row, align, row.kind != Row::Detail);
-        if (row.kind == Row::Detail) ++b.page().detailRows;
+        if (fresh) {
+            spans.back().end = n;
+            b.newPage();
+            spans.push_back({n, n});
+        }
+        b.row(step, align, false);
+        if (t.kinds[n] == Row::Detail) ++b.page().detailRows;
         else ++b.page().groupRows;
     }
+    spans.back().end = count;
     if (r.padRows && r.rowsPerPage > 0) {
         // Empty rows up to the page's count; a summary report leaves one row for itself.
-        Row empty;
-        empty.height = b.lineHeight();
+        step.height = lh;
         const int want = r.rowsPerPage - (r.isSummary ? 1 : 0);
         while (b.page().detailRows + b.page().groupRows + b.page().fillerRows < want) {
-            if (!b.fits(empty.height + (b.page().detailRows > 0 ? tail : 0))) break;
-            b.row(empty, align, false);
+            if (!b.fits(step.height + (b.page().detailRows > 0 ? tail : 0))) break;
+            b.row(step, align, false);
             ++b.page().fillerRows;
+            ++spans.back().fillers;
         }
     }
     if (anyTotal) {
-        if (!b.fits(totals.height)) b.newPage();
-        b.row(totals, align, true);
+        step.height = height(count);
+        if (!b.fits(step.height)) {
+            b.newPage();
+            spans.push_back({count, count});
+        }
+        b.row(step, align, true);
+        spans.back().totals = true;
     }
     if (b.hasSummary()) {
-        if (!b.fits(b.summaryHeight())) b.newPage();
+        if (!b.fits(b.summaryHeight())) {
+            b.newPage();
+            spans.push_back({count, count});
+        }
         b.summary();
+        spans.back().summary = true;
     }
-    b.footers();
-}
-
-TReportLayout Finish(const TReportDefinition& r, const Gathered& data) {
-    bool anyTotal = false;
-    const Table table = Rows(r, data, anyTotal);
-    const QSizeF page = r.paper.sizeMm();
-    const double usable = page.width() - 2 * r.paper.marginMm;
-    Plan plan = PlanColumns(r, table, usable, r.fontPt);
-    // Too wide: smaller type, until it fits or the smallest size says how wide it is.
-    for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5)
-        plan = PlanColumns(r, table, usable, pt);
-    PageBuilder b(r, plan);
-    b.layout.pageMm = page;
-    b.layout.paper = r.paper;
-    b.layout.problem = plan.problem;
-    if (!plan.problem.isEmpty()) {
-        // No cut digit on paper: the page says why the table is not there.
-        b.newPage(false);
-        b.notice(plan.problem);
-        b.footers();
-    } else {
-        Lay(b, r, plan, table, anyTotal);
-    }
-    return std::move(b.layout);
+    return spans;
 }
 
 QString DefaultCell(const TReportColumn& c, TDataSet& data, int serial) {
@@ -530,41 +769,305 @@ QString DefaultCell(const TReportColumn& c, TDataSet& data, int serial) {
     return f->asString().trimmed();
 }
 
+// The text of the cells of every row, read by row number (the cursor stays); with the
+// window's own cell texts, by walking the cursor.
+void Gather(const TReportDefinition& r, TDataSet& data, TableBuilder& table) {
+    if (!data.active()) return;
+    TField* group = r.groupField.isEmpty() ? nullptr : data.findField(r.groupField);
+    if (r.cellText) {
+        const int at = data.recNo();
+        data.disableControls();
+        try {
+            int serial = 0;
+            for (data.first(); !data.eof(); data.next()) {
+                ++serial;
+                QStringList cells;
+                for (const TReportColumn& c : r.columns)
+                    cells << (!c.field.isEmpty() ? r.cellText(c, data) : DefaultCell(c, data, serial));
+                table.detail(cells, group ? group->asString() : QString());
+            }
+        } catch (...) {
+            if (at >= 0) data.setRecNo(at);
+            data.enableControls();
+            throw;
+        }
+        if (at >= 0) data.setRecNo(at);
+        data.enableControls();
+        return;
+    }
+    std::vector<TField*> fields;
+    for (const TReportColumn& c : r.columns) fields.push_back(c.field.isEmpty() ? nullptr : data.findField(c.field));
+    const int rows = data.recordCount();
+    QStringList cells;
+    for (int row = 0; row < rows; ++row) {
+        cells.clear();
+        for (size_t i = 0; i < r.columns.size(); ++i) {
+            const TReportColumn& c = r.columns[i];
+            TField* f = fields[i];
+            if (c.field.isEmpty()) {
+                cells << QString::number(row + 1);
+                continue;
+            }
+            const QVariant v = f ? data.valueAt(row, f->index()) : QVariant();
+            if (!v.isValid() || v.isNull()) cells << QString();
+            else if (c.decimals >= 0 && f->isNumeric()) cells << Fixed(c.decimals, v.toDouble());
+            else cells << ValueText(v, f->dataType()).trimmed();
+        }
+        table.detail(cells, group ? ValueText(data.valueAt(row, group->index()), group->dataType()) : QString());
+    }
+}
+
 }  // namespace
 
-double TextWidthMm(const QString& text, double pointSize, bool bold) {
+struct TReportPages::Impl {
+    TReportDefinition r;
+    Table table;
+    Plan plan;
+    bool anyTotal = false;
+    std::vector<std::uint16_t> lines;  // per table row
+    std::vector<Span> spans;
+    TReportLayout laid;                // a layout handed over whole: its pages, nothing to make
+    bool ready = false;
+
+    void settle(Table t, bool total) {
+        table = std::move(t);
+        anyTotal = total;
+        r.cellText = nullptr;  // the texts are gathered: the data set may go
+        laid.pageMm = r.paper.sizeMm();
+        laid.paper = r.paper;
+        const double usable = laid.pageMm.width() - 2 * r.paper.marginMm;
+        Candidates widest;
+        std::vector<double> cellWidths;  // each detail cell's width at the report's size
+        const std::vector<ColumnNeeds> needs = MeasureColumns(r, table, r.fontPt, widest, cellWidths);
+        plan = PlanColumns(r, needs, usable, r.fontPt);
+        // Too wide: smaller type, until it fits or the smallest size says how wide it is.
+        for (double pt = r.fontPt - 0.5; !plan.problem.isEmpty() && pt >= kSmallestPt - 0.01; pt -= 0.5)
+            plan = PlanColumns(r, MeasureCandidates(r, widest, needs, pt), usable, pt);
+        laid.problem = plan.problem;
+        if (!plan.problem.isEmpty()) {
+            // No cut digit on paper: one page says why the table is not there.
+            spans.assign(1, Span{});
+            return;
+        }
+        lines.resize(table.size());
+        std::vector<QStringView> cells;
+        const size_t columns = r.columns.size();
+        for (size_t n = 0; n < table.size(); ++n) {
+            SplitCells(table.rows[n], columns, cells);
+            int most = 1;
+            for (size_t i = 0; i < columns; ++i) {
+                // A detail cell already measured at this size that fits its column on one line.
+                const QStringView v = cells[i];
+                const TReportColumn& c = r.columns[i];
+                if (table.kinds[n] == Row::Detail && plan.pt == r.fontPt && !v.contains(kBreak) &&
+                    (plan.whole[i] || (SmallerPt(r, i, plan.pt) <= 0 && (!c.wrap || 2 * v.size() <= c.width))) &&
+                    cellWidths[n * columns + i] <= InnerWidth(plan, i))
+                    continue;
+                most = std::max(most, CellLineCount(r, plan, i, v, table.kinds[n]));
+            }
+            lines[n] = std::uint16_t(std::min(most, 65535));
+        }
+        PageBuilder measure(r, plan, true);
+        spans = Paginate(measure, r, table, lines, anyTotal);
+    }
+
+    TReportPage make(int index) const {
+        PageBuilder b(r, plan);
+        const int count = int(spans.size());
+        if (!plan.problem.isEmpty()) {
+            b.newPage(false);
+            b.notice(plan.problem);
+            b.footer(index, count);
+            return std::move(b.layout.pages.back());
+        }
+        std::vector<Qt::Alignment> align;
+        for (const TReportColumn& c : r.columns) align.push_back(c.alignment);
+        const Span& s = spans[size_t(index)];
+        b.newPage();
+        for (size_t n = s.first; n < s.end; ++n) {
+            const Row row = Prepare(r, plan, table.rows[n], table.kinds[n], b.lineHeight());
+            b.row(row, align, row.kind != Row::Detail);
+            if (row.kind == Row::Detail) ++b.page().detailRows;
+            else ++b.page().groupRows;
+        }
+        Row empty;
+        empty.height = b.lineHeight();
+        for (int f = 0; f < s.fillers; ++f) {
+            b.row(empty, align, false);
+            ++b.page().fillerRows;
+        }
+        if (s.totals) b.row(Prepare(r, plan, table.rows.back(), Row::Total, b.lineHeight()), align, true);
+        if (s.summary) b.summary();
+        b.footer(index, count);
+        return std::move(b.layout.pages.back());
+    }
+};
+
+TReportPages::TReportPages() = default;
+TReportPages::~TReportPages() = default;
+TReportPages::TReportPages(const TReportPages&) = default;
+TReportPages& TReportPages::operator=(const TReportPages&) = default;
+
+TReportPages::TReportPages(const TReportDefinition& report, TDataSet& data) {
+    auto d = std::make_shared<Impl>();
+    d->r = report;
+    TableBuilder table(d->r);
+    Gather(report, data, table);
+    bool anyTotal = false;
+    Table laid = table.finish(anyTotal);
+    d->settle(std::move(laid), anyTotal);
+    d_ = std::move(d);
+}
+
+TReportPages::TReportPages(const TReportDefinition& report, const std::vector<QStringList>& rows) {
+    auto d = std::make_shared<Impl>();
+    d->r = report;
+    TableBuilder table(d->r);
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (size_t i = 0; i < report.columns.size(); ++i) cells << row.value(int(i));
+        table.detail(cells, QString());
+    }
+    bool anyTotal = false;
+    Table laid = table.finish(anyTotal);
+    d->settle(std::move(laid), anyTotal);
+    d_ = std::move(d);
+}
+
+TReportPages::TReportPages(TReportLayout laidOut) {
+    auto d = std::make_shared<Impl>();
+    d->laid = std::move(laidOut);
+    d->ready = true;
+    d_ = std::move(d);
+}
+
+int TReportPages::pageCount() const {
+    if (!d_) return 0;
+    return d_->ready ? d_->laid.pageCount() : int(d_->spans.size());
+}
+
+QSizeF TReportPages::pageMm() const { return d_ ? d_->laid.pageMm : QSizeF(); }
+
+TReportPaper TReportPages::paper() const { return d_ ? d_->laid.paper : TReportPaper(); }
+
+QString TReportPages::problem() const { return d_ ? d_->laid.problem : QString(); }
+
+TReportPage TReportPages::page(int index) const {
+    if (!d_ || index < 0 || index >= pageCount()) return {};
+    if (d_->ready) return d_->laid.pages[size_t(index)];
+    return d_->make(index);
+}
+
+TReportLayout TReportPages::all() const {
+    if (!d_) return {};
+    if (d_->ready) return d_->laid;
+    TReportLayout out;
+    out.pageMm = d_->laid.pageMm;
+    out.paper = d_->laid.paper;
+    out.problem = d_->laid.problem;
+    for (int p = 0; p < pageCount(); ++p) out.pages.push_back(d_->make(p));
+    return out;
+}
+
+double TextWidthMm(const QString& text, double pointSize, bool bold) { return TextWidthMm(QStringView(text), pointSize, bold); }
+
+double TextWidthMm(QStringView text, double pointSize, bool bold) {
     if (text.isEmpty()) return 0;
-    const QFont font = ReportFont(pointSize, bold);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    // The pixel size ReportFont gives, without making the font for every cell.
+    const int pixels = std::max(1, int(std::lround(pointSize * kMmPerPoint * 10)));
+    // Asked once per application object: a long report measures a million cells.
+    static const QCoreApplication* seenApp = nullptr;
+    static bool gui = false;
+    if (QCoreApplication::instance() != seenApp) {
+        seenApp = QCoreApplication::instance();
+        gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    }
+    if (!gui) {
         // No fonts without a GUI application: a generous estimate (Latin 0.6 em, Chinese 1 em).
         double em = 0;
         for (const QChar c : text) em += c.unicode() < 0x2e80 ? 0.6 : (c.isLowSurrogate() ? 0 : 1.0);
-        return em * font.pixelSize() / 10.0;
+        return em * pixels / 10.0;
     }
     // Each character's advance, kept per size and weight: a long report measures every
     // cell, and adding advances never comes out narrower than the shaped text (kerning
-    // only tightens).
-    static std::map<int, std::pair<QFontMetricsF, QHash<char32_t, double>>> sizes;
-    const int key = font.pixelSize() * 2 + (bold ? 1 : 0);
-    auto it = sizes.find(key);
-    if (it == sizes.end()) it = sizes.emplace(key, std::make_pair(QFontMetricsF(font), QHash<char32_t, double>())).first;
-    auto& [metrics, advances] = it->second;
+    // only tightens). The basic plane is a table (advances are 64ths of a pixel, which a
+    // float holds exactly); the rest a hash.
+    struct Advances {
+        QFontMetricsF metrics;
+        std::vector<float> basic = std::vector<float>(0x10000, -1.0f);
+        QHash<char32_t, double> other;
+        explicit Advances(const QFont& f) : metrics(f) {}
+        double of(char32_t c) {
+            if (c < 0x10000) {
+                float& a = basic[c];
+                if (a < 0) a = float(metrics.horizontalAdvance(QString(QChar(char16_t(c)))));
+                return a;
+            }
+            auto found = other.constFind(c);
+            if (found == other.constEnd()) found = other.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
+            return *found;
+        }
+    };
+    static std::map<int, Advances> sizes;
+    static int lastKey = -1;
+    static Advances* last = nullptr;
+    const int key = pixels * 2 + (bold ? 1 : 0);
+    if (key != lastKey) {
+        auto it = sizes.find(key);
+        if (it == sizes.end()) it = sizes.emplace(key, Advances(ReportFont(pointSize, bold))).first;
+        last = &it->second;
+        lastKey = key;
+    }
+    Advances& advances = *last;
     double width = 0;
-    for (const char32_t c : QStringView(text).toUcs4()) {
-        auto found = advances.constFind(c);
-        if (found == advances.constEnd())
-            found = advances.insert(c, metrics.horizontalAdvance(QString::fromUcs4(&c, 1)));
-        width += *found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        width += advances.of(c);
     }
     return width / 10.0;
 }
 
-bool IsWholeValue(const QString& text) {
+bool IsWholeValue(const QString& text) { return IsWholeValue(QStringView(text)); }
+
+bool IsWholeValue(QStringView text) {
     // Printable ASCII without blanks (codes, numbers, "2026-12-13", "09:41"), a date
-    // with its time, or an amount with the currency sign.
-    static const QRegularExpression whole(
-        QStringLiteral("^[￥¥]?[\\x21-\\x7e]+(?: \\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
-    return whole.match(text).hasMatch();
+    // with its time, or an amount with the currency sign:
+    // ^[￥¥]?[\x21-\x7e]+( \d{1,2}:\d{2}(:\d{2}(\.\d+)?)?)?$
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'￥' || text[i] == u'¥')) ++i;
+    const qsizetype start = i;
+    while (i < n && text[i].unicode() >= 0x21 && text[i].unicode() <= 0x7e) ++i;
+    if (i == start) return false;
+    if (i == n) return true;
+    // Only a time may follow, after one blank; the run before it gives back nothing a
+    // time needs, as the run holds no blank.
+    if (text[i] != u' ') return false;
+    ++i;
+    const auto digits = [&](int least, int most) {
+        int k = 0;
+        while (i < n && k < most && text[i].isDigit() && text[i].unicode() < 0x80) {
+            ++i;
+            ++k;
+        }
+        return k >= least;
+    };
+    if (!digits(1, 2) || i >= n || text[i] != u':') return false;
+    ++i;
+    if (!digits(2, 2)) return false;
+    if (i == n) return true;
+    if (text[i] != u':') return false;
+    ++i;
+    if (!digits(2, 2)) return false;
+    if (i == n) return true;
+    if (text[i] != u'.') return false;
+    ++i;
+    if (!digits(1, 1 << 30)) return false;
+    return i == n;
 }
 
 QSizeF TReportPaper::sizeMm() const {
@@ -615,48 +1118,18 @@ TReportDefinition ListReportFor(const QString& title, const std::vector<std::pai
     return r;
 }
 
-TReportLayout LayoutReport(const TReportDefinition& r, TDataSet& data) {
-    Gathered g;
-    if (data.active()) {
-        const int at = data.recNo();
-        data.disableControls();
-        try {
-            int serial = 0;
-            for (data.first(); !data.eof(); data.next()) {
-                ++serial;
-                QStringList cells;
-                for (const TReportColumn& c : r.columns)
-                    cells << (r.cellText && !c.field.isEmpty() ? r.cellText(c, data) : DefaultCell(c, data, serial));
-                g.rows.push_back(cells);
-                if (!r.groupField.isEmpty()) {
-                    TField* f = data.findField(r.groupField);
-                    g.groups << (f ? f->asString() : QString());
-                }
-            }
-        } catch (...) {
-            if (at >= 0) data.setRecNo(at);
-            data.enableControls();
-            throw;
-        }
-        if (at >= 0) data.setRecNo(at);
-        data.enableControls();
-    }
-    return Finish(r, g);
-}
+TReportLayout LayoutReport(const TReportDefinition& r, TDataSet& data) { return TReportPages(r, data).all(); }
 
 TReportLayout LayoutReportRows(const TReportDefinition& r, const std::vector<QStringList>& rows) {
-    Gathered g;
-    for (const QStringList& row : rows) {
-        QStringList cells;
-        for (size_t i = 0; i < r.columns.size(); ++i) cells << row.value(int(i));
-        g.rows.push_back(cells);
-        g.groups << QString();
-    }
-    return Finish(r, g);
+    return TReportPages(r, rows).all();
 }
 
 void PaintReportPage(QPainter& painter, const TReportLayout& layout, int page, double unitsPerMm) {
     if (page < 0 || page >= layout.pageCount()) return;
+    PaintReportPage(painter, layout.pages[size_t(page)], unitsPerMm);
+}
+
+void PaintReportPage(QPainter& painter, const TReportPage& page, double unitsPerMm) {
     painter.save();
     // Tenths of a millimetre: fonts take whole pixel sizes, so a coarser unit would round them.
     painter.scale(unitsPerMm / 10.0, unitsPerMm / 10.0);
@@ -664,7 +1137,7 @@ void PaintReportPage(QPainter& painter, const TReportLayout& layout, int page, d
     pen.setWidthF(2);  // 0.2 mm
     painter.setPen(pen);
     auto tenth = [](const QRectF& r) { return QRectF(r.x() * 10, r.y() * 10, r.width() * 10, r.height() * 10); };
-    for (const TReportItem& it : layout.pages[size_t(page)].items) {
+    for (const TReportItem& it : page.items) {
         switch (it.kind) {
         case TReportItem::Box:
             painter.drawRect(tenth(it.rect));
@@ -691,37 +1164,54 @@ void ApplyPaper(QPrinter& printer, const TReportPaper& paper) {
     printer.setPageLayout(QPageLayout(size, paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
 }
 
-bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer) {
-    ApplyPaper(printer, layout.paper);
+bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer) { return PrintReportPages(TReportPages(layout), printer); }
+
+bool PrintReportPages(const TReportPages& pages, QPrinter& printer, const std::function<bool(int)>& progress) {
+    ApplyPaper(printer, pages.paper());
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     const double unitsPerMm = printer.resolution() / 25.4;
-    for (int p = 0; p < layout.pageCount(); ++p) {
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        if (progress && !progress(p)) {
+            printer.abort();
+            return false;
+        }
         if (p > 0 && !printer.newPage()) return false;
-        PaintReportPage(painter, layout, p, unitsPerMm);
+        PaintReportPage(painter, pages.page(p), unitsPerMm);
     }
     return painter.end();
 }
 
-bool SaveReportPdf(const TReportLayout& layout, const QString& fileName) {
-    const auto setUp = [&layout](QPdfWriter& pdf) {
-        pdf.setPageLayout(QPageLayout(QPageSize(layout.pageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+bool SaveReportPdf(const TReportLayout& layout, const QString& fileName) { return SaveReportPdf(TReportPages(layout), fileName); }
+
+bool SaveReportPdf(const TReportPages& pages, const QString& fileName, const std::function<bool(int)>& progress) {
+    const auto setUp = [&pages](QPdfWriter& pdf) {
+        pdf.setPageLayout(QPageLayout(QPageSize(pages.pageMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                       QPageLayout::Portrait, QMarginsF()));
         pdf.setResolution(300);
         pdf.setCreator(QStringLiteral("kvshop"));
     };
-    const auto paint = [&layout](QPainter& painter, QPdfWriter& pdf) {
-        for (int p = 0; p < layout.pageCount(); ++p) {
+    // Each character printed, once: the pages are made one at a time and not kept.
+    QString printed;
+    QSet<char16_t> seen;
+    const auto paint = [&](QPainter& painter, QPdfWriter& pdf) {
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            if (progress && !progress(p)) return false;
             if (p > 0) pdf.newPage();
-            PaintReportPage(painter, layout, p, 300 / 25.4);
+            const TReportPage page = pages.page(p);
+            for (const TReportItem& item : page.items)
+                for (QChar c : item.text)
+                    if (!seen.contains(c.unicode())) {
+                        seen.insert(c.unicode());
+                        printed += c;
+                    }
+            PaintReportPage(painter, page, 300 / 25.4);
         }
         return true;
     };
     // The page's text reads as printed: 月 and 米, not the radicals that share their glyphs.
-    QString printed;
-    for (const TReportPage& page : layout.pages)
-        for (const TReportItem& item : page.items) printed += item.text;
-    return WritePdfFile(fileName, PrintedCharacters(printed, {ReportFont(10, false), ReportFont(10, true)}), setUp, paint);
+    return WritePdfFile(fileName, [&printed] { return PrintedCharacters(printed, {ReportFont(10, false), ReportFont(10, true)}); },
+                        setUp, paint);
 }
 
 TReportPaper PaperFromOption(const QString& optionText) {

@@ -18,7 +18,9 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -105,12 +107,39 @@ struct TReportLayout {
     int pageCount() const { return int(pages.size()); }
 };
 
+// A report's pages made as they are asked for. The rows' texts, the column widths and
+// where every page begins are settled when it is made (so every footer knows the page
+// count); a page's items are made when it is shown, printed or written, so a report of
+// thousands of pages holds its texts only. Copies share the pages.
+class TReportPages {
+public:
+    TReportPages();
+    TReportPages(const TReportDefinition& report, TDataSet& data);  // the data set back on its row
+    TReportPages(const TReportDefinition& report, const std::vector<QStringList>& rows);
+    explicit TReportPages(TReportLayout laidOut);                    // pages already made
+    ~TReportPages();
+    TReportPages(const TReportPages&);
+    TReportPages& operator=(const TReportPages&);
+
+    int pageCount() const;
+    QSizeF pageMm() const;
+    TReportPaper paper() const;
+    QString problem() const;
+    TReportPage page(int index) const;  // 0-based
+    TReportLayout all() const;          // every page made
+
+private:
+    struct Impl;
+    std::shared_ptr<const Impl> d_;
+};
+
 // A plain list: a serial column, then one column per (field, caption) sized from the
 // data set's field (text: its width up to 40 bytes, numbers right-aligned).
 TReportDefinition ListReportFor(const QString& title, const std::vector<std::pair<QString, QString>>& fieldCaptions,
                                 const TDataSet& data);
 
-// Lays the data set's rows out from its first row; the data set goes back to its row.
+// Lays the data set's rows out from its first row, every page made; the data set goes
+// back to its row.
 TReportLayout LayoutReport(const TReportDefinition& report, TDataSet& data);
 // Lays out pages from explicit rows of cell texts (no data set).
 TReportLayout LayoutReportRows(const TReportDefinition& report, const std::vector<QStringList>& rows);
@@ -124,16 +153,24 @@ QString PageFooterText(int page, int pageCount);
 double ColumnWidthMm(int bytes, double pointSize);
 // Width in millimetres of the text as the engine draws it at the point size.
 double TextWidthMm(const QString& text, double pointSize, bool bold = false);
+double TextWidthMm(QStringView text, double pointSize, bool bold = false);
 // True for what must print on one line, whole: codes, numbers, amounts, dates, times.
 bool IsWholeValue(const QString& text);
+bool IsWholeValue(QStringView text);
 
 // Paints page `page` (0-based) with the painter's current transform scaled so one
 // unit is `unitsPerMm` device pixels.
 void PaintReportPage(QPainter& painter, const TReportLayout& layout, int page, double unitsPerMm);
+void PaintReportPage(QPainter& painter, const TReportPage& page, double unitsPerMm);
 // Paints every page on the printer (paper set from the layout); false on failure.
 bool PrintReportLayout(const TReportLayout& layout, QPrinter& printer);
-// Writes the pages as a PDF file; false when the file cannot be written.
+// The same page by page; `progress` hears each page's number before it is made and
+// stops the job (aborted, false) when it answers false.
+bool PrintReportPages(const TReportPages& pages, QPrinter& printer, const std::function<bool(int page)>& progress = {});
+// Writes the pages as a PDF file; false when the file cannot be written (or, with
+// `progress`, when it stopped the writing: no file is left).
 bool SaveReportPdf(const TReportLayout& layout, const QString& fileName);
+bool SaveReportPdf(const TReportPages& pages, const QString& fileName, const std::function<bool(int page)>& progress = {});
 // Sets the printer's page size, orientation and full-page mode for the paper.
 void ApplyPaper(QPrinter& printer, const TReportPaper& paper);
 

@@ -147,7 +147,7 @@ void TOrderSuggestForm::printClick() {
     std::vector<QStringList> rows;
     for (const OrderLine& l : std::as_const(lines_)) rows.push_back(cells(l));
     preview_ = new TPrevForm(this);
-    preview_->setReport(LayoutReportRows(r, rows));
+    preview_->setPages(TReportPages(r, rows));
     preview_->show();
 }
 

@@ -70,7 +70,7 @@ void TProviderRegionForm::printClick() {
     if (choice == 2)
         for (size_t i = 0; i < rows.size(); ++i) rows[i].prepend(QString::number(i + 1));
     auto* preview = new TPrevForm(this);
-    preview->setReport(LayoutReportRows(r, rows));
+    preview->setPages(TReportPages(r, rows));
     preview->show();
 }
 

@@ -6,6 +6,7 @@
 #include "data/MessageService.h"
 #include "printing/PrevFormUnit.h"
 #include "purchasing/StockVerifyLogic.h"
+#include "forms/PrintGuard.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -112,7 +113,7 @@ void TQueryStockEndproductForm::run() {
 }
 
 void TQueryStockEndproductForm::printClick() {
-    if (!Query.active() || Query.isEmpty()) return;
+    if (!HasRowsToPrint(Query)) return;
     bool profit = false;
     if (FormRights.currency()) {
         const int c = ChooseOption(S("打印选择窗口"), S("打印商品采购利润"), S("不打印商品采购利润"), this);

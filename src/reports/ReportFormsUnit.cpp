@@ -14,6 +14,7 @@
 #include "data/SqlFunctions.h"
 #include "printing/PrevFormUnit.h"
 #include "printing/ReportEngine.h"
+#include "forms/PrintGuard.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -524,15 +525,23 @@ bool TSumReportForm::formKeyDown(QKeyEvent* key) {
 void TSumReportForm::printClick() {
     const bool detail = pages && pages->currentWidget() == detailPage;
     TDataSet& data = detail ? static_cast<TDataSet&>(QyMoney) : static_cast<TDataSet&>(Query);
-    if (!data.active() || data.isEmpty()) return;
-    const SumReportPrint p = SumReportPrintOf(kind, detail, detail ? detailHeading->text() : heading_, data, Query.FieldsData);
+    if (!HasRowsToPrint(data)) return;
+    SumReportPrint p = SumReportPrintOf(kind, detail, detail ? detailHeading->text() : heading_, data, Query.FieldsData);
     TPreviewOptions options;
     options.Export = false;
+    if (kind == ReportKind::SellEndproduct) {
+        // A year's totals need more room than a portrait page has: the report may print
+        // landscape ("打印设置", kept as "RepSumSellList").
+        options.PrintOptionMode = true;
+        options.PrintOptions = QStringLiteral("A4;A4横向打印");
+        options.PrintSettingName = QStringLiteral("RepSumSellList");
+        p.report.paper = PaperFromOption(OptionItem(options.PrintOptions, ReadPrintOption(options.PrintSettingName, 0)));
+    }
     TPrevForm* preview = PreviewReport(p.report, data, options, this);
     if (p.excel.enabled()) {
         preview->Excel = p.excel;
         preview->setExcelDataSet(&Query);
-        preview->setReport(preview->report());
+        preview->setPages(preview->pages());
     }
 }
 

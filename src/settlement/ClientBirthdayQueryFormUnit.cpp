@@ -12,6 +12,7 @@
 #include "settlement/MemberQueryLogic.h"
 #include "settlement/SalesGrids.h"
 #include "settlement/SettlementWindows.h"
+#include "forms/PrintGuard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,7 +157,7 @@ bool TClientBirthdayQueryForm::find() {
 }
 
 void TClientBirthdayQueryForm::printClick() {
-    if (!Query.active() || Query.isEmpty()) return;
+    if (!HasRowsToPrint(Query)) return;
     TReportDefinition r;
     r.title = Heading + S("过生日会员资料");
     r.headerLines = {AppStoreName};

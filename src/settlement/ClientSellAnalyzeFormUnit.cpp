@@ -11,6 +11,7 @@
 #include "settlement/MemberQueryLogic.h"
 #include "settlement/SalesGrids.h"
 #include "settlement/SettlementWindows.h"
+#include "forms/PrintGuard.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -76,7 +77,7 @@ void TKVClientSellAnalyzeForm::statistic() {
 }
 
 void TKVClientSellAnalyzeForm::printClick() {
-    if (!Query.active() || Query.isEmpty()) return;
+    if (!HasRowsToPrint(Query)) return;
     TListPrint p;
     p.report.title = S("会员消费金额统计报表");
     p.report.headerLines = {AppStoreName, LabelHeading->text()};
@@ -96,7 +97,7 @@ void TKVClientSellAnalyzeForm::printClick() {
     auto* form = new TPrevForm(this);
     form->Excel = p.excel;
     form->setExcelDataSet(&Query);
-    form->setReport(LayoutReport(p.report, Query));
+    form->setPages(TReportPages(p.report, Query));
     form->show();
 }
 

@@ -13,6 +13,7 @@
 #include "settlement/SalesGrids.h"
 #include "settlement/SettlementWindows.h"
 #include "settlement/SalesQueryLogic.h"
+#include "forms/PrintGuard.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -52,7 +53,7 @@ void Preview(const TListPrint& p, TDataSet& data, QWidget* parent) {
     auto* form = new TPrevForm(parent);
     form->Excel = p.excel;
     form->setExcelDataSet(&data);
-    form->setReport(LayoutReport(p.report, data));
+    form->setPages(TReportPages(p.report, data));
     form->show();
 }
 
@@ -199,7 +200,7 @@ void TClientSellQueryForm::statistic() {
 }
 
 void TClientSellQueryForm::printClick() {
-    if (!Query.active() || Query.isEmpty()) return;
+    if (!HasRowsToPrint(Query)) return;
     TListPrint p;
     p.report = MemberList(S("会员消费金额数据"), S("会员卡号：") + Panel->EditKey->text().trimmed() + S("  ") + LabelHeading->text());
     p.report.columns = {{S("序号"), {}, 5, Qt::AlignRight},
@@ -315,7 +316,7 @@ void TClientEndproductQueryForm::statistic() {
 }
 
 void TClientEndproductQueryForm::printClick() {
-    if (!Query.active() || Query.isEmpty()) return;
+    if (!HasRowsToPrint(Query)) return;
     TListPrint p;
     const QString key = Panel->EditKey->text().trimmed();
     const auto money = [](const char* caption, const char* field) {

@@ -15,6 +15,7 @@
 #include "settlement/SalesReports.h"
 #include "settlement/SettlementLogic.h"
 #include "settlement/SettlementWindows.h"
+#include "forms/PrintGuard.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -42,7 +43,7 @@ void PreviewList(const TListPrint& p, TDataSet& data, QWidget* parent) {
     auto* form = new TPrevForm(parent);
     form->Excel = p.excel;
     form->setExcelDataSet(&data);
-    form->setReport(LayoutReport(p.report, data));
+    form->setPages(TReportPages(p.report, data));
     form->show();
 }
 
@@ -72,6 +73,8 @@ TPOSQueryForm::TPOSQueryForm(QWidget* owner) : TKVBillForm(owner) {
     ListSqlOrder = QStringLiteral(" ORDER BY SELL_ID");
     FindFormDialog->AllRowsSql = QStringLiteral("SELECT * FROM KV_POS_MASTER_TABLE  ") + ListSqlOrder;
     QyMaster.setTableName(QStringLiteral("KV_POS_MASTER_TABLE"));
+    // A year of tickets opens at once: rows are read as they are shown.
+    QyMaster.rowsAsShown = true;
     QyMaster.FieldsData = KeptTicketFields();
     SetFindKinds(QyMaster.FieldsData, {{"STATUS", "T"}, {"SELL_ID", "T"}, {"SELL_DATE", "D"}, {"SELL_TYPE", "T"},
                                        {"SUM_RECORD_ID", "T"}, {"SUM_DATE", "D"}, {"CLIENT_ID", "T"}, {"NOTE", "T"}});
@@ -133,7 +136,7 @@ void TPOSQueryForm::firstShow() {
 bool TPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
 
 void TPOSQueryForm::printClick() {
-    if (!onListPage() || !QyMaster.active() || QyMaster.isEmpty()) return;
+    if (!onListPage() || !HasRowsToPrint(QyMaster)) return;
     PreviewList(SettledTicketsPrint(QyMaster, SecondDesignChosen(QStringLiteral("RepQuerySellList"))), QyMaster, this);
 }
 
@@ -207,12 +210,12 @@ void TSumPOSQueryForm::firstShow() {
 bool TSumPOSQueryForm::formKeyDown(QKeyEvent* key) { return pageKeys(*this, key) || TKVBillForm::formKeyDown(key); }
 
 void TSumPOSQueryForm::printClick() {
-    if (!QyMaster.active() || QyMaster.isEmpty()) return;
+    if (!HasRowsToPrint(QyMaster)) return;
     if (onListPage()) {
         PreviewList(SettlementsPrint(QyMaster, SecondDesignChosen(QStringLiteral("RepSellListGain"))), QyMaster, this);
         return;
     }
-    if (!QyDetail.active() || QyDetail.isEmpty()) return;
+    if (!HasRowsToPrint(QyDetail)) return;
     PreviewList(SettlementGoodsPrint(QyDetail, QyMaster.fieldByName(QStringLiteral("SUM_DATE")).asString(),
                                      QyMaster.fieldByName(QStringLiteral("SUM_RECORD_ID")).asString()),
                 QyDetail, this);

@@ -1,6 +1,7 @@
 #include "settlement/SalesQueryLogic.h"
 
 #include "data/Amounts.h"
+#include "data/SqlText.h"
 
 #include <memory>
 #include <vector>
@@ -38,6 +39,11 @@ QString groupOf(TDataSet& ds) {
 }
 
 void addBillFields(TKVQuery& q) {
+    // What the ticket's calculated fields are made of (its kind, date, time and money).
+    q.calcSources = {QStringLiteral("SELL_TYPE"), QStringLiteral("SELL_DATE"), QStringLiteral("SELL_TIME")};
+    for (const char* group : {"SELL_", "RETURN_"})
+        for (const char* n : {"TOTAL_MONEY", "KICKBACK_PERCENT", "KICKBACK_MONEY", "TOTAL_REAL_MONEY", "TOTAL_OWE_MONEY", "COST_MONEY"})
+            q.calcSources << QString::fromLatin1(group) + QString::fromLatin1(n);
     addText(q, "BILL_DATE_TIME");
     addFields(q, {"BILL_TOTAL_MONEY", "BILL_KICKBACK_PERCENT", "BILL_KICKBACK_MONEY", "BILL_TOTAL_REAL_MONEY",
                   "BILL_TOTAL_OWE_MONEY"});
@@ -149,6 +155,14 @@ void AddTicketBillFields(TKVQuery& q) {
 void AddTicketProfits(TKVQuery& q) {
     addBillFields(q);
     addFields(q, {"SELL_GAIN_MONEY", "RETURN_GAIN_MONEY", "BILL_GAIN_MONEY"});
+    // The profits as the engine sums them over a year of tickets (an empty amount counts 0;
+    // any kind but a sale is a return, as returnGroup says).
+    const QString sell = QStringLiteral("COALESCE(SELL_TOTAL_REAL_MONEY,0) - COALESCE(SELL_COST_MONEY,0)");
+    const QString ret = QStringLiteral("COALESCE(RETURN_COST_MONEY,0) - COALESCE(RETURN_TOTAL_REAL_MONEY,0)");
+    q.calcSums = {{QStringLiteral("SELL_GAIN_MONEY"), sell},
+                  {QStringLiteral("RETURN_GAIN_MONEY"), ret},
+                  {QStringLiteral("BILL_GAIN_MONEY"),
+                   QStringLiteral("CASE WHEN SELL_TYPE = %1 THEN %2 ELSE %3 END").arg(Quoted(QStringLiteral("商品销售")), sell, ret)}};
     q.OnCalcFields = [fields = std::make_shared<TicketFields>()](TDataSet& ds) {
         using N = TicketFields;
         const TicketFields& f = *fields;

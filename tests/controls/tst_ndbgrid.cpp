@@ -104,6 +104,60 @@ private Q_SLOTS:
         QCOMPARE(w.grid.model()->headerData(w.column("SELL_TOTAL_MONEY"), Qt::Horizontal).toString(), QStringLiteral("销售金额"));
     }
 
+    // A total is rounded as its column's values are (amounts to the cent, other numbers to
+    // four decimals) and always shown whole: a narrow column widens to hold it.
+    void totalsRoundedAndWhole_data() {
+        QTest::addColumn<QStringList>("money");
+        QTest::addColumn<QStringList>("rate");
+        QTest::addColumn<QString>("moneySum");
+        QTest::addColumn<QString>("rateSum");
+        QTest::newRow("a year of costs") << QStringList{"13260449.993983", "0.006"} << QStringList{"1", "2"} << "13260450" << "3";
+        QTest::newRow("cents and parts of a unit") << QStringList{"1.004", "2.003"} << QStringList{"0.1234567", "1"} << "3.01"
+                                                   << "1.1235";
+        QTest::newRow("below zero") << QStringList{"-1000000.126", "0.002"} << QStringList{"-0.00004", "0"} << "-1000000.12"
+                                    << "0";
+    }
+    void totalsRoundedAndWhole() {
+        QFETCH(QStringList, money);
+        QFETCH(QStringList, rate);
+        QFETCH(QString, moneySum);
+        QFETCH(QString, rateSum);
+        TestDatabase t;
+        for (int i = 0; i < money.size(); ++i)
+            QVERIFY(ExecSql(kDb, QStringLiteral("INSERT INTO KV_POS_SELL_TABLE(SELL_ID,SELL_TOTAL_MONEY,SELL_KICKBACK_PERCENT) "
+                                                "VALUES('S%1',%2,%3)")
+                                     .arg(i)
+                                     .arg(money[i], rate[i])));
+        TKVQuery query;
+        query.setTableName(QStringLiteral("KV_POS_SELL_TABLE"));
+        query.setSql(QStringLiteral("SELECT SELL_ID,SELL_TOTAL_MONEY,SELL_KICKBACK_PERCENT FROM KV_POS_SELL_TABLE ORDER BY SELL_ID"));
+        query.FieldsData = {{.FieldName = "SELL_ID", .DisplayLabel = "单据编号", .Footer = "合计:"},
+                            {.FieldName = "SELL_TOTAL_MONEY", .DisplayLabel = "金额", .DisplayWidth = 4, .Footer = "@Sum", .Kind = "N"},
+                            {.FieldName = "SELL_KICKBACK_PERCENT", .DisplayLabel = "扣率", .DisplayWidth = 3, .Footer = "@Sum",
+                             .Kind = "N"}};
+        GridViewHooks hooks;
+        TKVNDBGrid grid;
+        grid.setDataSet(&query);
+        hooks.addGrid(&grid);
+        query.view = &hooks;
+        grid.resize(500, 200);
+        query.open();
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QFontMetrics fm(grid.font());
+        const struct {
+            const char* field;
+            QString sum;
+        } columns[] = {{"SELL_TOTAL_MONEY", moneySum}, {"SELL_KICKBACK_PERCENT", rateSum}};
+        for (const auto& c : columns) {
+            const int col = grid.columnOf(QString::fromLatin1(c.field));
+            QCOMPARE(grid.footerText(col), c.sum);
+            // The footer strip draws the text inside the cell less its margins (5 px).
+            QVERIFY2(grid.columnWidth(col) >= fm.horizontalAdvance(c.sum) + 5,
+                     qPrintable(QStringLiteral("%1: %2 px for %3").arg(QString::fromLatin1(c.field)).arg(grid.columnWidth(col)).arg(c.sum)));
+        }
+    }
+
     void footersFollowSavedEdits() {
         TestDatabase t;
         addSale("S1", "正常", "10");

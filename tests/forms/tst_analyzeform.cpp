@@ -4,7 +4,9 @@
 #include "Typing.h"
 #include "controls/KVComboEdit.h"
 #include "controls/ModalRunner.h"
+#include "controls/ReadWaitDisplay.h"
 #include "data/SqlFunctions.h"
+#include "data/ReadAside.h"
 #include "data/SqlText.h"
 #include "data/UserRights.h"
 #include "forms/AnalyzeLogic.h"
@@ -47,6 +49,23 @@ protected:
         runStatistic(QStringLiteral("SELECT BILL_ID,BILL_DATE,STOCK_MONEY FROM KV_STOCK_MASTER_TABLE WHERE ") +
                          DateRangeCondition(QStringLiteral("BILL_DATE"), from, to) + QStringLiteral(" ORDER BY BILL_ID"),
                      StatisticsHeading(from, to));
+    }
+};
+
+// A statistic that would run for minutes: the window stays responsive while it runs.
+class EndlessSumForm : public StockSumForm {
+public:
+    int paints = 0;
+
+protected:
+    void statistic() override {
+        runStatistic(QStringLiteral("WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 2000000000) "
+                                    "SELECT COUNT(*) AS BILL_ID FROM C"),
+                     QStringLiteral("统计中"));
+    }
+    void paintEvent(QPaintEvent* e) override {
+        ++paints;
+        StockSumForm::paintEvent(e);
     }
 };
 
@@ -129,6 +148,49 @@ private Q_SLOTS:
         QCOMPARE(w->LabelHeading->text(), QStringLiteral("统计范围：2024年05月01日 --- 2024年06月30日"));
         QCOMPARE(found(w->Query), QStringLiteral("RK2,RK3,RK4"));
         QVERIFY(rec->texts().isEmpty());
+        QVERIFY(w->close());
+    }
+
+    // A statistic that takes long never freezes the window: it keeps painting, a box
+    // says the program is busy, and Esc stops the statistic, leaving the list empty and
+    // "统计F5" to try again, without a message.
+    void longStatisticShowsBusyAndEscStops() {
+        TestDatabase t;
+        grant(QStringLiteral("是"));
+        RecordMessages rec;
+        InstallReadWaitDisplay();
+        auto* w = new EndlessSumForm;
+        ScopedModalScript script([&](QDialog& d) {
+            auto* s = qobject_cast<TKVAnalyzeSelectForm*>(&d);
+            QVERIFY(s);
+            QTest::keyClick(s->EditToDate, Qt::Key_F3);
+        });
+        bool boxSeen = false, repainted = false, pressed = false;
+        QTimer::singleShot(kReadWaitBoxAfterMs + 400, w, [&] {
+            QWidget* box = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("ReadWaitBox") && top->isVisible()) box = top;
+            boxSeen = box != nullptr;
+            const int before = w->paints;
+            w->update();
+            QTest::qWait(50);
+            repainted = w->paints > before;
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : (box ? box : static_cast<QWidget*>(w)), Qt::Key_Escape);
+            pressed = true;
+        });
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(pressed && !w->Query.active() && script.runs() == 1, 20000);
+        QTest::qWait(50);
+        QVERIFY(boxSeen);
+        QVERIFY(repainted);
+        QVERIFY(!w->Query.active());
+        QCOMPARE(w->LabelHeading->text(), QString());
+        QVERIFY(w->button_analyze->isEnabled());
+        QVERIFY(w->isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!(top->objectName() == QLatin1String("ReadWaitBox") && top->isVisible()));
+        QCOMPARE(rec->texts(), QStringList());
+        SetReadWaitHook({});
         QVERIFY(w->close());
     }
 

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
-#include <sqlite3.h>
 
 using namespace kv;
 using kvtest::RecordMessages;
@@ -54,8 +53,6 @@ void smallTree() {
 QString names(const QString& sql) {
     return QueryString(DB, QStringLiteral("SELECT group_concat(ENDPRODUCT_NAME, '') FROM (") + sql + QStringLiteral(")"));
 }
-
-void exec(sqlite3* h, const char* sql) { QCOMPARE(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK); }
 }  // namespace
 
 class TestGoodsLogic : public QObject {

@@ -3,6 +3,8 @@
 // refusals of the category and unit windows.
 #include "TestDatabase.h"
 #include "Typing.h"
+#include "YearShop.h"
+#include "data/Amounts.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/KVTreeViewUnit.h"
 #include "controls/ModalRunner.h"
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 
 using namespace kv;
 using kvtest::RecordMessages;
@@ -232,6 +235,45 @@ private Q_SLOTS:
         QVERIFY(p);
         QVERIFY(p->pageCount() >= 1);
         shoot(p, QStringLiteral("price-list"));
+    }
+
+    // A long catalogue opens with the rows shown and no more; its totals are those of every
+    // goods row; the last row is read when the grid goes there.
+    void aLongCatalogueReadsWhatIsShown() {
+        TestDatabase t;
+        kvtest::YearShopSize size;
+        size.goods = 2500;
+        size.categories = 30;
+        kvtest::FillCatalogue(t.db(), size);
+        grant(QStringLiteral("商品库房管理"), QStringLiteral("商品资料录入编辑"), true);
+        RecordMessages rec;
+        Answers a;
+        GoodsWindow g(a);
+        TEndProductForm* w = g.w;
+        QCOMPARE(w->Query.recordCount(), size.goods);
+        QVERIFY2(w->Query.rowsHeld() <= TQuery::kPageRows, qPrintable(QString::number(w->Query.rowsHeld())));
+        // Every goods row as stored: the stock, and the amounts rounded row by row.
+        double stock = 0, cost = 0, sell = 0;
+        auto rows = OpenSqlQuery(DB, QStringLiteral("SELECT ENDPRODUCT_NUMBER,COST_PRICE,SELL_PRICE FROM BOM_ENDPRODUCT_TABLE"));
+        for (rows->first(); !rows->eof(); rows->next()) {
+            const double n = rows->field(0)->asFloat();
+            stock += n;
+            cost += RoundText(2, QStringLiteral("四舍五入"), rows->field(1)->asFloat() * n).toDouble();
+            sell += RoundText(2, QStringLiteral("四舍五入"), rows->field(2)->asFloat() * n).toDouble();
+        }
+        const auto footer = [w](const char* field) { return ParseMoney(w->goodsGrid->footerText(w->goodsGrid->columnOf(QString::fromLatin1(field)))); };
+        QVERIFY2(std::fabs(footer("ENDPRODUCT_NUMBER") - stock) < 1e-6, qPrintable(QString::number(stock)));
+        QVERIFY2(std::fabs(footer("COST_MONEY_STOREROOM") - cost) < 0.005, qPrintable(QString::number(cost, 'f', 2)));
+        QVERIFY2(std::fabs(footer("SELL_MONEY_STOREROOM") - sell) < 0.005, qPrintable(QString::number(sell, 'f', 2)));
+        QCOMPARE(w->goodsGrid->footerText(w->goodsGrid->columnOf(QStringLiteral("ENDPRODUCT_ID"))), QString::number(size.goods));
+        // To the last row from the keys: the last page is read, not the catalogue.
+        w->goodsGrid->setFocus();
+        QTest::keyClick(w->goodsGrid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w->Query.recNo(), size.goods - 1);
+        QCOMPARE(w->Query.fieldByName(QStringLiteral("ENDPRODUCT_ID")).asString(),
+                 QueryString(DB, QStringLiteral("SELECT MAX(ENDPRODUCT_ID) FROM BOM_ENDPRODUCT_TABLE")));
+        QVERIFY(w->Query.rowsHeld() <= 3 * TQuery::kPageRows);
+        QCOMPARE(rec->texts(), QStringList());
     }
 
     void withoutCurrencyRightNoCostData() {

@@ -3,6 +3,7 @@
 // paper options, and the preview window with its paper setting.
 #include "PdfText.h"
 #include "TestDatabase.h"
+#include "controls/KVThreadUnit.h"
 #include "controls/ModalRunner.h"
 #include "controls/SelectOptionFormUnit.h"
 #include "data/GbkText.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -79,6 +81,9 @@ private slots:
     void paperSettingIsStored_data();
     void paperSettingIsStored();
     void printingWithoutPrinterSaysSo();
+    void longReportsPageByPage_data();
+    void longReportsPageByPage();
+    void longPdfStoppedByEsc();
 };
 
 void TestReportEngine::twoPageListWithTotalsOnTheLastPage() {
@@ -439,3 +444,99 @@ void TestReportEngine::printingWithoutPrinterSaysSo() {
 
 QTEST_MAIN(TestReportEngine)
 #include "tst_reportengine.moc"
+
+void TestReportEngine::longReportsPageByPage_data() {
+    QTest::addColumn<int>("rowsPerPage");
+    QTest::addColumn<bool>("pad");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("summary");
+    QTest::newRow("21 a page, totals") << 21 << false << false << false;
+    QTest::newRow("as many as fit, groups, summary") << 0 << false << true << true;
+    QTest::newRow("34 a page, padded, summary") << 34 << true << false << true;
+}
+
+// A long report made page by page holds every row once, in order, on pages that hold
+// no more than they may, each with its footer of the page count; the totals once, at
+// the end; and any page asked for again is the same page.
+void TestReportEngine::longReportsPageByPage() {
+    QFETCH(int, rowsPerPage);
+    QFETCH(bool, pad);
+    QFETCH(bool, grouped);
+    QFETCH(bool, summary);
+    TReportDefinition r = goodsList();
+    r.columns[2].wrap = true;  // names longer than the column break into two lines
+    r.rowsPerPage = rowsPerPage;
+    r.padRows = pad;
+    r.isSummary = pad;
+    if (summary) r.summaryLines = {QStringLiteral("制表：张三"), QStringLiteral("审核：")};
+    if (grouped) r.groupField = QStringLiteral("GROUP");
+    std::vector<QStringList> rows;
+    const int n = 3001;
+    for (int i = 1; i <= n; ++i) {
+        const QString name = i % 7 == 0 ? QStringLiteral("长名称商品组合装特价销售第%1号赠品一份").arg(i) : QStringLiteral("商品%1").arg(i);
+        rows.push_back({QString::number(i), QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0')), name, QStringLiteral("1.50")});
+    }
+    const TReportPages pages(r, rows);
+    QVERIFY(pages.pageCount() > 20);
+    const double bottom = r.paper.sizeMm().height() - r.paper.marginMm;
+    int seen = 0, totals = 0;
+    QString lastCode;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const TReportPage page = pages.page(p);
+        if (rowsPerPage > 0) QVERIFY(page.detailRows <= rowsPerPage);
+        seen += page.detailRows;
+        const QStringList texts = pageTexts(page);
+        QVERIFY2(texts.contains(QStringLiteral("共%1页  第%2页").arg(pages.pageCount()).arg(p + 1)), qPrintable(QString::number(p)));
+        for (const QString& t : texts) {
+            if (t.startsWith(QLatin1Char('G'))) {
+                QVERIFY2(t > lastCode, qPrintable(t));
+                lastCode = t;
+            }
+            if (t == QStringLiteral("合计")) ++totals;
+        }
+        for (const TReportItem& it : page.items) QVERIFY2(it.rect.bottom() <= bottom + 0.01, qPrintable(it.text));
+    }
+    QCOMPARE(seen, n);
+    QCOMPARE(totals, 1);
+    QVERIFY(pageTexts(pages.page(pages.pageCount() - 1)).contains(QStringLiteral("4,501.50")));
+    // Made again, a page is the same page.
+    const int middle = pages.pageCount() / 2;
+    QCOMPARE(pageTexts(pages.page(middle)), pageTexts(pages.page(middle)));
+    QCOMPARE(pages.page(middle).items.size(), pages.all().pages[size_t(middle)].items.size());
+}
+
+// Esc on the progress window of a long PDF stops the writing as "停止" does: no file is
+// left and nothing is said.
+void TestReportEngine::longPdfStoppedByEsc() {
+    TestDatabase db;
+    RecordMessages messages;
+    TReportDefinition r = goodsList();
+    r.rowsPerPage = 20;
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 2000; ++i) rows.push_back({QString::number(i), QStringLiteral("G%1").arg(i), QStringLiteral("商品%1").arg(i), QStringLiteral("1.50")});
+    QPointer<TPrevForm> form = new TPrevForm;
+    form->setPages(TReportPages(r, rows));
+    QVERIFY(form->pageCount() > 50);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const QString pdf = db.dataDir() + QStringLiteral("/stopped.pdf");
+    TPrevForm::PdfFileChooser() = [&](const QString&) { return pdf; };
+    int escapes = 0;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TThreadForm*>(w); progress && progress->isVisible() && escapes == 0) {
+                ++escapes;
+                QWidget* focused = progress->focusWidget() ? progress->focusWidget() : progress;
+                QTest::keyClick(focused, Qt::Key_Escape);
+            }
+    });
+    esc.start(0);
+    form->pdfButton->setFocus();
+    QTest::keyClick(form->pdfButton, Qt::Key_Space);
+    esc.stop();
+    QCOMPARE(escapes, 1);
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(messages->texts(), QStringList());
+    delete form;
+}

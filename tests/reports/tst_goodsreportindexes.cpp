@@ -161,6 +161,52 @@ private Q_SLOTS:
         CreateGoodsReportIndexes(t.db());
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE")), 66);
     }
+
+    // The kept lines are found by goods code, name, day and returned ticket through an
+    // index (the goods code through the goods reports' covering index).
+    void keptLineLookupsUseAnIndex_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a goods code") << "SELECT SELL_RECORD_ID FROM KV_POS_DETAIL_TABLE WHERE ENDPRODUCT_ID = 'X'";
+        QTest::newRow("a goods name") << "SELECT SELL_RECORD_ID FROM KV_POS_DETAIL_TABLE WHERE ENDPRODUCT_NAME = 'X'";
+        QTest::newRow("a day") << "SELECT SELL_RECORD_ID FROM KV_POS_DETAIL_TABLE WHERE SELL_DATE = '2024-01-01'";
+        QTest::newRow("a goods moved") << "UPDATE KV_POS_DETAIL_TABLE SET ENDPRODUCT_TYPE_ID = 'T' WHERE ENDPRODUCT_ID = 'X' "
+                                          "AND ENDPRODUCT_NAME = 'Y'";
+        QTest::newRow("what returns took of a ticket")
+            << "SELECT ORIGINAL_DETAIL_ID, SUM(RETURN_NUMBER) FROM KV_POS_DETAIL_TABLE WHERE ORIGINAL_RECORD_ID = 'X' "
+               "AND NOT (SELL_RECORD_ID = 'T' AND DETAIL_RECORD_ID = 'L') GROUP BY ORIGINAL_DETAIL_ID";
+    }
+    void keptLineLookupsUseAnIndex() {
+        KVTEST_FILE_ONLY("the plan is read in the file engine's words");
+        QFETCH(QString, sql);
+        TestDatabase t;
+        fill();
+        QStringList plan;
+        Statement st = t.db().prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, false);
+        while (st.next()) plan << st.value(3).toString();
+        const QString text = plan.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QLatin1String("INDEX")) && !text.contains(QLatin1String("SCAN")), qPrintable(text));
+    }
+
+    // An older shop's kept lines lose the goods-code index (the covering index serves
+    // codes) and keep the returned lines alone in the index of returns.
+    void olderDatabaseNarrowsTheLineIndexes() {
+        KVTEST_FILE_ONLY("a server shop starts at the current schema");
+        TestDatabase t;
+        fill();
+        exec(QStringLiteral("CREATE INDEX \"IX_KV_POS_DETAIL_TABLE_3\" ON KV_POS_DETAIL_TABLE (ENDPRODUCT_ID)"));
+        exec(QStringLiteral("DROP INDEX KV_POS_DETAIL_TABLE_ORIGINAL"));
+        exec(QStringLiteral("CREATE INDEX KV_POS_DETAIL_TABLE_ORIGINAL ON KV_POS_DETAIL_TABLE (ORIGINAL_RECORD_ID, ORIGINAL_DETAIL_ID)"));
+        SetStoredSchemaVersion(t.db(), 17);
+        t.db().close();
+        t.db().open(t.location());
+        QCOMPARE(t.db().lastUpgrade().from, 17);
+        QVERIFY(!hasIndex(t, "IX_KV_POS_DETAIL_TABLE_3"));
+        for (const char* index : {"KV_POS_DETAIL_TABLE_ORIGINAL", "KV_POS_SELL_DETAIL_TABLE_ORIGINAL"})
+            QVERIFY2(QueryString(DB, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(index)))
+                         .contains(QStringLiteral("WHERE ORIGINAL_RECORD_ID IS NOT NULL")),
+                     index);
+        QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM KV_POS_DETAIL_TABLE")), 66);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGoodsReportIndexes)

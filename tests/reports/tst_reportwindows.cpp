@@ -2,8 +2,10 @@
 // goods report over a settled day with its print and export, and the payment report
 // paged to its "[B]" page, which follows the provider under the cursor.
 #include "PdfText.h"
+#include "ProcessMemory.h"
 #include "TestDatabase.h"
 #include "XlsxSheet.h"
+#include "YearShop.h"
 #include "controls/KVComboEdit.h"
 #include "controls/KVNDBGridUnit.h"
 #include "controls/ModalRunner.h"
@@ -102,6 +104,12 @@ QStringList pageTexts(TPrevForm* p) {
     return texts;
 }
 
+// A key pressed where a person's key goes: the focused control of the window.
+void press(QWidget* window, int key) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused && window->isAncestorOf(focused) ? focused : window, Qt::Key(key));
+}
+
 TSumReportForm* openReport(ReportKind kind, const std::function<void(QDialog&)>& script) {
     ScopedModalScript s(script);
     auto* w = new TSumReportForm(kind);
@@ -172,6 +180,76 @@ private Q_SLOTS:
         TFindEmlpoyeeForm f;
         f.okButton->click();
         QCOMPARE(rec->texts().last(), QStringLiteral("必须输入员工名称"));
+    }
+
+    // "打印F11" on a report with no rows says there is nothing to print, and shows no preview.
+    void printOfAnEmptyReport_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("payments") << int(ReportKind::PayReturn);
+        QTest::newRow("payables") << int(ReportKind::PlanReturn);
+        QTest::newRow("purchased goods") << int(ReportKind::StockEndproduct);
+        QTest::newRow("sold goods") << int(ReportKind::SellEndproduct);
+    }
+    void printOfAnEmptyReport() {
+        QFETCH(int, kind);
+        TestDatabase t;
+        grantReports();
+        RecordMessages rec;
+        TSumReportForm* w = openReport(ReportKind(kind), select("2026-12-01", "2026-12-01", 0));
+        QTRY_VERIFY(w->Query.active());
+        QCOMPARE(w->Query.recordCount(), 0);
+        press(w, Qt::Key_F11);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("没有数据，不能打印")});
+        QVERIFY(!lastPreview());
+        w->close();
+    }
+
+    // A closed report and its closed preview give their memory back: the process holds
+    // about what it held before they opened.
+    void memoryGivenBackAfterClose() {
+        TestDatabase t;
+        grantReports();
+        kvtest::YearShopSize size;
+        size.goods = 30000;
+        size.categories = 100;
+        size.days = 1;
+        size.ticketsPerDay = 3000;
+        size.first = QDate(2026, 12, 1);
+        kvtest::FillYearShop(t.db(), size);
+        // A day of two lines before it: the warm-up that loads what stays for good (fonts,
+        // statements, the preview's code).
+        exec(QStringLiteral("INSERT INTO KV_POS_DETAIL_TABLE(DETAIL_RECORD_ID,SELL_RECORD_ID,ENDPRODUCT_ID,ENDPRODUCT_NAME,ENDPRODUCT_UNIT,"
+                            "SELL_COST_PRICE,SELL_NUMBER,SELL_PRICE,SELL_MONEY,SELL_KICKBACK_MONEY,SELL_REAL_MONEY,RETURN_NUMBER,RETURN_MONEY,"
+                            "RETURN_KICKBACK_MONEY,RETURN_REAL_MONEY,RETURN_COST_PRICE,SELL_DATE) VALUES('L1','W1','G1','可乐','瓶',6,1,10,10,1,9,"
+                            "0,0,0,0,0,%1),('L2','W1','G2','饼干','包',1,3,2,6,0,6,0,0,0,0,0,%1)")
+                 .arg(DateLiteral(QDate(2026, 11, 30))));
+        RecordMessages rec;
+        const auto openAndClose = [&](const char* day, double* peak) {
+            TSumReportForm* w = openReport(ReportKind::SellEndproduct, select(QString::fromLatin1(day), QString::fromLatin1(day), 7));
+            QTRY_VERIFY(w->Query.active());
+            press(w, Qt::Key_F11);
+            TPrevForm* p = lastPreview();
+            QVERIFY(p);
+            p->repaint();
+            *peak = kvtest::ResidentMb();
+            p->close();
+            w->close();
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+            }
+        };
+        double warm = 0, peak = 0;
+        openAndClose("2026-11-30", &warm);
+        const double before = kvtest::ResidentMb();
+        openAndClose("2026-12-01", &peak);
+        const double after = kvtest::ResidentMb();
+        qInfo("resident: %.0f MB before, %.0f MB with a report of %d goods and its preview, %.0f MB after", before, peak, size.goods,
+              after);
+        QVERIFY2(peak - before > 10, "the report held too little to tell");
+        QVERIFY2(after - before < 0.25 * (peak - before),
+                 qPrintable(QStringLiteral("%1 MB of %2 MB kept").arg(after - before, 0, 'f', 0).arg(peak - before, 0, 'f', 0)));
+        QCOMPARE(rec->texts(), QStringList());
     }
 
     void salesReportOverSettledDay() {
