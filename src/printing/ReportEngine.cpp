@@ -570,7 +570,9 @@ public:
             if (!r.columns[i].total) at_ = int(i);
     }
 
-    void detail(QStringList cells, const QString& group) {
+    // `values` holds each column's stored number where there is one (NaN elsewhere): totals
+    // add what was stored, not the cells rounded for printing.
+    void detail(QStringList cells, const QString& group, const std::vector<double>* values = nullptr) {
         if (!r_.groupField.isEmpty() && details_ > 0 && group != group_) closeGroup();
         group_ = group;
         ++details_;
@@ -579,7 +581,8 @@ public:
             if (r_.columns[i].total) {
                 // A plain decimal (the engine's own cells) parses at once; money text as ParseMoney reads it.
                 double v = 0;
-                if (!PlainDecimal(cells[int(i)], v)) v = ParseMoney(cells[int(i)]);
+                if (values && i < values->size() && !std::isnan((*values)[i])) v = (*values)[i];
+                else if (!PlainDecimal(cells[int(i)], v)) v = ParseMoney(cells[int(i)]);
                 totals_[i] += v;
                 groupTotals_[i] += v;
             }
@@ -799,8 +802,10 @@ void Gather(const TReportDefinition& r, TDataSet& data, TableBuilder& table) {
     for (const TReportColumn& c : r.columns) fields.push_back(c.field.isEmpty() ? nullptr : data.findField(c.field));
     const int rows = data.recordCount();
     QStringList cells;
+    std::vector<double> values(r.columns.size());
     for (int row = 0; row < rows; ++row) {
         cells.clear();
+        std::fill(values.begin(), values.end(), std::nan(""));
         for (size_t i = 0; i < r.columns.size(); ++i) {
             const TReportColumn& c = r.columns[i];
             TField* f = fields[i];
@@ -809,11 +814,16 @@ void Gather(const TReportDefinition& r, TDataSet& data, TableBuilder& table) {
                 continue;
             }
             const QVariant v = f ? data.valueAt(row, f->index()) : QVariant();
-            if (!v.isValid() || v.isNull()) cells << QString();
-            else if (c.decimals >= 0 && f->isNumeric()) cells << Fixed(c.decimals, v.toDouble());
-            else cells << ValueText(v, f->dataType()).trimmed();
+            if (!v.isValid() || v.isNull()) {
+                cells << QString();
+            } else if (c.decimals >= 0 && f->isNumeric()) {
+                values[i] = v.toDouble();
+                cells << Fixed(c.decimals, values[i]);
+            } else {
+                cells << ValueText(v, f->dataType()).trimmed();
+            }
         }
-        table.detail(cells, group ? ValueText(data.valueAt(row, group->index()), group->dataType()) : QString());
+        table.detail(cells, group ? ValueText(data.valueAt(row, group->index()), group->dataType()) : QString(), &values);
     }
 }
 

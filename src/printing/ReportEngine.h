@@ -174,7 +174,7 @@ bool SaveReportPdf(const TReportPages& pages, const QString& fileName, const std
 // Sets the printer's page size, orientation and full-page mode for the paper.
 void ApplyPaper(QPrinter& printer, const TReportPaper& paper);
 
-// Paper options of 12.1: "A4", "A4横向打印", "A5横向打印", "自定义:210 ×140".
+// A report's paper options: "A4", "A4横向打印", "A5横向打印", "自定义:210 ×140".
 // Any other text gives A4 portrait.
 TReportPaper PaperFromOption(const QString& optionText);
 // The item at `index` of an option list ("A4;A4横向打印"), empty items dropped.

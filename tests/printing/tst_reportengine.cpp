@@ -67,6 +67,7 @@ class TestReportEngine : public QObject {
 private slots:
     void twoPageListWithTotalsOnTheLastPage();
     void groupSubtotals();
+    void totalsAddWhatWasStored();
     void shortPagesArePadded_data();
     void shortPagesArePadded();
     void cellsWrapInGbkBytes();
@@ -163,6 +164,25 @@ void TestReportEngine::groupSubtotals() {
     QCOMPARE(t.value(second + 1), QStringLiteral("6.00"));
     QCOMPARE(t.value(t.indexOf(QStringLiteral("合计")) + 1), QStringLiteral("9.00"));
     QVERIFY(t.indexOf(QStringLiteral("审核:")) > t.indexOf(QStringLiteral("合计")));
+}
+
+// Cells are rounded for printing; their totals are not the sums of those roundings.
+void TestReportEngine::totalsAddWhatWasStored() {
+    TestDatabase db;
+    addGoods(3);
+    ExecSql(kDb, QStringLiteral("UPDATE BOM_ENDPRODUCT_TABLE SET SELL_PRICE = 0.333, ENDPRODUCT_NUMBER = 0.333"));
+    TQuery q;
+    q.setSql(QStringLiteral("SELECT * FROM BOM_ENDPRODUCT_TABLE ORDER BY ENDPRODUCT_ID"));
+    q.open();
+    TReportDefinition r = goodsList();
+    TReportColumn number{QStringLiteral("数量"), QStringLiteral("ENDPRODUCT_NUMBER"), 10, Qt::AlignRight, true, 2};
+    number.quantity = true;
+    r.columns.push_back(number);
+    const QStringList t = pageTexts(LayoutReport(r, q).pages[0]);
+    QCOMPARE(t.count(QStringLiteral("0.33")), 6);  // each cell as printed
+    const qsizetype total = t.indexOf(QStringLiteral("合计"));
+    QVERIFY(total >= 0);
+    QCOMPARE(t.mid(total + 1, 2), (QStringList{QStringLiteral("1.00"), QStringLiteral("0.999")}));
 }
 
 void TestReportEngine::shortPagesArePadded_data() {

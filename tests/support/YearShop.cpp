@@ -1,6 +1,7 @@
 #include "YearShop.h"
 
 #include "data/Database.h"
+#include "data/GbkText.h"
 
 #include <QStringList>
 #include <QTime>
@@ -139,6 +140,7 @@ std::vector<Goods> fillGoods(Database& db, const YearShopSize& size, Generator& 
                  QString::fromUtf8(kSpecs[g.below(10)]) + QStringLiteral(" %1号").arg(i);
         // Now and then a long name, as imported catalogues have them.
         if (g.oneIn(25)) x.name = QStringLiteral("特价组合装") + x.name + QStringLiteral("赠品装");
+        x.name = GbkLeft(x.name, 50);  // the name column's width: six-digit numbers make some longer
         x.unit = QString::fromUtf8(kUnits[g.below(7)]);
         x.type = homes[size_t(i) % homes.size()];
         // A moving average cost carries four decimals.
