@@ -7,6 +7,7 @@
 // Prints figures and ratios only.
 //
 //   bench_lineindexes [days] [--file-only]
+#include "BenchUsage.h"
 #include "BenchServer.h"
 #include "YearShop.h"
 
@@ -198,6 +199,11 @@ void review(const char* engine, Database& db, const kvtest::YearShopFigures& yea
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_lineindexes [DAYS] [--file-only]\n"
+                        "  the indexes of a settled year's kept ticket lines (DAYS settled days, a year by default) on a shop file\n"
+                        "  and on a PostgreSQL server: each with the statements that use it, their plans and times, and the\n"
+                        "  bytes a line takes before and after the narrowing\n";
+    if (const int code = BenchUsage(argc, argv, usage, {"--file-only"}); code >= 0) return code;
     QCoreApplication app(argc, argv);
     kvtest::YearShopSize size;
     if (argc > 1 && argv[1][0] != '-') size.days = atoi(argv[1]);

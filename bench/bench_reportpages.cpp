@@ -4,6 +4,7 @@
 // (what a preview that lays everything out did). Prints figures and ratios only.
 //
 //   bench_reportpages [goods]
+#include "BenchUsage.h"
 #include "BenchShop.h"
 #include "ProcessMemory.h"
 #include "YearShop.h"
@@ -33,6 +34,10 @@ double cpuMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_reportpages [GOODS]\n"
+                        "  the preview of the sales goods report over GOODS goods (100000 by default): its pages settled and the\n"
+                        "  first page made and painted, beside every page made at once; times and resident memory\n";
+    if (const int code = BenchUsage(argc, argv, usage); code >= 0) return code;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kvtest::YearShopSize size;

@@ -15,6 +15,7 @@
 //   bench_yeardata [--three | --three-only] [--file-only] [--server-only]
 //   bench_yeardata --build DIR   (only builds BIG in the data folder DIR, registered in
 //                                 $KVSHOP_HOME, for a look at the real program)
+#include "BenchUsage.h"
 #include "BenchServer.h"
 #include "ProcessMemory.h"
 #include "YearShop.h"
@@ -386,6 +387,12 @@ void table(const char* engine, const std::vector<std::pair<const char*, Figures>
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "Usage: bench_yeardata [--three | --three-only] [--file-only | --server-only]\n"
+                        "  a shop's year (SMALL and BIG; --three adds 300,000 goods over three years) opened through the\n"
+                        "  program's windows on a shop file and on a PostgreSQL server: times and resident memory\n";
+    if (const int code = BenchUsage(argc, argv, usage, {"--three", "--three-only", "--file-only", "--server-only", "--measure", "--build"});
+        code >= 0)
+        return code;
     if (argc == 4 && QByteArray(argv[1]) == "--measure") return measure(QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3]));
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--build") {

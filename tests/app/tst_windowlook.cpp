@@ -189,7 +189,7 @@ private Q_SLOTS:
         int answered = 0;
         ScopedModalScript script([&](QDialog& d) {
             for (QPushButton* b : d.findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("全部数据") && b->isEnabled()) {
+                if (b->text().startsWith(QStringLiteral("全部数据")) && b->isEnabled()) {
                     ++answered;
                     b->setFocus();
                     QTest::keyClick(b, Qt::Key_Space);

@@ -71,7 +71,16 @@ QString afterDone(const QString& out) { return out.section(QLatin1Char('\n'), 0,
 
 class TestSafeBackups : public QObject {
     Q_OBJECT
+    QTemporaryDir temp_;
+
 private Q_SLOTS:
+    // A temporary folder of this run's own, for it and the tools it starts: the other
+    // engine's run of these tests may be verifying at the same time in the shared one.
+    void initTestCase() {
+        QVERIFY(temp_.isValid());
+        qputenv("TMPDIR", QFile::encodeName(temp_.path()));
+    }
+
     // An encrypted archive tells nothing of the shop; a wrong key, a changed, cut or
     // extended file is refused before anything of the shop is touched.
     void encryptedArchives_data() {
@@ -104,7 +113,10 @@ private Q_SLOTS:
         QVERIFY(archive.endsWith(QStringLiteral("备份文件.enc")));
         QByteArray bytes = readFile(archive);
         // Neither the archive's names nor the database's header are readable.
-        for (const char* plain : {"kvshop.sqlite", "kvshop-manifest.json", "SQLite format 3", "EC2"}) QVERIFY(!bytes.contains(plain));
+        // (The entry marker with its terminating zero: three bytes alone turn up in ciphertext now and then.)
+        for (const QByteArray& plain : {QByteArray("kvshop.sqlite"), QByteArray("kvshop-manifest.json"), QByteArray("SQLite format 3"),
+                                        QByteArray("EC2\0", 4)})
+            QVERIFY(!bytes.contains(plain));
         QCOMPARE(modeOf(archive), 0600u);
         if (damage == QLatin1String("flip")) bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x10);
         if (damage == QLatin1String("cut")) bytes.chop(40);
