@@ -147,6 +147,7 @@ ServerUnreachableError::ServerUnreachableError(const ServerAddress& a, const QSt
 ServerUnreachableError::ServerUnreachableError(const QString& server, const QString& text, const QString& detail)
     : EngineError(text, EngineError::known(EngineCode::OpenFailed, text).entries()), server_(server), detail_(detail) {}
 
-QString ServerUnreachableError::fullText() const { return message() + QLatin1Char('\n') + detail_; }
+// The library breaks and indents its words for a terminal; in a message box they are one line.
+QString ServerUnreachableError::fullText() const { return message() + QLatin1Char('\n') + detail_.simplified(); }
 
 }  // namespace kv

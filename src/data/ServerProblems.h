@@ -45,7 +45,7 @@ public:
     const QString& server() const { return server_; }
     // The library's own words.
     const QString& detail() const { return detail_; }
-    // The whole text: the message, then the library's words on a line of their own.
+    // The whole text: the message, then the library's words on one line of their own.
     QString fullText() const;
 
 private:

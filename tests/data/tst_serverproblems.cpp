@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(ServerConnectReason(a, library), says.arg(file));
         const ServerUnreachableError e(QStringLiteral("host=shop-server dbname=kvshop user=kvshop"), library);
         QCOMPARE(e.message(), QStringLiteral("不能连接数据库服务器 shop-server/kvshop:\n") + says.arg(file));
-        QCOMPARE(e.fullText(), e.message() + QLatin1Char('\n') + library);
+        QCOMPARE(e.fullText(), e.message() + QLatin1Char('\n') + library.simplified());
     }
 
     // Opening a shop where no server listens: the open fails with the server named and
