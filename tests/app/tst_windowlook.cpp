@@ -88,17 +88,15 @@ void SignInAsAdministrator() {
     ExclusionCounters::reset();
 }
 
-// Opens each window of the menu, hands it to `look` and closes it; false when a menu
-// command has no action. Windows refused or closed at once are skipped: the rights
+// Opens each window of the menu by its keys, hands it to `look` and closes it; false when
+// a menu command cannot be reached. Windows refused or closed at once are skipped: the rights
 // tests cover them.
 bool EachMenuWindow(TMainForm& main, const std::function<void(const QString&)>& opening,
                     const std::function<void(TKVBaseForm&, const QString&)>& look) {
     for (const MenuCommand& c : MenuTable()) {
         if (c.kind != MenuKind::Window || !WindowCatalog::instance().has(c.window)) continue;
         if (opening) opening(c.window);
-        QAction* a = main.menuAction(c.command);
-        if (!a) return false;
-        a->trigger();
+        if (!kvtest::ChooseMenuByKeys(main, c.menu, c.command)) return false;
         QCoreApplication::processEvents();
         TKVBaseForm* w = nullptr;
         for (TKVBaseForm* f : main.findChildren<TKVBaseForm*>())
