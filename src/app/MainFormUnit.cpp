@@ -1,6 +1,6 @@
 #include "app/MainFormUnit.h"
 #include "platform/Home.h"
-#include "data/PostgresEngine.h"
+#include "data/EngineLocation.h"
 
 #include "app/AboutFormUnit.h"
 #include "app/BackgroundPanel.h"

@@ -271,12 +271,6 @@ QByteArray ServerConnectionText(const QString& connection) {
     return text.toUtf8();
 }
 
-bool IsServerLocation(const QString& location) {
-    const QString l = location.trimmed();
-    return l.startsWith(QLatin1String("postgresql://")) || l.startsWith(QLatin1String("postgres://")) ||
-           (l.contains(QLatin1Char('=')) && !l.startsWith(QLatin1Char('/')));
-}
-
 PostgresEngine::PostgresEngine(const QString& connection)
     : connection_(connection), location_(withoutPassword(connection)) {
     conn_ = PQconnectdb(ServerConnectionText(connection).constData());

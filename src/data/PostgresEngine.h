@@ -6,6 +6,7 @@
 // embedded engine reports them.
 
 #include "data/Engine.h"
+#include "data/EngineLocation.h"
 
 #include <QHash>
 #include <QMutex>
@@ -17,8 +18,6 @@ struct pg_result;
 
 namespace kv {
 
-// True when an alias names a server (a connection string or URI) rather than a folder.
-bool IsServerLocation(const QString& location);
 // The connection string as libpq is given it: limits on how long a server that cannot be
 // reached over the network keeps a till waiting (to connect, for an answer to what was
 // sent, while waiting for a result), unless the string sets them itself.

@@ -2,8 +2,8 @@
 
 #include "data/Database.h"
 #include "data/Engine.h"
+#include "data/EngineLocation.h"
 #include "data/Errors.h"
-#include "data/PostgresEngine.h"
 #include "data/SqlFunctions.h"
 #include "maintenance/BackupLogic.h"
 #include "maintenance/ShopMoveLogic.h"

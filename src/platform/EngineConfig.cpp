@@ -1,8 +1,9 @@
 #include "platform/EngineConfig.h"
 
 #include "data/Database.h"
+#include "data/Engine.h"
+#include "data/EngineLocation.h"
 #include "data/Errors.h"
-#include "data/PostgresEngine.h"
 #include "data/SafeFiles.h"
 #include "data/ServerProblems.h"
 #include "data/SqlFunctions.h"

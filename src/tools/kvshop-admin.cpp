@@ -11,7 +11,7 @@
 #include "data/Errors.h"
 #include "data/MessageService.h"
 #include "data/PasswordReset.h"
-#include "data/PostgresEngine.h"
+#include "data/EngineLocation.h"
 #include "data/SchemaUpgrade.h"
 #include "data/ServerProblems.h"
 #include "data/ShopUse.h"
