@@ -21,10 +21,6 @@ QHash<QString, Database*>& registry() {
     return open;
 }
 
-DialectTarget targetOf(const Engine& e) {
-    return e.kind() == EngineKind::Postgres ? DialectTarget::Postgres : DialectTarget::Sqlite;
-}
-
 }  // namespace
 
 EngineError EngineError::known(int code, const QString& message) {
@@ -198,7 +194,7 @@ void Database::close() {
 
 Statement Database::prepare(const QString& localSql, bool parseParameters) {
     Engine& e = engine();
-    const Translation tr = TranslateSql(localSql, parseParameters, targetOf(e));
+    const Translation tr = TranslateSql(localSql, parseParameters, e.kind());
     try {
         return Statement(*this, e.prepare(tr.sql, int(tr.parameters.size())), tr.parameters);
     } catch (const EngineError& error) {

@@ -393,7 +393,7 @@ void globAsRegex(QList<Token>& t) {
 
 class Translator {
 public:
-    Translator(QList<Token> tokens, QStringList& params, DialectTarget target)
+    Translator(QList<Token> tokens, QStringList& params, EngineKind target)
         : t_(std::move(tokens)), params_(params), target_(target) {
         findInsertDates();
     }
@@ -524,7 +524,7 @@ private:
         {
             if (!params_.contains(tok.text)) params_.append(tok.text);
             const int number = int(params_.indexOf(tok.text)) + 1;
-            return (target_ == DialectTarget::Sqlite ? QLatin1Char('?') : QLatin1Char('$')) + QString::number(number);
+            return (target_ == EngineKind::Sqlite ? QLatin1Char('?') : QLatin1Char('$')) + QString::number(number);
         }
         case Tok::Word: {
             // TABLE.DB -> TABLE: the tokenizer stops words at '.', so look ahead.
@@ -638,26 +638,26 @@ private:
         return QStringLiteral("string_agg(CAST(%1 AS TEXT), %2)").arg(value, separator);
     }
 
-    bool server() const { return target_ == DialectTarget::Postgres; }
+    bool server() const { return target_ == EngineKind::Postgres; }
 
     QList<Token> t_;
     QStringList& params_;
-    DialectTarget target_;
+    EngineKind target_;
     QSet<int> insertDates_;  // token indexes
 };
 
 }  // namespace
 
-Translation TranslateSql(const QString& localSql, bool parseParameters, DialectTarget target) {
+Translation TranslateSql(const QString& localSql, bool parseParameters, EngineKind target) {
     static QMutex mutex;
     static QHash<QString, Translation> cache[4];
     QMutexLocker lock(&mutex);
-    auto& table = cache[(parseParameters ? 1 : 0) + (target == DialectTarget::Postgres ? 2 : 0)];
+    auto& table = cache[(parseParameters ? 1 : 0) + (target == EngineKind::Postgres ? 2 : 0)];
     auto it = table.constFind(localSql);
     if (it != table.constEnd()) return *it;
     Translation tr;
     QList<Token> tokens = tokenize(localSql, parseParameters);
-    if (target == DialectTarget::Postgres) {
+    if (target == EngineKind::Postgres) {
         nameSelectItems(tokens);
         orderNullsAsEmbedded(tokens);
         likeWithoutEscape(tokens);

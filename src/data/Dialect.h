@@ -5,13 +5,13 @@
 // literal becomes 'YYYY-MM-DD' only where it meets a date column (compared, assigned
 // or inserted); as the value of a text column it is stored as typed.
 
+#include "data/EngineKind.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kv {
 
-// The engine a statement is translated for.
-enum class DialectTarget { Sqlite, Postgres };
 
 struct Translation {
     QString sql;               // the engine's text; parameters are positional (?1 / $1)
@@ -22,6 +22,6 @@ struct Translation {
 // parseParameters false: a colon is left as it is and no parameter is listed.
 // Results are cached per distinct text.
 Translation TranslateSql(const QString& localSql, bool parseParameters = true,
-                         DialectTarget target = DialectTarget::Sqlite);
+                         EngineKind target = EngineKind::Sqlite);
 
 }  // namespace kv

@@ -36,8 +36,7 @@ ReadWaitHook SetReadWaitHook(ReadWaitHook hook) {
 RowsRead ReadAside(Database& db, const QString& localSql, bool parseParameters, const QVariantHash& params) {
     QMutexLocker lock(&asideMutex());
     Engine& engine = db.aside();
-    const Translation tr = TranslateSql(localSql, parseParameters,
-                                        engine.kind() == EngineKind::Postgres ? DialectTarget::Postgres : DialectTarget::Sqlite);
+    const Translation tr = TranslateSql(localSql, parseParameters, engine.kind());
     RowsRead out;
     std::exception_ptr failure;
     std::atomic<bool> done{false}, stopped{false};

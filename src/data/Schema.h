@@ -2,15 +2,14 @@
 // The one description of every table: used to create the database, to list and
 // rebuild tables, and by tests. Widths are GBK byte limits of text columns.
 
+#include "data/EngineKind.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
 
 namespace kv {
-
-// The engine a statement is written for (the server folds names to lower case).
-enum class EngineKind { Sqlite, Postgres };
 
 enum class ColumnType { Text, Integer, Float, Bcd, Date, Time, DateTime, Boolean, Memo, Blob };
 

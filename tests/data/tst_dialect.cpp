@@ -132,7 +132,7 @@ private Q_SLOTS:
     void translatesForTheServer() {
         QFETCH(QString, local);
         QFETCH(QString, server);
-        QCOMPARE(TranslateSql(local, true, DialectTarget::Postgres).sql, server);
+        QCOMPARE(TranslateSql(local, true, EngineKind::Postgres).sql, server);
     }
 
     void parameterParsingOff() {
